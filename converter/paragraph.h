@@ -1,0 +1,107 @@
+// Paragraph model and line builder: every reader feeds characters to the
+// line builder, which turns each line into an Abzac of the current Document.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace muldo {
+
+// In-text marks: UTF-16 code units 0x8000..0x8FFF.
+constexpr char16_t MARK_FORMAT = 0x8000;    // + format bits: 1 bold, 2 underline, 4 italic, 8 strike
+constexpr char16_t MARK_RULE = 0x8010;      // horizontal rule
+constexpr char16_t MARK_FOOTNOTE = 0x8011;  // footnote reference / start of a footnote text
+inline bool IsMark(char16_t c) { return (c & 0xF000) == 0x8000; }
+
+enum AbzacFlag : int {
+  ABZ_STRUCTURED = 1,
+  ABZ_PSEUDOGRAPHICS = 2,
+  ABZ_INDENT_SET = 4,
+  ABZ_HEADING = 8,
+  ABZ_FOOTNOTE = 16,
+};
+
+enum Alignment : int {
+  ALIGN_LEFT = 0,
+  ALIGN_RIGHT = 1,
+  ALIGN_CENTRE = 2,
+  ALIGN_JUSTIFY = 3,
+};
+
+// Paragraph properties kept by the structured readers and the joining.
+struct PAPBlock {
+  int li = 0, ri = 0, fi = 0, sb = 0, sa = 0, alignment = 0;
+};
+
+// One paragraph.
+struct Abzac {
+  std::u16string wideText;    // as read, with in-text marks
+  std::string narrowText;     // code page 866, later the output code page; lines split by '\n'
+  int abzacFlags = 0;
+  int li = 0, ri = 0, fi = 0, sb = 0, sa = 0;  // twips
+  int alignment = ALIGN_LEFT;
+  int emptyBefore = 0;
+  int leadSpaces = 0;
+  int narrowLength = 0;
+  int firstIndent = 0, leftIndent = 0, rightLimit = 0;  // columns
+  int footnoteRefs = 0;
+  int footnoteNo = 0;
+};
+
+// The paragraphs of one input file.
+struct Document {
+  std::vector<Abzac> paragraphs;
+  int docFlags = 0;  // bit 0: page size and margins known
+  int lineWidth = -1;
+  int lineIndent = 0;
+  int paperw = 0, paperh = 0, margl = 0, margt = 0, margr = 0, margb = 0;
+  int pgnstart = 0;
+  uint8_t facingp = 0, landscape = 0;
+};
+
+// Line statistics of the current file.
+struct ParagraphStatistics {
+  int lowerIndentCount[256] = {};
+  int otherIndentCount[256] = {};
+  int lengthCount[256] = {};
+  int otherStarts = 0;
+  int lowerStarts = 0;
+  int stripWidth = 0;
+  Document* mainDocument = nullptr;
+  Document* footnoteDocument = nullptr;
+  int codePage = 0;
+};
+
+// Line builder state, one instance for the whole run.
+constexpr int kLineBufferSize = 32768;
+struct LineBuilder {
+  char16_t LineBuffer[kLineBufferSize];
+  int count = 0;
+  int FootnoteStart = 0;
+  int PendingEmptyLines = 0;
+  int LineFlags = 0;
+  bool LastLineLoneHash = false;
+};
+
+extern LineBuilder Line;
+extern PAPBlock PAP;
+extern ParagraphStatistics ParagraphStats;
+
+// Clears PendingEmptyLines, LineFlags, PAP and the statistics (before each file).
+void ResetLineBuilderForFile();
+
+// Line types passed through AppendChar to EndLine.
+enum LineType : int {
+  LINE_TXT = 0,
+  LINE_STRUCTURED = 1,
+  LINE_REBUILT = 2,
+  LINE_FOOTNOTE = 3,
+};
+
+void AppendChar(Document& doc, char16_t c, int type);
+void EndLine(Document& doc, int type);
+bool IsSpace(char16_t c);
+bool IsBoxDrawing(char16_t c);
+
+}  // namespace muldo
