@@ -3,6 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "codepage_tables.h"
 
 namespace muldo {
 
@@ -18,16 +22,31 @@ enum CodePage : int {
 // Console tag letters by CodePage index.
 constexpr const char* kCodePageLetters = "?WDKMI";
 
+// b below 0x80: b itself; else the character of byte b in cp (1..5).
 char16_t CharToUnicode(uint8_t b, int cp);
-// cp866 form of c (at most 5 bytes, NUL-terminated) in a static buffer the next call overwrites.
+// cp866 form of c (at most 5 bytes, NUL-terminated) in a static buffer the next call overwrites:
+// one byte, a replacement string, "" (c is dropped) or "#" (c has no cp866 form).
 const char* UnicodeToDos(char16_t c);
 // First byte of UnicodeToDos(c); 0 for the empty result.
 uint8_t UnicodeToDosChar(char16_t c);
+// cp866 byte to the output code page cp; DOS (and any unknown cp) leaves b unchanged.
 uint8_t DosToCodePage(uint8_t b, int cp);
+// cp866 byte to code page 1251.
 uint8_t DosToWin(uint8_t b);
+// b is the no-break space of cp (0xA0 WIN/ISO, 0xFF DOS, 0x9A KOI, 0xCA MAC).
 bool IsNbsp(uint8_t b, int cp);
 
-// The class tables (CharClass, CaseClass, ScriptCase, FoldTable) are declared
-// in codepage_tables.h by the code-page module.
+// Whole-string helpers over the functions above.
+// UTF-16 text to bytes of cp (WIN, DOS, KOI, MAC, ISO): each unit through
+// UnicodeToDos, then each byte through DosToCodePage. Muldo's console texts in
+// the CP866 / KOI8-R / CP1251 / ISO-8859-5 terminal codesets are made this way.
+std::string UnicodeToCodePage(std::u16string_view text, int cp);
+// cp866 bytes to bytes of cp, byte by byte through DosToCodePage.
+std::string DosTextToCodePage(std::string_view dosText, int cp);
+// Bytes of cp (1..5) to UTF-16, byte by byte through CharToUnicode.
+std::u16string CodePageToUnicode(std::string_view bytes, int cp);
+
+// The cp866 class tables (256 entries, indexed by a cp866 byte) are declared
+// in codepage_tables.h: CharClass, CaseClass, ScriptCase, FoldTable.
 
 }  // namespace muldo
