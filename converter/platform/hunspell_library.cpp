@@ -1,0 +1,146 @@
+#include "platform/hunspell_library.h"
+
+#include <dlfcn.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+namespace muldo {
+
+namespace {
+
+const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
+
+template <typename F>
+void LookUp(void* module, const char* name, F& entry) {
+  entry = reinterpret_cast<F>(dlsym(module, name));
+}
+
+bool Readable(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  std::fclose(f);
+  return true;
+}
+
+bool EndsWith(const std::string& s, const char* tail) {
+  std::size_t n = std::strlen(tail);
+  return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
+}
+
+}  // namespace
+
+HunspellLibrary::~HunspellLibrary() { Unload(); }
+
+bool HunspellLibrary::Load(const char* path) {
+  Unload();
+  if (!path || !*path) return false;
+  module_ = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+  if (!module_) return false;
+  LookUp(module_, "Hunspell_create", create_);
+  LookUp(module_, "Hunspell_destroy", destroy_);
+  LookUp(module_, "Hunspell_spell", spell_);
+  LookUp(module_, "Hunspell_get_dic_encoding", encoding_);
+  LookUp(module_, "Hunspell_add", add_);
+  return true;
+}
+
+void HunspellLibrary::Unload() {
+  create_ = nullptr;
+  destroy_ = nullptr;
+  spell_ = nullptr;
+  encoding_ = nullptr;
+  add_ = nullptr;
+  if (module_) dlclose(module_);
+  module_ = nullptr;
+}
+
+bool HunspellDictionary::Open(HunspellLibrary& library, const std::string& path) {
+  Close();
+  if (!library.CanSpell() || path.empty()) return false;
+  std::string base = path;
+  if (EndsWith(base, ".dic") || EndsWith(base, ".aff")) base.resize(base.size() - 4);
+  const std::string aff = base + ".aff";
+  const std::string dic = base + ".dic";
+  // The library would quietly make an empty dictionary of missing files.
+  if (!Readable(aff) || !Readable(dic)) return false;
+
+  HunspellLibrary::Handle* handle = library.create_(aff.c_str(), dic.c_str());
+  if (!handle) return false;
+  const char* encoding = library.encoding_(handle);
+  std::string target = encoding && *encoding ? encoding : "ISO8859-1";
+  // Dictionaries name some encodings in their own way.
+  if (target == "microsoft-cp1251") target = "CP1251";
+  iconv_t fromCp1251 = iconv_open(target.c_str(), "CP1251");
+  iconv_t fromUtf8 = iconv_open(target.c_str(), "UTF-8");
+  if (fromCp1251 == kNoConverter || fromUtf8 == kNoConverter) {
+    if (fromCp1251 != kNoConverter) iconv_close(fromCp1251);
+    if (fromUtf8 != kNoConverter) iconv_close(fromUtf8);
+    library.destroy_(handle);
+    return false;
+  }
+  library_ = &library;
+  handle_ = handle;
+  fromCp1251_ = fromCp1251;
+  fromUtf8_ = fromUtf8;
+  return true;
+}
+
+void HunspellDictionary::Close() {
+  if (handle_ && library_ && library_->destroy_) library_->destroy_(handle_);
+  handle_ = nullptr;
+  library_ = nullptr;
+  if (fromCp1251_ != kNoConverter) iconv_close(fromCp1251_);
+  if (fromUtf8_ != kNoConverter) iconv_close(fromUtf8_);
+  fromCp1251_ = kNoConverter;
+  fromUtf8_ = kNoConverter;
+}
+
+bool HunspellDictionary::Convert(iconv_t converter, const char* in, std::string& out) {
+  out.clear();
+  iconv(converter, nullptr, nullptr, nullptr, nullptr);  // back to the initial state
+  std::size_t inLeft = std::strlen(in);
+  char* inPtr = const_cast<char*>(in);
+  char chunk[256];
+  while (inLeft > 0) {
+    char* outPtr = chunk;
+    std::size_t outLeft = sizeof chunk;
+    std::size_t r = iconv(converter, &inPtr, &inLeft, &outPtr, &outLeft);
+    out.append(chunk, outPtr - chunk);
+    if (r == static_cast<std::size_t>(-1) && errno != E2BIG) return false;
+  }
+  char* outPtr = chunk;
+  std::size_t outLeft = sizeof chunk;
+  iconv(converter, nullptr, nullptr, &outPtr, &outLeft);
+  out.append(chunk, outPtr - chunk);
+  // A word with a NUL inside after conversion would be cut short by the library.
+  return out.find('\0') == std::string::npos;
+}
+
+int HunspellDictionary::AddWordList(const std::string& path) {
+  if (!handle_ || !library_ || !library_->CanAddWords()) return -1;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return 1;
+  std::string line, word;
+  while (std::getline(in, line)) {
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
+      line.pop_back();
+    std::size_t start = line.find_first_not_of(" \t");
+    if (start == std::string::npos) continue;
+    if (!Convert(fromUtf8_, line.c_str() + start, word) || word.empty()) continue;
+    library_->add_(handle_, word.c_str());
+  }
+  return in.bad() ? 1 : 0;
+}
+
+int HunspellDictionary::Spell(const char* cp1251Word) {
+  if (!handle_ || !cp1251Word) return 0;
+  std::string word;
+  if (!Convert(fromCp1251_, cp1251Word, word)) return 0;
+  return library_->spell_(handle_, word.c_str()) != 0 ? 1 : 0;
+}
+
+}  // namespace muldo
