@@ -1,0 +1,223 @@
+// TFormMain: Tovik's one window. It holds every control of the window, the
+// window's own fields, and the operations of its life: the one-time set-up
+// when it is first shown, the run state, the status line and the shutdown.
+//
+// Several files implement TFormMain, one per area; each area declares its
+// operations in its own section below.
+#pragma once
+
+#include <QWidget>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ui/flat_controls.h"
+
+class QFileDialog;
+class QSystemTrayIcon;
+class TImageList;
+class TIniFile;
+class TLameCoder;
+class TSpeech;
+class TTextProcessor;
+class TVoiceThread;
+
+class TFormMain : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit TFormMain(QWidget* parent = nullptr);
+  ~TFormMain() override;
+
+  // ---- components -------------------------------------------------------
+  // Top rows: book, folder, settings brief.
+  TFlatSpeedButton* FlatSpeedButtonOpen = nullptr;
+  TFlatEdit* FlatEditTextFile = nullptr;
+  TFlatSpeedButton* FlatSpeedButtonPlay = nullptr;
+  TFlatSpeedButton* FlatSpeedButtonSave = nullptr;
+  TFlatEdit* FlatEditDestinationFolder = nullptr;
+  TLabel* LabelStartFrom = nullptr;
+  TFlatSpinEditInteger* FlatSpinEditIntegerStartFrom = nullptr;
+  TFlatSpeedButton* FlatSpeedButtonShrink = nullptr;
+  TFlatEdit* FlatEditSettingsBrief = nullptr;
+  TFlatSpeedButton* FlatSpeedButtonAbout = nullptr;
+  TFlatSpeedButton* FlatSpeedButtonShrinkRight = nullptr;
+  // Block text, status line, progress, book statistics.
+  TFlatMemo* MemoText = nullptr;
+  TLabel* LabelMessage = nullptr;
+  TFlatPanel* FlatPanelData = nullptr;
+  TLabel* LabelTextData = nullptr;
+  TFlatProgressBar* ProgressBarWrite = nullptr;
+
+  // Settings panel.
+  TFlatGroupBox* FlatGroupBoxSettings = nullptr;
+  TLabel* LabelVoice = nullptr;
+  TFlatComboBox* FlatComboBoxVoice = nullptr;
+  TFlatSpeedButton* FlatSpeedButtonTest = nullptr;
+  TLabel* LabelCompress = nullptr;
+  TFlatComboBox* FlatComboBoxCompress = nullptr;
+  TFlatCheckBox* FlatCheckBoxExtCompressor = nullptr;
+  TFlatEdit* FlatEditExtCompressor = nullptr;
+  TLabel* LabelBlockLength = nullptr;
+  TFlatSpinEditInteger* FlatSpinEditIntegerBlockLength = nullptr;
+  TLabel* LabelPause = nullptr;
+  TFlatSpinEditInteger* FlatSpinEditIntegerPause = nullptr;
+  TLabel* LabelSpeed = nullptr;
+  TLabel* LabelPinch = nullptr;
+  TLabel* LabelGain = nullptr;
+  TLabel* LabelRead = nullptr;
+  TLabel* LabelDial = nullptr;
+  TLabel* LabelNote = nullptr;
+  TFlatSpinEditInteger* FlatSpinEditIntegerSpeedRead = nullptr;
+  TFlatSpinEditInteger* FlatSpinEditIntegerPitchRead = nullptr;
+  TFlatSpinEditInteger* FlatSpinEditIntegerGainRead = nullptr;
+  TFlatSpinEditInteger* FlatSpinEditIntegerSpeedDial = nullptr;
+  TFlatSpinEditInteger* FlatSpinEditIntegerPitchDial = nullptr;
+  TFlatSpinEditInteger* FlatSpinEditIntegerGainDial = nullptr;
+  TFlatSpinEditInteger* FlatSpinEditIntegerSpeedNote = nullptr;
+  TFlatSpinEditInteger* FlatSpinEditIntegerPitchNote = nullptr;
+  TFlatSpinEditInteger* FlatSpinEditIntegerGainNote = nullptr;
+  TFlatCheckBox* FlatCheckBoxSpeakOnly = nullptr;
+  TFlatCheckBox* FlatCheckBoxShutDown = nullptr;
+  TFlatCheckBox* FlatCheckBoxSayBlocks = nullptr;
+  TFlatCheckBox* FlatCheckBoxEndOfText = nullptr;
+  TFlatCheckBox* FlatCheckBoxID3 = nullptr;
+  TFlatCheckBox* FlatCheckBoxWholeBlocks = nullptr;
+
+  // Dictionary panel.
+  TFlatGroupBox* FlatGroupBoxDictionary = nullptr;
+  TFlatEdit* FlatEditFind = nullptr;
+  TFlatSpeedButton* FlatSpeedButtonFind = nullptr;
+  TListBox* ListBoxDic = nullptr;
+  TFlatEdit* FlatEditText = nullptr;
+  TFlatEdit* FlatEditPron = nullptr;
+  TFlatSpeedButton* FlatSpeedButtonNew = nullptr;
+  TFlatSpeedButton* FlatSpeedButtonDelete = nullptr;
+  TFlatSpeedButton* FlatSpeedButtonTestWord = nullptr;
+  TFlatSpeedButton* FlatSpeedButtonPropers = nullptr;
+  TFlatSpeedButton* FlatSpeedButtonSaveDic = nullptr;
+
+  // About panel.
+  TFlatPanel* FlatPanelInfo = nullptr;
+  TFlatPanel* FlatPanelLogo = nullptr;
+  TLabel* ImageLogo = nullptr;
+  TLabel* LabelVersion = nullptr;
+  TLabel* LabelInfo = nullptr;
+  TFlatMemo* MemoInfo = nullptr;
+  TLabel* LabelEmail = nullptr;
+  TLabel* LabelURL = nullptr;
+  TFlatButton* FlatButtonHideAbout = nullptr;
+
+  // Components without a place on the window.
+  TImageList* ImageList = nullptr;
+  QSystemTrayIcon* CoolTrayIcon = nullptr;  // always exists; shown where the desktop has a tray
+  QFileDialog* psvOpenDialog = nullptr;     // the open dialog; its filter is set by ApplyLanguage
+  std::string OpenDialogFilter;             // that filter as the UI texts give it (code page 1251)
+  TLameCoder* LameCoder = nullptr;          // made by CreateLameCoder
+
+  // ---- own fields -------------------------------------------------------
+  uint8_t State = 0;  // 0 not ready, 1 working, 2 ready
+  bool SettingsShown = false;
+  bool DictionaryShown = false;
+  bool SettingsShownBeforeAbout = false;
+  int32_t SettingsHeight = 0;
+  int32_t DictionaryWidth = 0;
+  int32_t CompactHeight = 0;
+  int32_t CompactWidth = 0;
+  int32_t AboutHeight = 0;
+  bool DicEditLock = false;
+  int32_t FileIndex = 0;
+  int32_t ParagraphIndex = 0;
+  std::vector<std::string> Files;       // queue of books (paths, the system's bytes)
+  std::vector<std::string> Paragraphs;  // the current block's paragraphs with markup
+  bool AbortRequested = false;
+  TVoiceThread* VoiceThread = nullptr;
+  bool SetupPending = true;
+  TSpeech* Speech = nullptr;
+
+  // ---- life of the window and run state (form_main.cpp) ----------------
+  void FormCreate();
+  void FormShow();
+  void FormDestroy();
+  void SetState(uint8_t state);
+  void SetStatus(const std::string& text);  // code page 1251
+  void UpdateReadyState();
+  void ApplyLanguage();
+  // Puts picture `image` of ImageList on `button`.
+  void LoadGlyph(TFlatSpeedButton* button, int image);
+  // Client area size (the window is exactly its client area).
+  int ClientWidth() const { return width(); }
+  int ClientHeight() const { return height(); }
+  void SetClientWidth(int w);
+  void SetClientHeight(int h);
+  // True once the one-time set-up has begun (it never runs twice).
+  bool SetupStarted() const { return setupStarted_; }
+  // True once the destroy event has begun: no new paragraph may start then.
+  bool Destroying() const { return destroyed_; }
+
+  // ---- Book loading and blocks (form_main_book.cpp) ---------------------
+  void CreateTextProcessor();   // set-up: TextProcessor := new TTextProcessor
+  void ReleaseTextProcessor();  // destroy: release TextProcessor
+  bool OpenTextFile(const std::string& path, bool resetStartBlock);
+  void UpdateBlocks();
+  void ConnectBookEvents();     // binds the book controls' events to their handlers
+  // >>> book section: further declarations, one line each <<<
+  // <<< end of book section >>>
+
+  // ---- Speech (maker/speech, form_main_speech.cpp) ----------------------
+  void CreateSpeech();       // set-up: Speech := new TSpeech (lists the voices)
+  void FillVoiceList();      // set-up: items of FlatComboBoxVoice := Speech's voice names
+  void SpeakBlankAndWait();  // destroy: speak " " and wait until the voice is idle
+  void ReleaseSpeech();      // destroy: release Speech
+  // >>> speech section <<<
+  // <<< end of speech section >>>
+
+  // ---- MP3 writer (maker/lame) ------------------------------------------
+  void CreateLameCoder();    // creation: LameCoder with its design values
+  void ReleaseLameCoder();   // destroy
+  // >>> lame section <<<
+  // <<< end of lame section >>>
+
+  // ---- Dictionary (form_main_dictionary.cpp) ----------------------------
+  void LoadDictionary();
+  void SaveDictionary();
+  void ConnectDictionaryEvents();
+  // >>> dictionary section <<<
+  // <<< end of dictionary section >>>
+
+  // ---- Pipeline (form_main_pipeline.cpp) --------------------------------
+  void FlatSpeedButtonPlayClick();
+  void ConnectPipelineEvents();
+  // >>> pipeline section <<<
+  // <<< end of pipeline section >>>
+
+  // ---- Settings (form_main_settings.cpp) --------------------------------
+  void LoadSettings();
+  void SaveSettings();
+  void UpdateSettingsBrief();
+  void ConnectSettingsEvents();
+  // >>> settings section <<<
+  // <<< end of settings section >>>
+
+  // ---- Panels and commands (form_main_panels.cpp) -----------------------
+  void ShowSettings(bool show);
+  void ShowDictionary(bool show);
+  void ConnectPanelEvents();
+  // >>> panels section <<<
+  // <<< end of panels section >>>
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  void CreateComponents();
+  bool setupStarted_ = false;
+  bool destroyed_ = false;
+};
+
+// The program's one window (created by the program entry).
+extern TFormMain* FormMain;
+// The one text processor (defined with TTextProcessor).
+extern TTextProcessor* TextProcessor;
