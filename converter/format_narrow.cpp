@@ -1,0 +1,260 @@
+// Narrowing, footnote marks, hyphens and the output code page.
+#include "format_narrow.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <unordered_set>
+
+#include "codepage.h"
+#include "codepage_tables.h"
+#include "options.h"
+#include "run_state.h"
+
+namespace muldo {
+
+FoundWordList FoundWords;
+
+namespace {
+
+bool IsWordChar(uint8_t b) {
+  const uint8_t k = CharClass[b];
+  return k == 'R' || k == 'A' || k == 'X' || k == '1';
+}
+
+bool IsWordPart(uint8_t b) { return IsWordChar(b) || b == '-' || b == '\''; }
+
+// Text of a paragraph up to narrowLength or its first NUL, whichever comes first.
+int TextLength(const Abzac& a) {
+  const int limit = std::min<int>(a.narrowLength, static_cast<int>(a.narrowText.size()));
+  const void* nul = std::memchr(a.narrowText.data(), 0, static_cast<size_t>(limit));
+  return nul ? static_cast<int>(static_cast<const char*>(nul) - a.narrowText.data()) : limit;
+}
+
+void SetText(Abzac& a, std::string&& text) {
+  a.narrowText = std::move(text);
+  a.narrowLength = static_cast<int>(a.narrowText.size());
+}
+
+}  // namespace
+
+void NarrowParagraphs(Document& doc) {
+  auto& paragraphs = doc.paragraphs;
+  const int count = static_cast<int>(paragraphs.size());
+  int footnoteNumber = 0;
+  int scan = 0;
+  for (int i = 0; i < count; ++i) {
+    Abzac& a = paragraphs[i];
+    const std::u16string& wide = a.wideText;
+    const bool inFootnote = (a.abzacFlags & ABZ_FOOTNOTE) != 0;
+    const size_t units = wide.size();
+    std::string out;
+    out.reserve(units + units / 8);
+    int refs = 0;
+    for (size_t k = 0; k < units; ++k) {
+      const char16_t c = wide[k];
+      if (c == 0) break;
+      if (!IsMark(c)) {
+        if (c < 0x80 && c != 0x1E && c != 0x60 && c != 0x7F) {
+          out.push_back(static_cast<char>(c));  // ASCII stands for itself
+        } else {
+          out.append(UnicodeToDos(c));
+        }
+        continue;
+      }
+      if (c == MARK_RULE) {
+        if (k == 0 && (units == 1 || wide[1] == 0)) {
+          const int dashes = ConvertOptions.rightMargin - ConvertOptions.paraIndent;
+          if (dashes > 0) out.append(static_cast<size_t>(dashes), '-');
+        }
+      } else if (c == MARK_FOOTNOTE && !inFootnote) {
+        if (!ConvertOptions.footnotesAtEnd) {
+          ++refs;
+          out.append(static_cast<size_t>(refs), '*');
+        } else {
+          ++footnoteNumber;
+          out += "{" + std::to_string(footnoteNumber) + "}";
+        }
+      } else if (c == MARK_FOOTNOTE) {
+        if (FirstFootnote == 0) {
+          FirstFootnote = i;
+          footnoteNumber = 0;
+          scan = 0;
+        }
+        if (!ConvertOptions.footnotesAtEnd) {
+          while (scan < FirstFootnote && paragraphs[scan].footnoteNo >= paragraphs[scan].footnoteRefs) ++scan;
+          if (scan < FirstFootnote) {
+            const int stars = ++paragraphs[scan].footnoteNo;
+            out.append(static_cast<size_t>(stars), '*');
+          }
+          if (!(k + 1 < units && wide[k + 1] == u'*')) out.push_back(' ');
+        } else {
+          ++footnoteNumber;
+          out += "{" + std::to_string(footnoteNumber) + "} ";
+        }
+        if (a.leadSpaces == 0) a.leadSpaces = 5;
+        refs = 1;
+      }
+      // Format marks and every other mark leave no trace.
+    }
+    SetText(a, std::move(out));
+    a.footnoteRefs = refs;
+    a.footnoteNo = 0;
+    std::u16string().swap(a.wideText);
+  }
+}
+
+void ShortenDoubleHyphens(Document& doc) {
+  for (Abzac& a : doc.paragraphs) {
+    const int len = TextLength(a);
+    std::string& t = a.narrowText;
+    if (t.find("--") == std::string::npos) {
+      if (len != static_cast<int>(t.size())) SetText(a, t.substr(0, static_cast<size_t>(len)));
+      continue;
+    }
+    int w = 0;
+    for (int r = 0; r < len; ++r) {
+      const char b = t[r];
+      const bool endsRun = b == '-' && (r + 1 >= len || t[r + 1] != '-');
+      if (endsRun && w >= 1 && t[w - 1] == '-' && (w == 1 || t[w - 2] != '-')) continue;
+      t[w++] = b;
+    }
+    t.resize(static_cast<size_t>(w));
+    a.narrowLength = w;
+  }
+}
+
+int FindWholeWord(const char* word, const char* text, int textLength) {
+  const auto* w = reinterpret_cast<const uint8_t*>(word);
+  const auto* t = reinterpret_cast<const uint8_t*>(text);
+  const int m = static_cast<int>(std::strlen(word));
+  if (m == 0) return 0;
+  int shift[256];
+  for (int& s : shift) s = m;
+  for (int i = m - 1; i >= 0; --i) {
+    int& s = shift[FoldTable[w[i]]];
+    if (s == m) s = m - 1 - i;
+  }
+  const uint8_t last = FoldTable[w[m - 1]];
+  auto boundary = [](uint8_t b) {
+    const uint8_t k = CharClass[b];
+    return b != '-' && b != '\'' && k != '1' && k != 'R' && k != 'A' && k != 'X';
+  };
+  int p = 0;
+  while (p < textLength - m + 2) {
+    const uint8_t tail = FoldTable[t[p + m - 1]];
+    if (tail != last) {
+      p += shift[tail];
+      continue;
+    }
+    int j = 0;
+    while (j < m - 1 && FoldTable[t[p + j]] == FoldTable[w[j]]) ++j;
+    if (j < m - 1) {
+      ++p;
+      continue;
+    }
+    // A match at the first byte has nothing before it and counts as a word start.
+    if ((p == 0 || boundary(t[p - 1])) && boundary(t[p + m])) return 1;
+    p += m;
+  }
+  return 0;
+}
+
+namespace {
+
+// Forms already searched for and not found. A miss stays a miss until some '^'
+// becomes '-': replacing '^' by 0x1F changes no whole-word match, because
+// both bytes pass the boundary test and neither occurs in a word form.
+class MissCache {
+ public:
+  bool Contains(const std::string& w) const { return misses_.count(w) != 0; }
+  void Add(const std::string& w) { misses_.insert(w); }
+  void Clear() { misses_.clear(); }
+
+ private:
+  std::unordered_set<std::string> misses_;
+};
+
+bool SearchDocument(const Document& doc, const std::string& form, MissCache& misses) {
+  if (misses.Contains(form)) return false;
+  for (const Abzac& a : doc.paragraphs) {
+    const int len = TextLength(a);
+    if (len < static_cast<int>(form.size())) continue;
+    if (FindWholeWord(form.c_str(), a.narrowText.c_str(), len)) return true;
+  }
+  misses.Add(form);
+  return false;
+}
+
+// Looks a form up in FoundWords, then in the document; a form found by search joins FoundWords.
+bool FindForm(const Document& doc, const std::string& form, MissCache& misses) {
+  if (FoundWords.Contains(form)) return true;
+  if (!SearchDocument(doc, form, misses)) return false;
+  FoundWords.Add(form);
+  return true;
+}
+
+}  // namespace
+
+void ResolveJoinMarks(Document& doc) {
+  UnresolvedJoinCount = 0;
+  FoundWords.Clear();
+  MissCache misses;
+  for (Abzac& a : doc.paragraphs) {
+    if (a.narrowText.find('^') == std::string::npos) continue;
+    std::string& t = a.narrowText;
+    const int len = TextLength(a);  // replacing a '^' never changes it
+    for (int ci = 1; ci + 1 < len; ++ci) {
+      if (t[ci] != '^') continue;
+      int start = ci - 1;
+      while (start >= 0 && IsWordPart(static_cast<uint8_t>(t[start]))) --start;
+      ++start;
+      while (start < ci && (t[start] == '-' || t[start] == '\'')) ++start;
+      if (start == ci) continue;
+      int end = ci + 1;
+      while (end < len && IsWordPart(static_cast<uint8_t>(t[end]))) ++end;
+      while (end > ci + 1 && (t[end - 1] == '-' || t[end - 1] == '\'')) --end;
+      if (end == ci + 1) continue;
+
+      const std::string left = t.substr(static_cast<size_t>(start), static_cast<size_t>(ci - start));
+      const std::string right = t.substr(static_cast<size_t>(ci + 1), static_cast<size_t>(end - ci - 1));
+      if (FindForm(doc, left + right, misses)) {
+        t[ci] = '\x1F';
+      } else if (FindForm(doc, left + "-" + right, misses)) {
+        t[ci] = '-';
+        misses.Clear();  // a new hyphen can make or break whole-word matches
+      } else {
+        ++UnresolvedJoinCount;
+      }
+    }
+  }
+  FoundWords.Clear();
+}
+
+void ConvertToOutputCodePage(Document& doc) {
+  const int cp = ConvertOptions.outputCodePage;
+  for (Abzac& a : doc.paragraphs) {
+    const int len = TextLength(a);
+    std::string& t = a.narrowText;
+    int w = 0;
+    for (int r = 0; r < len; ++r) {
+      const auto b = static_cast<uint8_t>(t[r]);
+      if (b == 0x1F) continue;
+      t[w++] = static_cast<char>(b < 0x80 ? b : DosToCodePage(b, cp));
+    }
+    t.resize(static_cast<size_t>(w));
+    a.narrowLength = w;
+  }
+}
+
+void ReplaceNbsp(Document& doc) {
+  const int cp = ConvertOptions.outputCodePage;
+  for (Abzac& a : doc.paragraphs) {
+    const int len = TextLength(a);
+    for (int r = 0; r < len; ++r) {
+      if (IsNbsp(static_cast<uint8_t>(a.narrowText[r]), cp)) a.narrowText[r] = ' ';
+    }
+  }
+}
+
+}  // namespace muldo

@@ -1,0 +1,308 @@
+// Indentation, wrapping at the right limit, alignment and justification.
+#include "format_wrap.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include "codepage.h"
+#include "options.h"
+
+namespace muldo {
+
+IndentInputs ComputeIndentInputs(Document& doc) {
+  IndentInputs in;
+  auto& ps = doc.paragraphs;
+  if (!ps.empty()) {
+    in.minLi = ps[0].li;
+    in.minRi = ps[0].ri;
+  }
+  for (size_t i = 1; i < ps.size(); ++i) {
+    in.minLi = std::min(in.minLi, ps[i].li);
+    in.minRi = std::min(in.minRi, ps[i].ri);
+    if (ps[i].fi != 0) in.anyFi = true;
+    if (ps[i].abzacFlags & ABZ_FOOTNOTE) ps[i].emptyBefore = 0;
+  }
+  if (doc.docFlags & 1) in.width = doc.paperw - (doc.margl + doc.margr);
+  return in;
+}
+
+namespace {
+
+// Lays out one paragraph in a buffer that grows as the lines are built.
+class LineWrapper {
+ public:
+  LineWrapper(int left, int first, int width, int alignment, bool noJustify)
+      : left_(left), W_(width), alignment_(alignment), noJustify_(noJustify) {
+    B_.assign(static_cast<size_t>(first), ' ');
+    col_ = first;
+    wordStart_ = gapFloor_ = N();
+  }
+
+  std::string Run(const char* text, int length) {
+    B_.reserve(static_cast<size_t>(length) + static_cast<size_t>(length) / 4 + 16);
+    for (int ci = 0; ci <= length; ++ci) {
+      const char c = ci < length ? text[ci] : '\0';
+      if (c == '\0') {
+        if (col_ > W_) Overflow(true);
+        break;
+      }
+      if (ci == 0 && c == '-') gapFloor_ += 2;  // the blank after a leading dash keeps its width
+      const bool blankBeforeDash = c == ' ' && ci + 1 < length && text[ci + 1] == '-';
+      if ((c == ' ' || c == '\t') && !blankBeforeDash) {
+        if (col_ == W_) {
+          LineFull();
+        } else if (col_ < W_) {
+          ++col_;
+          B_.push_back(' ');
+          wordStart_ = N();
+        } else {
+          Overflow(false);
+        }
+      } else {
+        if (col_ == W_) breakPos_ = N();
+        B_.push_back(c);
+        ++col_;
+      }
+    }
+    EndOfParagraph();
+    return std::move(B_);
+  }
+
+ private:
+  int N() const { return static_cast<int>(B_.size()); }
+
+  void Insert(int pos, int count) {
+    if (count > 0) B_.insert(static_cast<size_t>(pos), static_cast<size_t>(count), ' ');
+  }
+
+  // Trailing non-breaking spaces of the word before the last one take no column.
+  void NbspDiscount() {
+    const int cp = ConvertOptions.outputCodePage;
+    for (int pos = wordStart_ - 2; pos > gapFloor_ && pos < N() && IsNbsp(static_cast<uint8_t>(B_[pos]), cp);
+         --pos) {
+      --col_;
+    }
+  }
+
+  // Widens the gaps of the finished line from the right, one blank each pass.
+  void Justify() {
+    int k = wordStart_ - 2;
+    int inserted = 0;
+    while (col_ < W_) {
+      while (k > gapFloor_ && B_[k] != ' ') --k;
+      if (k > gapFloor_) {
+        Insert(k, 1);
+        while (k > gapFloor_ && B_[k] == ' ') --k;
+        ++col_;
+        ++wordStart_;
+        ++inserted;
+      } else {
+        if (inserted == 0) break;
+        k = wordStart_ - 2;
+      }
+    }
+  }
+
+  // Aligns or justifies the line that begins at lineStart and puts the left indent in front.
+  // movesWord: the word being carried to the next line follows the inserted blanks.
+  void FinishLine(bool movesWord) {
+    NbspDiscount();
+    int added = 0;
+    if (alignment_ == ALIGN_CENTRE) {
+      added = std::max(0, (W_ - col_) / 2);
+      Insert(lineStart_, added);
+    } else if (alignment_ == ALIGN_RIGHT) {
+      added = std::max(0, W_ - col_);
+      Insert(lineStart_, added);
+    } else if (!noJustify_) {
+      Justify();  // moves wordStart itself
+    }
+    Insert(lineStart_, left_);
+    added += left_;
+    if (movesWord) wordStart_ += added;
+  }
+
+  // A blank or TAB exactly at column W ends the line; the blank itself is not written.
+  void LineFull() {
+    B_.push_back('\n');
+    FinishLine(false);
+    lineStart_ = wordStart_ = gapFloor_ = N();
+    col_ = 0;
+  }
+
+  // The word just copied has passed column W.
+  void Overflow(bool atEnd) {
+    const int wlen = N() - wordStart_;
+    const int prefix = col_ - wlen;
+    if (prefix > W_ / 2 && wordStart_ > lineStart_) {
+      B_[wordStart_ - 1] = '\n';
+      col_ = col_ - wlen - 1;
+      FinishLine(true);
+      gapFloor_ = lineStart_ = wordStart_;
+      col_ = N() - wordStart_;
+      breakPos_ = wordStart_ + W_;
+    }
+    if (col_ > W_) {
+      if (IsRowOfOneByte()) {
+        // A rule of one repeated character is cut at the margin.
+        if (breakPos_ >= wordStart_ && breakPos_ < N()) B_.resize(static_cast<size_t>(breakPos_));
+        if (!atEnd) {
+          B_.push_back('\n');
+          Insert(lineStart_, left_);
+          breakPos_ += left_;
+          gapFloor_ = lineStart_ = N();
+          col_ = 0;
+        }
+      } else {
+        do {
+          B_.insert(static_cast<size_t>(breakPos_), 1, '\n');
+          Insert(lineStart_, left_);
+          breakPos_ += left_;
+          gapFloor_ = lineStart_ = breakPos_ + 1;
+          col_ = N() - breakPos_ - 1;
+          breakPos_ = breakPos_ + W_ + 1;
+        } while (col_ > W_);
+      }
+    }
+    ++col_;
+    B_.push_back(' ');
+    wordStart_ = N();
+  }
+
+  bool IsRowOfOneByte() const {
+    if (wordStart_ >= N()) return false;
+    const char first = B_[wordStart_];
+    for (int i = wordStart_ + 1; i < N(); ++i) {
+      if (B_[i] != first) return false;
+    }
+    return true;
+  }
+
+  void EndOfParagraph() {
+    NbspDiscount();
+    if (alignment_ == ALIGN_CENTRE) {
+      while (N() > 0 && B_.back() == ' ') {
+        B_.pop_back();
+        --col_;
+      }
+      Insert(lineStart_, std::max(0, (W_ - col_) / 2));
+    } else if (alignment_ == ALIGN_RIGHT) {
+      Insert(lineStart_, std::max(0, W_ - col_));
+    }
+    Insert(lineStart_, left_);
+    while (N() > 0 && B_.back() == ' ') B_.pop_back();
+  }
+
+  std::string B_;
+  const int left_;
+  const int W_;
+  const int alignment_;
+  const bool noJustify_;
+  int lineStart_ = 0;
+  int col_ = 0;
+  int wordStart_ = 0;
+  int gapFloor_ = 0;
+  int breakPos_ = 0;
+};
+
+int TextLength(const Abzac& a) {
+  const int limit = std::min<int>(a.narrowLength, static_cast<int>(a.narrowText.size()));
+  const void* nul = std::memchr(a.narrowText.data(), 0, static_cast<size_t>(limit));
+  return nul ? static_cast<int>(static_cast<const char*>(nul) - a.narrowText.data()) : limit;
+}
+
+// Scales a twips value to columns of the right margin.
+int ToColumns(long long twips, int r, int width) { return static_cast<int>(twips * r / width); }
+
+// Indents of a run of paragraphs that share their flags, li and ri, from the page geometry.
+void ComputeRun(Document& doc, size_t from, const IndentInputs& in) {
+  auto& ps = doc.paragraphs;
+  const int r = ConvertOptions.rightMargin;
+  const int a = ConvertOptions.paraIndent;
+  const Abzac& head = ps[from];
+  const int flags = head.abzacFlags & ~ABZ_INDENT_SET;
+  const int li = head.li;
+  const int ri = head.ri;
+  for (size_t j = from; j < ps.size(); ++j) {
+    Abzac& p = ps[j];
+    if ((p.abzacFlags & ~ABZ_INDENT_SET) != flags || p.li != li || p.ri != ri) break;
+    p.leftIndent = ToColumns(static_cast<long long>(p.li) - in.minLi, r, in.width);
+    if (p.fi != 0) {
+      const int t = ToColumns(p.fi, r, in.width);
+      p.firstIndent = t < 10 ? p.leadSpaces + a - doc.lineIndent : t + p.leadSpaces - doc.lineIndent;
+    } else {
+      const bool own = in.anyFi && (p.leadSpaces != doc.lineIndent || p.leadSpaces == 0);
+      p.firstIndent = own ? p.leadSpaces : a;
+    }
+    if (p.ri == 0) {
+      p.rightLimit = r;
+    } else {
+      p.rightLimit = std::min(r, ToColumns(static_cast<long long>(in.width) - p.ri + in.minRi, r, in.width));
+    }
+    p.abzacFlags |= ABZ_INDENT_SET;
+  }
+}
+
+// First-line indent of a plain text from its leading blanks and the input's layout.
+int PlainFirstIndent(const Document& doc, const Abzac& p) {
+  const int r = ConvertOptions.rightMargin;
+  const int a = ConvertOptions.paraIndent;
+  const long long lead = p.leadSpaces;
+  const int lineWidth = doc.lineWidth;
+  if (lineWidth == r) return p.leadSpaces;
+  if (lead <= doc.lineIndent) return a;
+  if (lineWidth == 0 || lineWidth >= 200) return lead < 20 ? static_cast<int>(lead + a - doc.lineIndent) : a;
+  const long long t = lead * r / lineWidth;
+  long long first = lineWidth < r ? t + (r - lineWidth) / 4 : t - (lineWidth - r) / 4;
+  while (first > 0 && p.narrowLength + first > r) --first;
+  return static_cast<int>(first);
+}
+
+}  // namespace
+
+std::string WrapText(const std::string& text, int left, int first, int right, int alignment, bool noJustify) {
+  if (alignment == ALIGN_CENTRE || alignment == ALIGN_RIGHT) {
+    first = 0;
+    noJustify = true;
+  }
+  first = std::max(first, 0);
+  left = std::max(left, 0);
+  // A left indent at or beyond the right limit still leaves one column per line.
+  const int width = std::max(right - left, 1);
+  LineWrapper wrapper(left, first, width, alignment, noJustify);
+  return wrapper.Run(text.c_str(), static_cast<int>(text.size()));
+}
+
+void LayoutParagraphs(Document& doc, const IndentInputs& in) {
+  auto& ps = doc.paragraphs;
+  const int r = ConvertOptions.rightMargin;
+  const int a = ConvertOptions.paraIndent;
+  const bool geometry = (doc.docFlags & 1) && in.width != 0;
+  for (size_t i = 0; i < ps.size(); ++i) {
+    Abzac& p = ps[i];
+    if (p.abzacFlags & ABZ_PSEUDOGRAPHICS) continue;
+    const int len = TextLength(p);
+    if (len == 0) {
+      p.narrowText.clear();
+      p.narrowLength = 0;
+      continue;
+    }
+    if (len != static_cast<int>(p.narrowText.size())) p.narrowText.resize(static_cast<size_t>(len));
+    int left = 0, first = a, right = r;
+    if (ConvertOptions.autoIndent == 0) {
+      // fixed indents
+    } else if (!geometry) {
+      first = PlainFirstIndent(doc, p);
+    } else {
+      if (!(p.abzacFlags & ABZ_INDENT_SET)) ComputeRun(doc, i, in);
+      left = p.leftIndent;
+      first = p.firstIndent;
+      right = p.rightLimit;
+    }
+    p.narrowText = WrapText(p.narrowText, left, first, right, p.alignment, ConvertOptions.raggedRight != 0);
+    p.narrowLength = static_cast<int>(p.narrowText.size());
+  }
+}
+
+}  // namespace muldo

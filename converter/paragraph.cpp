@@ -1,0 +1,126 @@
+// Paragraph model and line builder.
+#include "paragraph.h"
+
+#include <algorithm>
+
+#include "codepage.h"
+#include "codepage_tables.h"
+#include "options.h"
+
+namespace muldo {
+
+LineBuilder Line;
+PAPBlock PAP;
+ParagraphStatistics ParagraphStats;
+
+void ResetLineBuilderForFile() {
+  Line.PendingEmptyLines = 0;
+  Line.LineFlags = 0;
+  PAP = PAPBlock{};
+  std::fill(std::begin(ParagraphStats.lowerIndentCount), std::end(ParagraphStats.lowerIndentCount), 0);
+  std::fill(std::begin(ParagraphStats.otherIndentCount), std::end(ParagraphStats.otherIndentCount), 0);
+  std::fill(std::begin(ParagraphStats.lengthCount), std::end(ParagraphStats.lengthCount), 0);
+  ParagraphStats.otherStarts = 0;
+  ParagraphStats.lowerStarts = 0;
+}
+
+bool IsSpace(char16_t c) {
+  return c == 0x0009 || c == 0x0020 || c == 0x00A0 || (c >= 0x2000 && c <= 0x200B) || c == 0x3000 ||
+         c == 0xFEFF;
+}
+
+bool IsBoxDrawing(char16_t c) {
+  if (c < 0x80) return false;  // ASCII stays below the box-drawing bytes
+  const uint8_t b = UnicodeToDosChar(c);
+  return b >= 179 && b <= 218 && b != 196;
+}
+
+namespace {
+
+// Longest line the buffer holds; the terminating 0 follows it.
+constexpr int kMaxLineCount = kLineBufferSize - 2;
+
+int LineStartFor(int type) { return type == LINE_FOOTNOTE ? Line.FootnoteStart : 0; }
+
+// Whether the text from start to end (trimmed) is a lone "#" after its leading blanks.
+bool IsLoneHash(int firstNonBlank, int end) {
+  return end - firstNonBlank == 1 && Line.LineBuffer[firstNonBlank] == u'#';
+}
+
+bool IsLowerStart(int firstNonBlank, int end) {
+  const uint8_t b = UnicodeToDosChar(Line.LineBuffer[firstNonBlank]);
+  if (CaseClass[b] == 'a') return true;
+  if (b == '"' || b == '(') {
+    const char16_t next = firstNonBlank + 1 < end ? Line.LineBuffer[firstNonBlank + 1] : 0;
+    return CaseClass[UnicodeToDosChar(next)] == 'a';
+  }
+  return false;
+}
+
+}  // namespace
+
+void AppendChar(Document& doc, char16_t c, int type) {
+  if (c == u'\n') {
+    EndLine(doc, type);
+    return;
+  }
+  if (Line.count + 2 > kLineBufferSize - 1) EndLine(doc, type);
+  // Only a footnote that begins at the very end of a full buffer finds no room
+  // after its line is ended; the buffer is never overrun.
+  if (Line.count >= kMaxLineCount) return;
+  if (c == 0 || c == u'\t') c = u' ';
+  Line.LineBuffer[Line.count++] = c;
+  if (!ConvertOptions.formatPseudographics && IsBoxDrawing(c)) Line.LineFlags |= ABZ_PSEUDOGRAPHICS;
+}
+
+void EndLine(Document& doc, int type) {
+  const int start = LineStartFor(type);
+  if (Line.count < start) Line.count = start;
+  // Trailing blanks go; a footnote line never trims into the main text in front of it.
+  while (Line.count > start && IsSpace(Line.LineBuffer[Line.count - 1])) --Line.count;
+  Line.LineBuffer[Line.count] = 0;
+  const int end = Line.count;
+
+  int firstNonBlank = start;
+  while (firstNonBlank < end && IsSpace(Line.LineBuffer[firstNonBlank])) ++firstNonBlank;
+  const int blanks = firstNonBlank - start;
+
+  if (firstNonBlank == end) {
+    ++Line.PendingEmptyLines;
+  } else {
+    const bool loneHash = IsLoneHash(firstNonBlank, end);
+    if (!(loneHash && Line.LastLineLoneHash)) {
+      Line.LastLineLoneHash = loneHash;
+      const int length = end - start;
+      ++ParagraphStats.lengthCount[std::min(length, 255)];
+      if (IsLowerStart(firstNonBlank, end)) {
+        ++ParagraphStats.lowerStarts;
+        ++ParagraphStats.lowerIndentCount[std::min(blanks, 255)];
+      } else {
+        ++ParagraphStats.otherStarts;
+        ++ParagraphStats.otherIndentCount[std::min(blanks, 255)];
+      }
+
+      Abzac& a = doc.paragraphs.emplace_back();
+      a.wideText.assign(Line.LineBuffer + start, Line.LineBuffer + end);
+      a.abzacFlags = Line.LineFlags;
+      if (type == LINE_STRUCTURED) a.abzacFlags |= ABZ_STRUCTURED;
+      if (type == LINE_FOOTNOTE) a.abzacFlags |= ABZ_STRUCTURED | ABZ_FOOTNOTE;
+      if (type != LINE_TXT) {
+        a.li = PAP.li;
+        a.ri = PAP.ri;
+        a.fi = PAP.fi;
+        a.sb = PAP.sb;
+        a.sa = PAP.sa;
+        a.alignment = PAP.alignment;
+      }
+      a.emptyBefore = Line.PendingEmptyLines;
+      a.narrowLength = length;
+      Line.PendingEmptyLines = 0;
+      Line.LineFlags = 0;
+    }
+  }
+  Line.count = start;
+}
+
+}  // namespace muldo
