@@ -24,7 +24,7 @@ packages=(
   espeak-ng lame
   hyphen-ru libhyphen-dev hunspell-tools
   # peers the benchmarks compare against
-  uchardet enca time
+  uchardet enca time bc
 )
 
 if [ "$(id -u)" -ne 0 ]; then
