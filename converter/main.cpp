@@ -1,1 +1,3 @@
-int main() { return 0; }
+#include "converter_main.h"
+
+int main(int argc, char** argv) { return muldo::ConverterMain(argc, argv); }

@@ -39,7 +39,17 @@ extern ConvertOptionsRecord ConvertOptions;
 
 // Fills the record with the defaults; quietMode keeps its value.
 void SetDefaultOptions(ConvertOptionsRecord& options);
-// Applies one whole option argument, including its leading "-" or "/".
+// Applies one whole option argument, including its leading "-" or "/",
+// to ConvertOptions. Unknown characters are passed over; there are no errors.
 void ParseOptions(std::string_view argument);
+
+// True when a command-line argument is an option argument: it begins with
+// "-", or it begins with "/", holds no other "/" and names no existing file
+// or folder (so an absolute path is always a file argument).
+bool IsOptionArgument(std::string_view argument);
+
+// True when the first argument asks for quiet mode: an option argument whose
+// first three characters are "-ZN" or "/ZN" (upper case exactly).
+bool IsQuietArgument(std::string_view argument);
 
 }  // namespace muldo

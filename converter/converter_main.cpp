@@ -1,0 +1,306 @@
+// Muldo's main program.
+#include "converter_main.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "console.h"
+#include "file_args.h"
+#include "format_detect.h"
+#include "options.h"
+#include "paragraph.h"
+#include "run_state.h"
+#include "writer.h"
+
+#include "format_document.h"
+#include "joining.h"
+#include "spell_engine.h"
+#include "txt_reader.h"
+
+namespace muldo {
+
+namespace {
+
+constexpr std::string_view kBannerRule = "-----------------------------------------------------------";  // 59
+
+const char* const kUsageLines[] = {
+    "",
+    "  Входные форматы: TXT, DOC, RTF, HTM",
+    "  Кодировки: WIN, DOS, KOI, MAC, ISO",
+    "  Выходные форматы: CON, TXT",
+    "",
+    "  Обработка TXT, RTF, HTM без внешних программ.",
+    "  Обработка DOC при помощи Microsoft Word 97/2000/XP/2003.",
+    "",
+    "Запуск: muldo [ [-опции] файлы ]",
+    "",
+    "        файлы - имена файлов или маски файлов",
+    "",
+    "        опции:",
+    "",
+    "  aX  - абзацный отступ X пробелов {5}",
+    "  b   - удалять созданные BAK файлы {off}",
+    "  c   - всегда центровать найденные главы и др. {off}",
+    "  d   - установить параметры по умолчанию",
+    "  eX  - конец строки X выходного текста (0/1/2) {2 - 13+10}",
+    "  f   - форматировать текст {on}",
+    "  iX  - входная кодировка X TXT/HTM (A/W/D/K/M/I) {A - AUTO}",
+    "  k   - обрабатывать файлы в подкаталогах {off}",
+    "  nX  - ограничить числом X количество пустых строк {2}",
+    "  oX  - выходная кодировка X CON/TXT (W/D/K/M/I) {D - DOS}",
+    "  rX  - правая граница по позиции X {76}",
+    "  vX  - формат X входного файла (A/T/H/R/D) {A - AUTO}",
+    "  wX  - формат X выходного файла (C/T) {T - TXT}",
+    "",
+    "        дополнительные опции:",
+    "",
+    "  zaX - тип абзаца X входного текста (A/F/P) {A - AUTO}",
+    "  zb  - вывод символа \"#\" инф. о таблицах в консоль {on}",
+    "  zg  - форматировать псевдографику DOS/KOI/ISO {off}",
+    "  zi  - вывод информации о картинках в DOC/RTF {on}",
+    "  zpX - разрядка пробелами X слов в начале строки (пьесы) {0 - off}",
+    "  zr  - убирать разрядку пустыми строками {on}",
+    "  zsX - тип сносок X выходного файла (P/E) {P - послеабзацные}",
+    "  zt  - вывод <title> HTM файлов {off}",
+    "  zu  - удалять неразрывные пробелы перед сохранением {off}",
+    "  zw  - преобразовывать DOC файлы без MS Word (DEMO !!!) {off}",
+};
+
+constexpr std::string_view kNoMemory = "\n     ОШИБКА: Нет свободной памяти !\n";
+constexpr std::string_view kCannotOpen = "\n     ОШИБКА: Файл не открывается !\n";
+constexpr std::string_view kNotAvailable = "\n     ОШИБКА: Файл не доступен !\n";
+constexpr std::string_view kNoHtmlEnd = "\n     ПРЕДУПРЕЖДЕНИЕ: Нет закрывающего тэга </html> !";
+
+// Interruption texts, encoded for the terminal before the handler is installed.
+PreparedText interruptedText;
+PreparedText interruptedByUserText;
+PreparedText finishingText;
+
+bool Quiet() { return ConvertOptions.quietMode != 0; }
+
+// A status item: left out in quiet mode.
+void Status(std::string_view utf8) {
+  if (!Quiet()) ConsoleWrite(utf8);
+}
+
+void InstallSignalHandlers() {
+  for (int sig : {SIGINT, SIGTERM, SIGQUIT}) {
+    struct sigaction old {};
+    if (::sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+    struct sigaction sa {};
+    sa.sa_handler = OnSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    ::sigaction(sig, &sa, nullptr);
+  }
+}
+
+// The readers that have no implementation of their own yet report the
+// failure their reader gives for a file it cannot take.
+int ReadRtfFile(Document&) {
+  ConsoleWrite(kCannotOpen);
+  return 0;
+}
+
+int ReadDocFile(Document&) {
+  ConsoleWrite(kNotAvailable);
+  return 0;
+}
+
+int ReadHtmlFile(Document&) {
+  ConsoleWrite(kCannotOpen);
+  return 0;
+}
+
+int ReadTxtFile(Document& doc) { return ReadTxt(InputPath, doc); }
+
+// The status text, the reader and the read's result.
+bool ReadInput(Document& mainDocument) {
+  Status("\nПреобразование ");
+  Status(ConsolePathText(InputPath));
+  const int format = ConvertOptions.inputFormat != 0 ? ConvertOptions.inputFormat : DetectFormat(InputPath);
+  bool ok = false;
+  switch (format) {
+    case FORMAT_TXT:
+      Status(" [TXT] ");
+      ConsoleFlush();
+      ok = ReadTxtFile(mainDocument) != 0;
+      break;
+    case FORMAT_RTF:
+      Status(" [RTF] <W>.");
+      ConsoleFlush();
+      ok = ReadRtfFile(mainDocument) != 0;
+      break;
+    case FORMAT_DOC:
+      Status(" [DOC] <W>.");
+      ConsoleFlush();
+      ok = ReadDocFile(mainDocument) != 0;
+      break;
+    case FORMAT_HTM:
+      Status(" [HTM] ");
+      ConsoleFlush();
+      ok = ReadHtmlFile(mainDocument) != 0;
+      break;
+    default:
+      ConsoleWrite(" [???]");
+      break;
+  }
+  ConsoleFlush();
+  return ok;
+}
+
+void ConsoleRule() {
+  ConsoleWriteRaw(std::string(static_cast<size_t>(ConvertOptions.rightMargin), '_'));
+}
+
+// Converts InputPath: read, join, format, write.
+void ConvertFile() {
+  Document mainDocument, footnoteDocument;
+  ResetPerFileState(mainDocument, footnoteDocument);
+  if (!ReadInput(mainDocument)) return;  // nothing is written for a failed read
+
+  Status(".");
+  JoinLines(mainDocument);
+  Status(".");
+  FormatDocument(mainDocument);
+  if (PictureSeen) Status(" #i");
+  if (TableSeen) Status(" #t");
+  if (UnresolvedJoinCount != 0) Status(" #^");
+  if (HtmlClosed == 0) Status(kNoHtmlEnd);
+
+  OutputPath = OutputPathFor(InputPath);
+  OutputStream out;
+  if (ConvertOptions.outputToFile) {
+    if (!ApplyBackupRule(InputPath, OutputPath)) return;  // the input stays where it is
+    out.file = std::fopen(OutputPath.c_str(), "wb");
+    if (!out.file) return;
+  } else {
+    out.file = stdout;
+    out.console = true;
+    Status("\n");
+    ConsoleRule();
+    ConsoleWriteRaw("\n\n");
+  }
+
+  WriteParagraphs(out, mainDocument);
+  WriteEol(out, 1);
+  if (out.console) {
+    ConsoleRule();
+    ConsoleWriteRaw("\n");
+    ConsoleFlush();
+  } else {
+    std::fclose(out.file);
+  }
+}
+
+std::string TemporaryFolder() {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string dir = (tmp && *tmp) ? tmp : "/tmp";
+  if (dir.back() != '/') dir += '/';
+  return dir;
+}
+
+// The process-wide objects that live for the whole run: the spelling engines
+// (creating them loads the spelling library).
+void InitGlobals() { CreateSpellers(); }
+void DoneGlobals() { DestroySpellers(); }
+
+// End of the run: the final line end, buffers and process-wide objects freed.
+int EndRun(int exitCode) {
+  ConsoleWrite("\n");
+  ConsoleFlush();
+  FreeWorkBuffers();
+  DoneGlobals();
+  return exitCode;
+}
+
+}  // namespace
+
+void PrintBanner(int which) {
+  if (which == 0) {
+    char title[128];
+    std::snprintf(title, sizeof title, "      Преобразование DOC/RTF/HTM/TXT в TXT (вер. %.2f)", kConverterVersion);
+    ConsoleWrite("\n");
+    ConsoleWrite(kBannerRule);
+    ConsoleWrite("\n");
+    ConsoleWrite(title);
+    ConsoleWrite("\n");
+    ConsoleWrite("      Абзацы, переносы и кодировки русских книг");
+    ConsoleWrite("\n");
+    ConsoleWrite("      Консольная программа для Linux");
+    ConsoleWrite("\n");
+    ConsoleWrite(kBannerRule);
+    ConsoleWrite("\n");
+  } else {
+    const size_t count = sizeof kUsageLines / sizeof kUsageLines[0];
+    for (size_t i = 0; i < count; ++i) {
+      ConsoleWrite(kUsageLines[i]);
+      if (i + 1 < count) ConsoleWrite("\n");
+    }
+  }
+}
+
+void OnSignal(int signalNumber) {
+  ConsoleWritePrepared(signalNumber == SIGTERM ? interruptedText : interruptedByUserText);
+  ConsoleWritePrepared(finishingText);
+  StopRequested = 1;
+}
+
+void ResetPerFileState(Document& mainDocument, Document& footnoteDocument) {
+  mainDocument = Document{};
+  footnoteDocument = Document{};
+  PictureSeen = 0;
+  TableSeen = 0;
+  UnresolvedJoinCount = 0;
+  HtmlClosed = 1;
+  FirstFootnote = 0;
+  ResetLineBuilderForFile();
+  ParagraphStats.mainDocument = &mainDocument;
+  ParagraphStats.footnoteDocument = &footnoteDocument;
+}
+
+int ConverterMain(int argc, char** argv) {
+  InitGlobals();
+  ConsoleInit();
+  ConvertOptions.quietMode = (argc > 1 && IsQuietArgument(argv[1])) ? 1 : 0;
+  if (!Quiet()) PrintBanner(0);
+
+  StopRequested = 0;
+  interruptedText = PrepareConsoleText("\n\nРабота программы прервана !\n");
+  interruptedByUserText = PrepareConsoleText("\n\nРабота программы прервана пользователем!\n");
+  finishingText = PrepareConsoleText("Завершение операции...\n");
+  InstallSignalHandlers();
+
+  if (!AllocateWorkBuffers()) {
+    ConsoleWrite(kNoMemory);
+    return EndRun(3);
+  }
+  if (argc < 2) {
+    PrintBanner(1);
+    return EndRun(1);
+  }
+  RunSpellSelfTest();
+  TempDir = TemporaryFolder();
+  SetDefaultOptions(ConvertOptions);
+
+  for (int i = 1; i < argc && StopRequested == 0; ++i) {
+    const std::string argument = argv[i];
+    if (IsOptionArgument(argument)) {
+      ParseOptions(argument);
+      continue;
+    }
+    FileQueue queue;
+    ExpandFileArgument(queue, argument);
+    while (StopRequested == 0 && !queue.empty()) {
+      InputPath = std::move(queue.front());
+      queue.pop_front();
+      ConvertFile();
+    }
+  }
+  return EndRun(0);
+}
+
+}  // namespace muldo

@@ -1,0 +1,84 @@
+// Input format detection: RTF and word-processor signatures, HTML tag words,
+// plain text for everything else.
+#include "format_detect.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace muldo {
+
+namespace {
+
+struct Signature {
+  unsigned char bytes[8];
+  int length;
+};
+
+const Signature kDocSignatures[] = {
+    {{0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1}, 8},  // compound file
+    {{0x31, 0xBE, 0x00, 0x00, 0x00, 0xAB}, 6},
+    {{0x32, 0xBE, 0x00, 0x00, 0x00, 0xAB}, 6},
+    {{0x9B, 0xA5, 0x21, 0x00}, 4},
+    {{0xDB, 0xA5, 0x2D, 0x00}, 4},
+    {{0xFF, 0x57, 0x50, 0x43}, 4},  // WordPerfect
+    {{0xFE, 0x37, 0x00, 0x1C, 0x00, 0x00}, 6},
+    {{0xFE, 0x37, 0x00, 0x23, 0x00, 0x00}, 6},
+};
+
+const char* const kHtmlTagWords[] = {"html", "?xml", "!doctype", "pre", "head", "title", "body"};
+
+unsigned char Lower(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
+
+// Reads up to size bytes; a short read is retried until the end of the file.
+int ReadStart(int fd, unsigned char* buffer, int size) {
+  int got = 0;
+  while (got < size) {
+    const ssize_t n = ::read(fd, buffer + got, size - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<int>(n);
+  }
+  return got;
+}
+
+}  // namespace
+
+int DetectFormatOfBytes(const unsigned char* bytes, int count) {
+  if (count < 11) return FORMAT_UNREADABLE;
+  if (std::memcmp(bytes, "{\\rtf", 5) == 0) return FORMAT_RTF;
+  for (const Signature& s : kDocSignatures)
+    if (count >= s.length && std::memcmp(bytes, s.bytes, s.length) == 0) return FORMAT_DOC;
+  // The last byte read is not looked at, so a word cut off at the end is not seen.
+  const int end = count - 1;
+  for (int p = 0; p < end; ++p) {
+    if (bytes[p] != '<') continue;
+    for (const char* word : kHtmlTagWords) {
+      const int len = static_cast<int>(std::strlen(word));
+      if (p + 1 + len > end) continue;
+      int k = 0;
+      while (k < len && Lower(bytes[p + 1 + k]) == static_cast<unsigned char>(word[k])) ++k;
+      if (k == len) return FORMAT_HTM;
+    }
+  }
+  return FORMAT_TXT;
+}
+
+int DetectFormat(const std::string& path) {
+  // Non-blocking open, so that a pipe put in the file's place cannot stall the run.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return FORMAT_UNREADABLE;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return FORMAT_UNREADABLE;
+  }
+  unsigned char buffer[kDetectBytes];
+  const int count = ReadStart(fd, buffer, kDetectBytes);
+  ::close(fd);
+  return DetectFormatOfBytes(buffer, count);
+}
+
+}  // namespace muldo

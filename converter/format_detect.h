@@ -1,0 +1,27 @@
+// Input format detection from the first bytes of a file.
+#pragma once
+
+#include <string>
+
+namespace muldo {
+
+enum InputFormat : int {
+  FORMAT_UNREADABLE = -1,
+  FORMAT_DETECT = 0,
+  FORMAT_TXT = 1,
+  FORMAT_RTF = 2,
+  FORMAT_DOC = 3,
+  FORMAT_HTM = 4,
+};
+
+// Number of bytes the decision rests on.
+constexpr int kDetectBytes = 1024;
+
+// Reads the start of the file and returns its InputFormat (-1 to 4, never 0):
+// -1 when it cannot be opened, is no regular file or holds fewer than 11 bytes.
+int DetectFormat(const std::string& path);
+
+// The same decision on bytes already read.
+int DetectFormatOfBytes(const unsigned char* bytes, int count);
+
+}  // namespace muldo

@@ -1,0 +1,34 @@
+// Process-wide state of the run and its per-file reset.
+#include "run_state.h"
+
+#include <cstdlib>
+
+
+namespace muldo {
+
+volatile std::sig_atomic_t StopRequested = 0;
+
+uint8_t PictureSeen = 0;
+uint8_t TableSeen = 0;
+int UnresolvedJoinCount = 0;
+uint8_t HtmlClosed = 1;
+int FirstFootnote = 0;
+
+std::string TempDir;
+std::string InputPath;
+std::string OutputPath;
+std::string BakPath;
+
+unsigned char* FormatBuffer = nullptr;
+
+bool AllocateWorkBuffers() {
+  FormatBuffer = static_cast<unsigned char*>(std::calloc(kWorkBufferSize, 1));
+  return FormatBuffer != nullptr;
+}
+
+void FreeWorkBuffers() {
+  std::free(FormatBuffer);
+  FormatBuffer = nullptr;
+}
+
+}  // namespace muldo
