@@ -9,13 +9,7 @@ namespace muldo {
 // Row 0: identity of 0x00..0x7F; rows 1..5: bytes 0x80..0xFF of WIN, DOS, KOI, MAC, ISO.
 extern const char16_t ByteToUnicode[6][128];
 
-// UTF-16 -> cp866 trie over the four nibbles of a unit, most significant first.
-// Entry: 0 unmapped; 0xC000|b one byte (b == 0: empty); 0x8000|offset a string of
-// ReplacementPool; any other value below 0x4000 a child node number.
-constexpr int kUnicodeTrieNodes = 208;
-extern const uint16_t UnicodeTrie[kUnicodeTrieNodes][16];
-constexpr int kReplacementPoolSize = 650;
-extern const char ReplacementPool[kReplacementPoolSize];
+// The UTF-16 -> cp866 trie and its string pool are private to codepage.cpp.
 
 // cp866 bytes 0x80..0xFF to WIN, KOI, MAC and ISO (rows in that order).
 extern const uint8_t DosToWinTable[128];

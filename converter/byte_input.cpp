@@ -1,0 +1,70 @@
+// Buffered byte input over the one InputFile of the run.
+#include "byte_input.h"
+
+#include <cstdio>
+
+namespace muldo {
+
+uint8_t ReadBuffer[kReadBufferSize];
+
+namespace {
+
+std::FILE* InputFile = nullptr;
+std::size_t BufferFill = 0;
+std::size_t BufferPos = 0;
+int PushBackStack[kPushBackMax];
+int PushBackCount = 0;
+
+void ResetBuffers() {
+  BufferFill = 0;
+  BufferPos = 0;
+  PushBackCount = 0;
+}
+
+}  // namespace
+
+bool OpenInput(const std::string& path) {
+  CloseInput();
+  InputFile = std::fopen(path.c_str(), "rb");
+  ResetBuffers();
+  return InputFile != nullptr;
+}
+
+void CloseInput() {
+  if (InputFile) std::fclose(InputFile);
+  InputFile = nullptr;
+  ResetBuffers();
+}
+
+bool InputIsOpen() { return InputFile != nullptr; }
+
+int ReadByte() {
+  if (PushBackCount > 0) return PushBackStack[--PushBackCount];
+  if (BufferPos >= BufferFill) {
+    BufferPos = 0;
+    BufferFill = 0;
+    if (!InputFile) return -1;
+    // A read error ends the input like the end of the file; clearing the
+    // flags lets a later call try again.
+    BufferFill = std::fread(ReadBuffer, 1, kReadBufferSize, InputFile);
+    if (BufferFill == 0) {
+      std::clearerr(InputFile);
+      return -1;
+    }
+  }
+  return ReadBuffer[BufferPos++];
+}
+
+void UngetByte(int value) {
+  if (PushBackCount < kPushBackMax) PushBackStack[PushBackCount++] = value;
+}
+
+void RewindInput() {
+  if (InputFile) {
+    std::fseek(InputFile, 0, SEEK_SET);
+    std::clearerr(InputFile);
+  }
+  ResetBuffers();
+}
+
+}  // namespace muldo

@@ -1,0 +1,107 @@
+// Code-page conversion over the constant tables of codepage_tables.inc.
+#include "codepage.h"
+
+namespace muldo {
+
+#include "codepage_tables.inc"
+
+namespace {
+
+// Trie entries: 0 unmapped, 0xC000|byte, 0x8000|pool offset, else a child node.
+constexpr uint16_t kByteLeaf = 0xC000;
+constexpr uint16_t kStringLeaf = 0x8000;
+constexpr uint16_t kChildLimit = 0x4000;
+
+char DosResult[8];
+
+}  // namespace
+
+char16_t CharToUnicode(uint8_t b, int cp) {
+  if (b < 0x80) return b;
+  if (cp < WIN || cp > ISO) return b;
+  return ByteToUnicode[cp][b - 0x80];
+}
+
+const char* UnicodeToDos(char16_t c) {
+  uint16_t entry = UnicodeTrie[0][c >> 12];
+  int shift = 8;
+  while (entry != 0 && entry < kChildLimit && shift >= 0) {
+    if (entry >= kUnicodeTrieNodes) {
+      entry = 0;
+      break;
+    }
+    entry = UnicodeTrie[entry][(c >> shift) & 15];
+    shift -= 4;
+  }
+  if ((entry & kByteLeaf) == kByteLeaf) {
+    DosResult[0] = static_cast<char>(entry & 0xFF);
+    DosResult[1] = 0;
+    return DosResult;
+  }
+  if ((entry & kByteLeaf) == kStringLeaf) {
+    int offset = entry & 0xFFF;
+    if (offset < kReplacementPoolSize) {
+      int i = 0;
+      // Pool strings are at most five bytes; the bound keeps a bad table from overrunning.
+      while (i < 5 && offset + i < kReplacementPoolSize && ReplacementPool[offset + i]) {
+        DosResult[i] = ReplacementPool[offset + i];
+        ++i;
+      }
+      DosResult[i] = 0;
+      return DosResult;
+    }
+  }
+  DosResult[0] = '#';
+  DosResult[1] = 0;
+  return DosResult;
+}
+
+uint8_t UnicodeToDosChar(char16_t c) { return static_cast<uint8_t>(UnicodeToDos(c)[0]); }
+
+uint8_t DosToCodePage(uint8_t b, int cp) {
+  if (b < 0x80) return b;
+  switch (cp) {
+    case WIN: return DosToWinTable[b - 0x80];
+    case KOI: return DosToKoiTable[b - 0x80];
+    case MAC: return DosToMacTable[b - 0x80];
+    case ISO: return DosToIsoTable[b - 0x80];
+    default: return b;
+  }
+}
+
+uint8_t DosToWin(uint8_t b) { return DosToCodePage(b, WIN); }
+
+bool IsNbsp(uint8_t b, int cp) {
+  switch (cp) {
+    case WIN:
+    case ISO: return b == 0xA0;
+    case DOS: return b == 0xFF;
+    case KOI: return b == 0x9A;
+    case MAC: return b == 0xCA;
+    default: return false;
+  }
+}
+
+std::string UnicodeToCodePage(std::u16string_view text, int cp) {
+  std::string out;
+  out.reserve(text.size());
+  for (char16_t c : text) {
+    for (const char* p = UnicodeToDos(c); *p; ++p) out += static_cast<char>(DosToCodePage(static_cast<uint8_t>(*p), cp));
+  }
+  return out;
+}
+
+std::string DosTextToCodePage(std::string_view dosText, int cp) {
+  std::string out(dosText);
+  for (char& ch : out) ch = static_cast<char>(DosToCodePage(static_cast<uint8_t>(ch), cp));
+  return out;
+}
+
+std::u16string CodePageToUnicode(std::string_view bytes, int cp) {
+  std::u16string out;
+  out.reserve(bytes.size());
+  for (char ch : bytes) out += CharToUnicode(static_cast<uint8_t>(ch), cp);
+  return out;
+}
+
+}  // namespace muldo
