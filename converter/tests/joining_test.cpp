@@ -1,0 +1,402 @@
+// Paragraph joining and dehyphenation on Documents built through the line
+// builder, with the real spellers.
+#include "joining.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "options.h"
+#include "paragraph.h"
+#include "run_state.h"
+#include "spell_engine.h"
+
+namespace muldo {
+namespace {
+
+std::u16string U(const std::string& utf8) {
+  std::u16string out;
+  for (std::size_t i = 0; i < utf8.size();) {
+    unsigned char c = utf8[i];
+    char32_t cp;
+    int n;
+    if (c < 0x80) {
+      cp = c;
+      n = 1;
+    } else if ((c & 0xE0) == 0xC0) {
+      cp = c & 0x1F;
+      n = 2;
+    } else if ((c & 0xF0) == 0xE0) {
+      cp = c & 0x0F;
+      n = 3;
+    } else {
+      cp = c & 0x07;
+      n = 4;
+    }
+    for (int k = 1; k < n; ++k) cp = (cp << 6) | (utf8[i + k] & 0x3F);
+    i += n;
+    out += static_cast<char16_t>(cp);
+  }
+  return out;
+}
+
+std::string Utf8(const std::u16string& s) {
+  std::string out;
+  for (char16_t c : s) {
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+class Joining : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    unsetenv("MULDO_SPELL_ENGINE");
+    unsetenv("MULDO_CUSTOM_DICTIONARY");
+    CreateSpellers();
+  }
+  static void TearDownTestSuite() { DestroySpellers(); }
+
+  void SetUp() override {
+    SetDefaultOptions(ConvertOptions);
+    ResetLineBuilderForFile();
+    Line.count = 0;
+    Line.FootnoteStart = 0;
+    Line.LastLineLoneHash = false;
+    UnresolvedJoinCount = 0;
+    RunSpellSelfTest();
+    ASSERT_EQ(RussianHyphenCheck, 1);
+    ASSERT_EQ(EnglishHyphenCheck, 1);
+  }
+
+  // The lines as the TXT reader would leave them.
+  static Document Read(const std::vector<std::u16string>& lines, int type = LINE_TXT) {
+    Document doc;
+    for (const auto& line : lines) {
+      for (char16_t c : line) AppendChar(doc, c, type);
+      EndLine(doc, type);
+    }
+    return doc;
+  }
+  static Document Read(const std::vector<std::string>& lines) {
+    std::vector<std::u16string> wide;
+    for (const auto& l : lines) wide.push_back(U(l));
+    return Read(wide);
+  }
+
+  static std::vector<std::string> Texts(const Document& doc) {
+    std::vector<std::string> out;
+    for (const auto& a : doc.paragraphs) out.push_back(Utf8(a.wideText));
+    return out;
+  }
+
+  // Two lines joined into one paragraph (joining forced).
+  static std::string Seam(const std::string& first, const std::string& second) {
+    ConvertOptions.paragraphType = 1;
+    Document doc = Read(std::vector<std::string>{first, second});
+    JoinLines(doc);
+    auto texts = Texts(doc);
+    return texts.size() == 1 ? texts[0] : "<" + std::to_string(texts.size()) + " paragraphs>";
+  }
+};
+
+using Strings = std::vector<std::string>;
+
+TEST_F(Joining, SeamRuleWithWorkingSpellers) {
+  struct Case {
+    const char* first;
+    const char* second;
+    const char* joined;
+    int unresolved;
+  } cases[] = {
+      {"кое-", "как", "кое-как", 0},
+      {"пара-", "граф", "параграф", 0},
+      {"При-", "ход", "Приход", 0},
+      {"Санкт-", "Петербург", "Санкт-Петербург", 0},  // case differs: the speller is not asked
+      {"страницы 1-", "2", "страницы 1-2", 0},
+      {"по-", "English", "по-English", 0},  // scripts differ
+      {"слово -", "дальше", "слово - дальше", 0},
+      {"в-", "торых", "в- торых", 0},  // too short for the word rule
+      {"северо-", "западный,", "северо-западный,", 0},
+      {"северо-запад-", "ный", "северо-западный", 0},
+      {"well-", "known", "well-known", 0},
+      {"in-", "side", "inside", 0},
+      {"слово", "дальше", "слово дальше", 0},
+      {"слово   ", "дальше", "слово дальше", 0},
+      {"Чичи-", "кову", "Чичи^кову", 1},  // neither form is a word: left for the formatter
+  };
+  for (const Case& c : cases) {
+    UnresolvedJoinCount = 0;
+    EXPECT_EQ(Seam(c.first, c.second), c.joined) << c.first << c.second;
+    EXPECT_EQ(UnresolvedJoinCount, c.unresolved) << c.first << c.second;
+  }
+}
+
+TEST_F(Joining, WithoutSpellersEverySameScriptHyphenSeamIsMarked) {
+  RussianHyphenCheck = 0;
+  EnglishHyphenCheck = 0;
+  EXPECT_EQ(Seam("кое-", "как"), "кое^как");
+  EXPECT_EQ(Seam("пара-", "граф"), "пара^граф");
+  EXPECT_EQ(UnresolvedJoinCount, 2);
+  EXPECT_EQ(Seam("Санкт-", "Петербург"), "Санкт-Петербург");
+  EXPECT_EQ(Seam("in-", "side"), "in^side");
+  EXPECT_EQ(UnresolvedJoinCount, 3);
+}
+
+TEST_F(Joining, MarksAroundTheSeamAreLeftOutOfTheWords) {
+  ConvertOptions.paragraphType = 1;
+  Document doc = Read(std::vector<std::u16string>{U("пара") + char16_t(0x8004) + u"-",
+                                                   char16_t(0x8000) + U("граф")});
+  JoinLines(doc);
+  ASSERT_EQ(doc.paragraphs.size(), 1u);
+  EXPECT_EQ(doc.paragraphs[0].wideText, U("пара") + char16_t(0x8004) + char16_t(0x8000) + U("граф"));
+}
+
+TEST_F(Joining, SeamTooLongForTheWordBufferIsMarked) {
+  ConvertOptions.paragraphType = 1;
+  const std::u16string left(20000, u'а'), right(20000, u'б');
+  Document doc = Read(std::vector<std::u16string>{left + u"-", right});
+  JoinLines(doc);
+  EXPECT_EQ(UnresolvedJoinCount, 1);
+  std::u16string all;
+  for (const auto& a : doc.paragraphs) all += a.wideText;
+  EXPECT_EQ(all, left + u"^" + right);
+}
+
+TEST_F(Joining, ParagraphStartRule) {
+  struct Case {
+    const char* line;
+    bool starts;
+  } cases[] = {
+      {"1. Глава", true},   {"1 апреля", false}, {"1950-х", false},    {"... и так", true},
+      {"...и так", false},  {"12.", true},       {"---", true},        {"___ черта", true},
+      {"простое", false},   {"Простое", false},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    ConvertOptions.paragraphType = 1;
+    Document doc = Read(Strings{"Начало строки", c.line});
+    JoinLines(doc);
+    EXPECT_EQ(doc.paragraphs.size(), c.starts ? 2u : 1u) << c.line;
+  }
+  // After a line that ends in "---" (longer than three units) a paragraph starts;
+  // after a line that is exactly "---" it does not.
+  SetUp();
+  ConvertOptions.paragraphType = 1;
+  Document a = Read(Strings{"текст ----", "дальше"});
+  JoinLines(a);
+  EXPECT_EQ(a.paragraphs.size(), 2u);
+  SetUp();
+  Document b = Read(Strings{"начало", "---", "дальше"});
+  ConvertOptions.paragraphType = 1;
+  JoinLines(b);
+  EXPECT_EQ(Texts(b), (Strings{"начало", "---дальше"}));
+}
+
+TEST_F(Joining, IndentedLinesStartParagraphs) {
+  Document doc = Read(Strings{
+      "     Первый абзац начинается здесь и",
+      "продолжается на второй строке, а",
+      "потом кончается.",
+      "     Второй абзац идёт следом и тоже",
+      "продолжается.",
+      " а это строка с одним пробелом",
+  });
+  JoinLines(doc);
+  EXPECT_EQ(Texts(doc), (Strings{
+                            "Первый абзац начинается здесь и продолжается на второй строке, а потом кончается.",
+                            "Второй абзац идёт следом и тоже продолжается. а это строка с одним пробелом",
+                        }));
+  // Common indent 0 (lower-case starts), so one blank is stripped from each line;
+  // after joining both paragraphs start with four blanks, the common indent of
+  // the second analysis.
+  EXPECT_EQ(doc.lineIndent, 5);
+  EXPECT_EQ(doc.paragraphs[0].leadSpaces, 4 + 1);
+  EXPECT_EQ(doc.lineWidth, 36);
+}
+
+TEST_F(Joining, CapitalisedLinesStayParagraphs) {
+  Document doc = Read(Strings{"Первая строка.", "Вторая строка.", "Третья строка.", "Четвёртая строка."});
+  JoinLines(doc);
+  EXPECT_EQ(doc.paragraphs.size(), 4u);
+  // Forced joining joins them all.
+  SetUp();
+  ConvertOptions.paragraphType = 1;
+  Document forced = Read(Strings{"Первая строка.", "Вторая строка."});
+  JoinLines(forced);
+  EXPECT_EQ(Texts(forced), (Strings{"Первая строка. Вторая строка."}));
+}
+
+TEST_F(Joining, WidthIgnoresLinesRarerThanOneInAHundred) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < 300; ++i) lines.push_back(std::string(i < 3 ? 70 : 50, 'x'));
+  lines.push_back(std::string(120, 'x'));
+  ConvertOptions.paragraphType = 2;
+  Document doc = Read(lines);
+  JoinLines(doc);
+  EXPECT_EQ(doc.lineWidth, 70);
+
+  SetUp();
+  ConvertOptions.paragraphType = 2;
+  Document few = Read(Strings{std::string(30, 'x'), std::string(120, 'x')});
+  JoinLines(few);
+  EXPECT_EQ(few.lineWidth, 120);
+
+  SetUp();
+  Document none;
+  JoinLines(none);
+  EXPECT_EQ(none.lineWidth, 0);
+  EXPECT_EQ(none.lineIndent, 0);
+  SetUp();
+  ConvertOptions.paragraphType = 1;
+  Document noneF;
+  JoinLines(noneF);
+  EXPECT_EQ(noneF.lineIndent, 1);
+}
+
+TEST_F(Joining, IndentTiesTakeTheSmallerIndent) {
+  // Two capitalised lines with 2 blanks and two with 4: the common indent is 2,
+  // so 3 blanks are stripped and the 4-blank lines keep one.
+  ConvertOptions.paragraphType = 2;
+  Document doc = Read(Strings{"    Один", "  Два", "    Три", "  Четыре"});
+  JoinLines(doc);
+  EXPECT_EQ(doc.lineIndent, 2);
+  EXPECT_EQ(doc.paragraphs[0].leadSpaces, 4);
+  EXPECT_EQ(doc.paragraphs[1].leadSpaces, 2);
+}
+
+TEST_F(Joining, SqueezesEvenlySpacedParagraphs) {
+  struct Case {
+    std::vector<int> emptyBefore;
+    std::vector<int> squeezed;
+  } cases[] = {
+      {{0, 1, 1, 1}, {0, 0, 0, 0}},
+      {{1, 1, 1, 1}, {1, 0, 0, 0}},  // paragraph 0 keeps its count
+      {{0, 2, 2, 2}, {0, 1, 1, 1}},
+      {{0, 3, 5, 1}, {0, 1, 1, 0}},
+      {{0, 1, 1, 0, 1}, {0, 0, 1, 0, 1}},  // a spaced paragraph before an unspaced one keeps its count
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    ConvertOptions.paragraphType = 2;
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i < c.emptyBefore.size(); ++i) {
+      for (int e = 0; e < c.emptyBefore[i]; ++e) lines.push_back("");
+      lines.push_back("Абзац " + std::to_string(i));
+    }
+    Document doc = Read(lines);
+    JoinLines(doc);
+    ASSERT_EQ(doc.paragraphs.size(), c.squeezed.size());
+    for (std::size_t i = 0; i < c.squeezed.size(); ++i)
+      EXPECT_EQ(doc.paragraphs[i].emptyBefore, c.squeezed[i]) << "case " << &c - cases << " paragraph " << i;
+  }
+  // Switched off, nothing changes.
+  SetUp();
+  ConvertOptions.paragraphType = 2;
+  ConvertOptions.squeezeEmptyLines = 0;
+  Document doc = Read(Strings{"Один", "", "Два", "", "Три"});
+  JoinLines(doc);
+  EXPECT_EQ(doc.paragraphs[2].emptyBefore, 1);
+}
+
+TEST_F(Joining, CleanUpCollapsesBlanksAndDropsAClosingCtrlZ) {
+  ConvertOptions.paragraphType = 2;
+  Document doc = Read(std::vector<std::u16string>{U("Слово   слово\u00A0 \u00A0\u00A0слово"), U("   \x1A")});
+  JoinLines(doc);
+  ASSERT_EQ(doc.paragraphs.size(), 1u);
+  EXPECT_EQ(doc.paragraphs[0].wideText, U("Слово слово\u00A0 \u00A0слово"));
+
+  SetUp();
+  ConvertOptions.paragraphType = 2;
+  Document kept = Read(std::vector<std::u16string>{U("Текст"), U("Текст \x1A")});
+  JoinLines(kept);
+  EXPECT_EQ(kept.paragraphs.size(), 2u);
+}
+
+TEST_F(Joining, StructuredSpacingBecomesEmptyLines) {
+  ConvertOptions.paragraphType = 2;
+  ConvertOptions.squeezeEmptyLines = 0;
+  Document doc;
+  const int spacing[][2] = {{400, 100}, {0, 0}, {199, 0}};  // sb, sa
+  for (auto& s : spacing) {
+    PAP.sb = s[0];
+    PAP.sa = s[1];
+    for (char16_t c : U("Абзац")) AppendChar(doc, c, LINE_STRUCTURED);
+    EndLine(doc, LINE_STRUCTURED);
+  }
+  JoinLines(doc);
+  ASSERT_EQ(doc.paragraphs.size(), 3u);
+  EXPECT_EQ(doc.paragraphs[0].emptyBefore, 0);  // the first paragraph's space before is not taken
+  EXPECT_EQ(doc.paragraphs[1].emptyBefore, 1);  // 100 twips after paragraph 0
+  EXPECT_EQ(doc.paragraphs[2].emptyBefore, 1);
+}
+
+TEST_F(Joining, BoxDrawingLinesKeepTheirLayout) {
+  ConvertOptions.paragraphType = 1;
+  Document doc = Read(std::vector<std::u16string>{U("┌──┬──┐"), U("│аб│вг│"), U("└──┴──┘"), U("текст")});
+  JoinLines(doc);
+  EXPECT_EQ(Texts(doc), (Strings{"┌──┬──┐", "│аб│вг│", "└──┴──┘", "текст"}));
+}
+
+TEST_F(Joining, EveryParagraphTypeKeepsAllText) {
+  // Arbitrary units, hyphens at line ends and marks: nothing but blanks,
+  // hyphens that were breaks and the '^' marks may change.
+  uint32_t seed = 12345;
+  auto next = [&seed]() {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) & 0xFFFF;
+  };
+  const char16_t pool[] = {u'а', u'б', u'Я', u'x', u'Q', u'-', u' ', u'.', u'1', 0x8001, 0x8011,
+                           0x00A0, 0x2014, u'^', 0x1A, 0x00AD};
+  for (int type = 0; type < 3; ++type) {
+    for (int round = 0; round < 20; ++round) {
+      SetUp();
+      ConvertOptions.paragraphType = type;
+      std::vector<std::u16string> lines;
+      for (int l = 0; l < 30; ++l) {
+        std::u16string line;
+        const int len = next() % 40;
+        for (int i = 0; i < len; ++i)
+          line += next() % 4 == 0 ? static_cast<char16_t>(next()) : pool[next() % std::size(pool)];
+        if (next() % 2) line += u'-';
+        lines.push_back(line);
+      }
+      auto essence = [](const std::u16string& s) {
+        std::u16string e;
+        for (char16_t c : s)
+          if (!IsSpace(c) && c != u'-' && c != u'^' && c != 0x1A && c != 0 && c != u'\n') e += c;
+        return e;
+      };
+      std::u16string before;
+      for (const auto& l : lines) before += essence(l);
+      Document doc = Read(lines);
+      JoinLines(doc);
+      std::u16string after;
+      for (const auto& a : doc.paragraphs) after += essence(a.wideText);
+      // Marks may move to the front of a paragraph; compare them apart.
+      auto split = [](const std::u16string& s, bool marks) {
+        std::u16string r;
+        for (char16_t c : s)
+          if (IsMark(c) == marks) r += c;
+        return r;
+      };
+      EXPECT_EQ(split(after, false), split(before, false)) << "type " << type << " round " << round;
+      EXPECT_EQ(split(after, true).size(), split(before, true).size());
+    }
+  }
+}
+
+}  // namespace
+}  // namespace muldo
