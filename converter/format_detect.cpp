@@ -47,6 +47,7 @@ int ReadStart(int fd, unsigned char* buffer, int size) {
 }  // namespace
 
 int DetectFormatOfBytes(const unsigned char* bytes, int count) {
+  if (count > kDetectBytes) count = kDetectBytes;
   if (count < 11) return FORMAT_UNREADABLE;
   if (std::memcmp(bytes, "{\\rtf", 5) == 0) return FORMAT_RTF;
   for (const Signature& s : kDocSignatures)

@@ -21,7 +21,7 @@ constexpr int kDetectBytes = 1024;
 // -1 when it cannot be opened, is no regular file or holds fewer than 11 bytes.
 int DetectFormat(const std::string& path);
 
-// The same decision on bytes already read.
+// The same decision on bytes already read (only the first kDetectBytes count).
 int DetectFormatOfBytes(const unsigned char* bytes, int count);
 
 }  // namespace muldo

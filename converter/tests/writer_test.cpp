@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+#include "options.h"
+#include "paragraph.h"
+#include "run_state.h"
+#include "writer.h"
+
+using namespace muldo;
+namespace fs = std::filesystem;
+
+namespace {
+
+Abzac Para(const std::string& text, int emptyBefore = 0, int flags = 0, int footnoteRefs = 0) {
+  Abzac a;
+  a.narrowText = text;
+  a.emptyBefore = emptyBefore;
+  a.abzacFlags = flags;
+  a.footnoteRefs = footnoteRefs;
+  return a;
+}
+
+// Runs the paragraph writer into memory.
+std::string Write(Document& doc, bool console = true) {
+  char* data = nullptr;
+  size_t size = 0;
+  OutputStream out;
+  out.file = open_memstream(&data, &size);
+  out.console = console;
+  WriteParagraphs(out, doc);
+  std::fclose(out.file);
+  std::string result(data, size);
+  std::free(data);
+  return result;
+}
+
+class Writer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ConvertOptions = ConvertOptionsRecord{};
+    FirstFootnote = 0;
+  }
+  void TearDown() override {
+    ConvertOptions = ConvertOptionsRecord{};
+    FirstFootnote = 0;
+  }
+};
+
+}  // namespace
+
+TEST_F(Writer, EmptyLinesAreLimitedAndNeverLead) {
+  Document doc;
+  doc.paragraphs = {Para("", 3), Para("A", 4), Para("B"), Para("C", 5), Para(""), Para("D"), Para("E", 1)};
+  EXPECT_EQ(Write(doc), "A\nB\n\n\nC\n\nD\n\nE");
+  ConvertOptions.maxEmptyLines = 0;
+  EXPECT_EQ(Write(doc), "A\nB\nC\nD\nE");
+  ConvertOptions.maxEmptyLines = 2147483647;
+  EXPECT_EQ(Write(doc), "A\nB\n\n\n\n\n\nC\n\nD\n\nE");
+}
+
+TEST_F(Writer, LineEndsFollowTheOutput) {
+  Document doc;
+  doc.paragraphs = {Para("l1\nl2"), Para("l3", 1)};
+  EXPECT_EQ(Write(doc, true), "l1\nl2\n\nl3");
+  ConvertOptions.eolMode = 2;
+  EXPECT_EQ(Write(doc, false), "l1\r\nl2\r\n\r\nl3");
+  ConvertOptions.eolMode = 1;
+  EXPECT_EQ(Write(doc, false), "l1\nl2\n\nl3");
+  ConvertOptions.eolMode = 0;
+  EXPECT_EQ(Write(doc, false), "l1\rl2\r\rl3");
+}
+
+TEST_F(Writer, FootnotesAfterTheirParagraph) {
+  Document doc;
+  doc.paragraphs = {Para("Text*and**", 0, 0, 2), Para("Next"), Para("Last"),
+                    Para("* one", 0, ABZ_FOOTNOTE, 1), Para("continued", 0, ABZ_FOOTNOTE, 0),
+                    Para("** two", 0, ABZ_FOOTNOTE, 1)};
+  FirstFootnote = 3;
+  EXPECT_EQ(Write(doc), "Text*and**\n     ______________\n* one\ncontinued\n** two\n\nNext\nLast");
+  EXPECT_EQ(FirstFootnote, 6);
+  EXPECT_EQ(doc.paragraphs[0].footnoteRefs, 0);
+}
+
+TEST_F(Writer, MoreReferencesThanFootnotesStopAtTheEnd) {
+  Document doc;
+  doc.paragraphs = {Para("A*", 0, 0, 1), Para("B*", 0, 0, 2), Para("* one", 0, ABZ_FOOTNOTE, 1)};
+  FirstFootnote = 2;
+  ConvertOptions.paraIndent = 2;
+  EXPECT_EQ(Write(doc), "A*\n  ______________\n* one\n\nB*\n  ______________\n");
+}
+
+TEST_F(Writer, FootnotesAtTheEnd) {
+  Document doc;
+  doc.paragraphs = {Para("Text{1}"), Para("Next{2}"), Para("{1} one", 0, ABZ_FOOTNOTE, 1),
+                    Para("{2} two", 0, ABZ_FOOTNOTE, 1), Para("more of two", 0, ABZ_FOOTNOTE, 0)};
+  ConvertOptions.footnotesAtEnd = 1;
+  FirstFootnote = 2;
+  EXPECT_EQ(Write(doc), "Text{1}\nNext{2}\n\n     ______________\n\n{1} one\n\n{2} two\nmore of two");
+}
+
+TEST_F(Writer, FootnoteParagraphsAreLeftOutWithoutFootnoteText) {
+  Document doc;
+  doc.paragraphs = {Para("A"), Para("note", 0, ABZ_FOOTNOTE, 1)};
+  EXPECT_EQ(Write(doc), "A");
+}
+
+struct NameCase {
+  const char* input;
+  const char* output;
+};
+
+TEST(OutputName, ExtensionBecomesTxt) {
+  const NameCase cases[] = {
+      {"a.doc", "a.txt"},         {"a", "a.txt"},
+      {"a.txt", "a.txt"},         {"a.b.c", "a.b.txt"},
+      {"a.", "a.txt"},            {"dir.v/a", "dir.v/a.txt"},
+      {".hidden", ".hidden.txt"}, {"dir/.hidden", "dir/.hidden.txt"},
+      {"/x/y.HTM", "/x/y.txt"},
+  };
+  for (const NameCase& c : cases) EXPECT_EQ(OutputPathFor(c.input), c.output) << c.input;
+}
+
+class BackupRule : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("muldo_backup_" + std::to_string(::getpid()));
+    fs::create_directories(dir_);
+    ConvertOptions = ConvertOptionsRecord{};
+  }
+  void TearDown() override {
+    fs::remove_all(dir_);
+    ConvertOptions = ConvertOptionsRecord{};
+  }
+  std::string File(const char* name, const char* content) {
+    std::ofstream(dir_ / name) << content;
+    return (dir_ / name).string();
+  }
+  static std::string Read(const fs::path& p) {
+    std::ifstream in(p);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  fs::path dir_;
+};
+
+TEST_F(BackupRule, InputThatWouldBeOverwrittenIsMovedFirst) {
+  const std::string input = File("a.txt", "book");
+  File("a.txt.bak", "older");
+  ASSERT_TRUE(ApplyBackupRule(input, OutputPathFor(input)));
+  EXPECT_EQ(BakPath, input + ".bak");
+  EXPECT_FALSE(fs::exists(input));
+  EXPECT_EQ(Read(dir_ / "a.txt.bak"), "book");
+}
+
+TEST_F(BackupRule, NoBackupWhenNotNeededOrNotWanted) {
+  const std::string doc = File("b.doc", "doc");
+  File("b.txt", "other");
+  EXPECT_TRUE(ApplyBackupRule(doc, OutputPathFor(doc)));
+  EXPECT_TRUE(BakPath.empty());
+  EXPECT_FALSE(fs::exists(dir_ / "b.txt.bak"));
+
+  const std::string txt = File("c.txt", "book");
+  ConvertOptions.deleteBak = 1;
+  EXPECT_TRUE(ApplyBackupRule(txt, OutputPathFor(txt)));
+  EXPECT_TRUE(fs::exists(txt));
+  EXPECT_FALSE(fs::exists(dir_ / "c.txt.bak"));
+
+  ConvertOptions.deleteBak = 0;
+  ConvertOptions.outputToFile = 0;
+  EXPECT_TRUE(ApplyBackupRule(txt, OutputPathFor(txt)));
+  EXPECT_FALSE(fs::exists(dir_ / "c.txt.bak"));
+}
+
+TEST_F(BackupRule, SameFileUnderAnotherNameIsBackedUp) {
+  const std::string input = File("d.TXT", "book");
+  fs::create_hard_link(input, dir_ / "d.txt");
+  ASSERT_TRUE(ApplyBackupRule(input, OutputPathFor(input)));
+  EXPECT_EQ(Read(dir_ / "d.TXT.bak"), "book");
+}
+
+TEST_F(BackupRule, InputThatCannotBeMovedIsNotOverwritten) {
+  const std::string input = (dir_ / "missing" / "e.txt").string();
+  EXPECT_FALSE(ApplyBackupRule(input, OutputPathFor(input)));
+}
