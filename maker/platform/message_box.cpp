@@ -1,0 +1,71 @@
+// Message boxes over QMessageBox, with a recorder for tests.
+#include "platform/message_box.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPointer>
+#include <QStringDecoder>
+#include <QWidget>
+
+#include <mutex>
+
+#include "core/cp1251.h"
+
+namespace {
+
+std::mutex gLock;
+TMessageRecorder gRecorder;
+QPointer<QWidget> gOwner;
+
+QString Title() {
+  QString name = QCoreApplication::applicationName();
+  return name.isEmpty() ? QStringLiteral("Tovik") : name;
+}
+
+bool IsUtf8(std::string_view text) {
+  QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  QString out = decoder.decode(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
+  return !decoder.hasError();
+}
+
+}  // namespace
+
+void SetMessageOwner(QWidget* owner) { gOwner = owner; }
+
+void SetMessageRecorder(TMessageRecorder recorder) {
+  std::lock_guard<std::mutex> hold(gLock);
+  gRecorder = std::move(recorder);
+}
+
+void ShowMessage(const QString& text, TMessageKind kind) {
+  TMessage message{kind, Title(), text};
+  TMessageRecorder recorder;
+  {
+    std::lock_guard<std::mutex> hold(gLock);
+    recorder = gRecorder;
+  }
+  if (recorder) {
+    recorder(message);
+    return;
+  }
+  QMessageBox::Icon icon = kind == TMessageKind::Error     ? QMessageBox::Critical
+                           : kind == TMessageKind::Warning ? QMessageBox::Warning
+                                                           : QMessageBox::Information;
+  QMessageBox box(icon, message.Title, message.Text, QMessageBox::Ok, gOwner.data());
+  box.exec();
+}
+
+void ShowMessageCp1251(std::string_view text, TMessageKind kind) {
+  ShowMessage(Cp1251ToQString(text), kind);
+}
+
+void ReportException(const std::exception& error) {
+  std::string_view what = error.what();
+  QString text = IsUtf8(what) ? QString::fromUtf8(what.data(), static_cast<qsizetype>(what.size()))
+                              : Cp1251ToQString(what);
+  ShowMessage(text, TMessageKind::Error);
+}
+
+void ReportUnknownException() {
+  ShowMessage(QStringLiteral("Unknown error"), TMessageKind::Error);
+}
