@@ -1,0 +1,143 @@
+// FictionBook step over libxml2 and libxslt.
+//
+// Both documents are read into memory and parsed without network access;
+// the transformation runs with every file and network access of the
+// stylesheet forbidden, so a book can make it read or write nothing.
+#include "core/fb2.h"
+
+#include <libxml/parser.h>
+#include <libxml/xmlerror.h>
+#include <libxslt/security.h>
+#include <libxslt/transform.h>
+#include <libxslt/xslt.h>
+#include <libxslt/xsltInternals.h>
+#include <libxslt/xsltutils.h>
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+namespace {
+
+void SilentStructured(void*, const xmlError*) {}
+void SilentGeneric(void*, const char*, ...) {}
+
+// Keeps libxml2 and libxslt from writing their messages to standard error
+// while the step runs.
+class QuietErrors {
+public:
+    QuietErrors()
+    {
+        xmlSetStructuredErrorFunc(nullptr, reinterpret_cast<xmlStructuredErrorFunc>(SilentStructured));
+        xmlSetGenericErrorFunc(nullptr, SilentGeneric);
+        xsltSetGenericErrorFunc(nullptr, SilentGeneric);
+    }
+    ~QuietErrors()
+    {
+        xmlSetStructuredErrorFunc(nullptr, nullptr);
+        xmlSetGenericErrorFunc(nullptr, nullptr);
+        xsltSetGenericErrorFunc(nullptr, nullptr);
+    }
+};
+
+struct DocFree { void operator()(xmlDoc* d) const { xmlFreeDoc(d); } };
+struct StyleFree { void operator()(xsltStylesheet* s) const { xsltFreeStylesheet(s); } };
+struct ContextFree { void operator()(xsltTransformContext* c) const { xsltFreeTransformContext(c); } };
+struct PrefsFree { void operator()(xsltSecurityPrefs* p) const { xsltFreeSecurityPrefs(p); } };
+using Doc = std::unique_ptr<xmlDoc, DocFree>;
+
+bool ReadWholeFile(const std::string& path, std::string& data)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+Doc ParseFile(const std::string& path)
+{
+    std::string data;
+    if (!ReadWholeFile(path, data) || data.empty()) return nullptr;
+    const int options = XML_PARSE_NONET | XML_PARSE_HUGE | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+    xmlDoc* doc = xmlReadMemory(data.data(), static_cast<int>(data.size()), nullptr, nullptr, options);
+    if (doc && !xmlDocGetRootElement(doc)) {
+        xmlFreeDoc(doc);
+        doc = nullptr;
+    }
+    return Doc(doc);
+}
+
+// UTF-8 to UTF-16; a malformed sequence becomes U+FFFD.
+std::u16string Utf8ToUtf16(const unsigned char* s, size_t n)
+{
+    std::u16string out;
+    out.reserve(n);
+    size_t i = 0;
+    while (i < n) {
+        unsigned char c = s[i];
+        char32_t cp;
+        size_t len;
+        if (c < 0x80) { cp = c; len = 1; }
+        else if ((c & 0xE0) == 0xC0) { cp = c & 0x1F; len = 2; }
+        else if ((c & 0xF0) == 0xE0) { cp = c & 0x0F; len = 3; }
+        else if ((c & 0xF8) == 0xF0) { cp = c & 0x07; len = 4; }
+        else { out.push_back(u'\uFFFD'); ++i; continue; }
+        if (i + len > n) { out.push_back(u'\uFFFD'); break; }
+        bool ok = true;
+        for (size_t k = 1; k < len; ++k) {
+            if ((s[i + k] & 0xC0) != 0x80) { ok = false; break; }
+            cp = (cp << 6) | (s[i + k] & 0x3F);
+        }
+        if (!ok) { out.push_back(u'\uFFFD'); ++i; continue; }
+        i += len;
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+            out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+        } else {
+            out.push_back(static_cast<char16_t>(cp));
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+bool TransformFictionBook(const std::string& bookPath, const std::string& stylesheetPath,
+                          std::u16string& result)
+{
+    result.clear();
+    QuietErrors quiet;
+
+    Doc book = ParseFile(bookPath);
+    if (!book) return false;
+    Doc styleDoc = ParseFile(stylesheetPath);
+    if (!styleDoc) return false;
+
+    // The stylesheet object takes over its document.
+    std::unique_ptr<xsltStylesheet, StyleFree> style(xsltParseStylesheetDoc(styleDoc.get()));
+    if (!style) throw EFictionBookError("FB2_2_txt.xml: not a usable XSLT stylesheet");
+    styleDoc.release();
+
+    std::unique_ptr<xsltSecurityPrefs, PrefsFree> prefs(xsltNewSecurityPrefs());
+    std::unique_ptr<xsltTransformContext, ContextFree> context(xsltNewTransformContext(style.get(), book.get()));
+    if (!prefs || !context) throw EFictionBookError("FictionBook transformation: out of memory");
+    for (xsltSecurityOption option : {XSLT_SECPREF_READ_FILE, XSLT_SECPREF_WRITE_FILE, XSLT_SECPREF_CREATE_DIRECTORY,
+                                      XSLT_SECPREF_READ_NETWORK, XSLT_SECPREF_WRITE_NETWORK})
+        xsltSetSecurityPrefs(prefs.get(), option, xsltSecurityForbid);
+    xsltSetCtxtSecurityPrefs(prefs.get(), context.get());
+
+    Doc output(xsltApplyStylesheetUser(style.get(), book.get(), nullptr, nullptr, nullptr, context.get()));
+    if (!output || context->state != XSLT_STATE_OK)
+        throw EFictionBookError("FictionBook transformation failed: " + bookPath);
+
+    xmlChar* text = nullptr;
+    int length = 0;
+    if (xsltSaveResultToString(&text, &length, output.get(), style.get()) != 0)
+        throw EFictionBookError("FictionBook transformation failed: " + bookPath);
+    if (text) {
+        result = Utf8ToUtf16(text, static_cast<size_t>(length));
+        xmlFree(text);
+    }
+    return true;
+}

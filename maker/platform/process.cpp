@@ -1,0 +1,269 @@
+// Child processes over posix_spawn.
+#include "platform/process.h"
+
+#include "platform/event_loop.h"
+#include "platform/program_folder.h"
+
+#include <QCoreApplication>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+// A file descriptor closed when it goes out of scope.
+class Fd {
+public:
+    Fd() = default;
+    explicit Fd(int fd) : fd_(fd) {}
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    ~Fd() { reset(); }
+    int get() const { return fd_; }
+    void reset(int fd = -1)
+    {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = fd;
+    }
+
+private:
+    int fd_ = -1;
+};
+
+bool IsExecutableFile(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
+// Spawn attributes and file actions, released on every path.
+struct SpawnSetup {
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attr;
+    SpawnSetup()
+    {
+        posix_spawn_file_actions_init(&actions);
+        posix_spawnattr_init(&attr);
+        // The child starts with default signal handling and an empty mask,
+        // whatever Tovik has set for itself.
+        sigset_t all, none;
+        sigfillset(&all);
+        sigemptyset(&none);
+        posix_spawnattr_setsigdefault(&attr, &all);
+        posix_spawnattr_setsigmask(&attr, &none);
+        posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    }
+    ~SpawnSetup()
+    {
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attr);
+    }
+    void closeTheRest()
+    {
+        // Nothing of Tovik's own beyond the three standard streams reaches
+        // the child.
+        posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    }
+};
+
+bool Spawn(const std::vector<std::string>& argv, const std::string& programFolder,
+           SpawnSetup& setup, pid_t& pid)
+{
+    if (argv.empty() || argv[0].empty()) return false;
+    const std::string program = FindProgram(argv[0], programFolder);
+    if (program.empty()) return false;
+
+    std::vector<char*> args;
+    args.reserve(argv.size() + 1);
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+
+    setup.closeTheRest();
+    return ::posix_spawn(&pid, program.c_str(), &setup.actions, &setup.attr, args.data(), environ) == 0;
+}
+
+// Reaps the child; gives up after `patienceMs` (a child that closed its
+// output but goes on running is left to itself).
+void Reap(pid_t pid, int patienceMs, int* exitCode)
+{
+    int status = 0;
+    for (int waited = 0;; waited += 10) {
+        const pid_t r = ::waitpid(pid, &status, WNOHANG);
+        if (r == pid) {
+            if (exitCode) *exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            return;
+        }
+        if (r < 0 && errno != EINTR) break;
+        if (waited >= patienceMs) break;
+        ::usleep(10000);
+    }
+    if (exitCode) *exitCode = -1;
+}
+
+}  // namespace
+
+std::string FindProgram(const std::string& name, const std::string& programFolder)
+{
+    if (name.empty()) return std::string();
+    if (name.find('/') != std::string::npos)
+        return IsExecutableFile(name) ? name : std::string();
+
+    std::string folder = programFolder.empty() ? ProgramFolder() : programFolder;
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    if (IsExecutableFile(folder + name)) return folder + name;
+
+    const char* path = std::getenv("PATH");
+    if (!path) return std::string();
+    std::string list(path);
+    size_t begin = 0;
+    while (begin <= list.size()) {
+        size_t end = list.find(':', begin);
+        if (end == std::string::npos) end = list.size();
+        std::string dir = list.substr(begin, end - begin);
+        // An empty entry would mean the current folder; it is not searched.
+        if (!dir.empty()) {
+            if (dir.back() != '/') dir += '/';
+            if (IsExecutableFile(dir + name)) return dir + name;
+        }
+        begin = end + 1;
+    }
+    return std::string();
+}
+
+bool RunAndCapture(const std::vector<std::string>& argv, const std::string& input,
+                   std::string& output, const std::string& programFolder)
+{
+    output.clear();
+
+    int in[2], out[2];
+    if (::pipe2(in, O_CLOEXEC) != 0) return false;
+    Fd inRead(in[0]), inWrite(in[1]);
+    if (::pipe2(out, O_CLOEXEC) != 0) return false;
+    Fd outRead(out[0]), outWrite(out[1]);
+
+    // The input and its end-of-text byte go into the pipe before the child
+    // starts; what does not fit is written while the output is read.
+    std::string feed = input;
+    feed.push_back(static_cast<char>(26));
+    ::fcntl(inWrite.get(), F_SETFL, O_NONBLOCK);
+    size_t fed = 0;
+    while (fed < feed.size()) {
+        const ssize_t n = ::write(inWrite.get(), feed.data() + fed, feed.size() - fed);
+        if (n > 0) { fed += static_cast<size_t>(n); continue; }
+        if (n < 0 && errno == EINTR) continue;
+        break;
+    }
+    if (fed == feed.size()) inWrite.reset();
+
+    SpawnSetup setup;
+    posix_spawn_file_actions_adddup2(&setup.actions, inRead.get(), 0);
+    posix_spawn_file_actions_adddup2(&setup.actions, outWrite.get(), 1);
+    posix_spawn_file_actions_addopen(&setup.actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    if (!Spawn(argv, programFolder, setup, pid)) return false;
+
+    inRead.reset();
+    tovik::ProcessWindowMessages();
+    outWrite.reset();
+
+    // A child that leaves its input unread must not end Tovik with SIGPIPE.
+    sigset_t pipeSet, oldSet;
+    sigemptyset(&pipeSet);
+    sigaddset(&pipeSet, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipeSet, &oldSet);
+    bool pipeRaised = false;
+
+    char buffer[1001];
+    for (;;) {
+        pollfd fds[2] = {{outRead.get(), POLLIN, 0}, {inWrite.get(), POLLOUT, 0}};
+        const nfds_t count = inWrite.get() >= 0 ? 2 : 1;
+        if (::poll(fds, count, -1) < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        if (count == 2 && (fds[1].revents & (POLLOUT | POLLERR | POLLHUP))) {
+            const ssize_t n = ::write(inWrite.get(), feed.data() + fed, feed.size() - fed);
+            if (n > 0) fed += static_cast<size_t>(n);
+            if ((n < 0 && errno != EAGAIN && errno != EINTR) || fed == feed.size()) {
+                if (n < 0 && errno == EPIPE) pipeRaised = true;
+                inWrite.reset();
+            }
+        }
+        if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+            const ssize_t n = ::read(outRead.get(), buffer, sizeof buffer);
+            if (n > 0) { output.append(buffer, static_cast<size_t>(n)); continue; }
+            if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+            break;  // end of the child's output
+        }
+    }
+    inWrite.reset();
+
+    if (pipeRaised) {
+        sigset_t pending;
+        sigpending(&pending);
+        if (sigismember(&pending, SIGPIPE) && !sigismember(&oldSet, SIGPIPE)) {
+            const timespec zero{0, 0};
+            sigtimedwait(&pipeSet, nullptr, &zero);
+        }
+    }
+    pthread_sigmask(SIG_SETMASK, &oldSet, nullptr);
+
+    Reap(pid, 2000, nullptr);
+    return true;
+}
+
+namespace {
+
+bool DefaultProcessMessages()
+{
+    if (QCoreApplication::closingDown()) return false;
+    tovik::ProcessWindowMessages();
+    return !QCoreApplication::closingDown();
+}
+
+}  // namespace
+
+bool RunProgram(const std::vector<std::string>& argv, const TProcessMessages& processMessages,
+                int* exitCode, const std::string& programFolder)
+{
+    if (exitCode) *exitCode = -1;
+    SpawnSetup setup;
+    posix_spawn_file_actions_addopen(&setup.actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&setup.actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&setup.actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    if (!Spawn(argv, programFolder, setup, pid)) return false;
+
+    for (;;) {
+        int status = 0;
+        const pid_t r = ::waitpid(pid, &status, WNOHANG);
+        if (r == pid) {
+            if (exitCode) *exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            break;
+        }
+        if (r < 0 && errno != EINTR) break;
+        const bool goOn = processMessages ? processMessages() : DefaultProcessMessages();
+        if (!goOn) break;
+        // Up to 100 ms for the child to end; its end cuts the wait short.
+        for (int slice = 0; slice < 10; ++slice) {
+            siginfo_t info{};
+            if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+                info.si_pid != 0)
+                break;
+            ::usleep(10000);
+        }
+    }
+    return true;
+}

@@ -1,0 +1,35 @@
+// Child processes: started from argument vectors (posix_spawn), never
+// through a shell.
+//
+// A program named without a "/" is searched for in the given program
+// folder first (Tovik's own folder when none is given), then on PATH.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// Called while a child runs: handles the waiting window events and returns
+// false when the application is terminating (the wait then stops).
+using TProcessMessages = std::function<bool()>;
+
+// Full path of the program to start, or empty when none is found.
+// programFolder empty: ProgramFolder(), the executable's folder.
+std::string FindProgram(const std::string& name, const std::string& programFolder = std::string());
+
+// Starts argv (argv[0] is the program, searched as above), writes input
+// and one byte 26 to its standard input, and collects everything it writes
+// to standard output until it closes it. Its standard error goes to
+// /dev/null. False (output empty) when it cannot be started.
+bool RunAndCapture(const std::vector<std::string>& argv, const std::string& input,
+                   std::string& output, const std::string& programFolder = std::string());
+
+// Starts argv with its standard streams on /dev/null and waits for its end,
+// calling processMessages between waits of up to 100 ms (none given: the
+// window messages that are waiting, until the application goes down).
+// False when it cannot be started. exitCode (when given) receives the exit
+// status, or -1 when the child was killed or the wait was given up.
+bool RunProgram(const std::vector<std::string>& argv,
+                const TProcessMessages& processMessages = TProcessMessages(),
+                int* exitCode = nullptr,
+                const std::string& programFolder = std::string());

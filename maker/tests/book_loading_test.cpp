@@ -1,0 +1,513 @@
+// Loading a book through the converter: the child-process layer, the
+// power-off command, TTextProcessor::LoadText with a stand-in converter and
+// with the real muldo of the build.
+#include "core/cp1251.h"
+#include "core/text_processor.h"
+#include "platform/power.h"
+#include "platform/process.h"
+#include "platform/program_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <iconv.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kBuild = TEST_BUILD_DIR;
+const std::string kFixtures = TEST_SOURCE_DIR "/maker/tests/fixtures/t2/";
+const std::string kCorpus = TEST_CORPUS_DIR;
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const std::string& path, const std::string& content)
+{
+    std::ofstream(path, std::ios::binary) << content;
+}
+
+// The text in another code page (iconv of the C library).
+std::string Recode(const std::string& utf8, const char* codePage)
+{
+    iconv_t cd = ::iconv_open(codePage, "UTF-8");
+    if (cd == reinterpret_cast<iconv_t>(-1)) {
+        ADD_FAILURE() << "no iconv for " << codePage;
+        return std::string();
+    }
+    std::string out(utf8.size() * 2 + 16, '\0');
+    char* in = const_cast<char*>(utf8.data());
+    size_t inLeft = utf8.size();
+    char* o = out.data();
+    size_t outLeft = out.size();
+    while (inLeft > 0) {
+        if (::iconv(cd, &in, &inLeft, &o, &outLeft) == static_cast<size_t>(-1)) {
+            // A character the code page lacks: skip its UTF-8 sequence.
+            ++in;
+            --inLeft;
+            while (inLeft > 0 && (static_cast<unsigned char>(*in) & 0xC0) == 0x80) { ++in; --inLeft; }
+        }
+    }
+    ::iconv_close(cd);
+    out.resize(out.size() - outLeft);
+    return out;
+}
+
+// A folder of its own for each test, removed afterwards.
+class TempDir {
+public:
+    TempDir()
+    {
+        std::string pattern = (fs::temp_directory_path() / "tovik-load-XXXXXX").string();
+        path_ = ::mkdtemp(pattern.data());
+    }
+    ~TempDir()
+    {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    const std::string& Path() const { return path_; }
+    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+    // A shell script stand-in for a program.
+    std::string Script(const std::string& name, const std::string& body) const
+    {
+        const std::string p = *this / name;
+        WriteFile(p, "#!/bin/sh\n" + body);
+        ::chmod(p.c_str(), 0755);
+        return p;
+    }
+
+private:
+    std::string path_;
+};
+
+// Keeps PATH for the test and puts it back.
+class PathGuard {
+public:
+    PathGuard() : old_(std::getenv("PATH") ? std::getenv("PATH") : "") {}
+    ~PathGuard() { ::setenv("PATH", old_.c_str(), 1); }
+
+private:
+    std::string old_;
+};
+
+// ---------------------------------------------------------------- processes
+
+TEST(RunAndCapture, ReadsAllOutputAndFeedsInputWithEndOfTextByte)
+{
+    TempDir dir;
+    // Saves its input, writes its arguments one per line and 300000 bytes.
+    const std::string child = dir.Script("child",
+        "cat > \"$0.in\"\n"
+        "for a in \"$@\"; do printf '%s\\n' \"$a\"; done\n"
+        "head -c 300000 /dev/zero | tr '\\0' 'x'\n");
+    std::string output;
+    const std::vector<std::string> argv = {child, "a b", "\"q\"", "\xd0\x9a\xd0\xbd\xd0\xb8\xd0\xb3\xd0\xb0", ">", ""};
+    ASSERT_TRUE(RunAndCapture(argv, "in", output));
+    EXPECT_EQ(output.substr(0, 22), "a b\n\"q\"\n\xd0\x9a\xd0\xbd\xd0\xb8\xd0\xb3\xd0\xb0\n>\n\n");
+    EXPECT_EQ(output.size(), 22u + 300000u);
+    EXPECT_EQ(ReadFile(child + ".in"), std::string("in\x1a"));
+}
+
+TEST(RunAndCapture, ChildWritingMuchToStandardErrorDoesNotHang)
+{
+    TempDir dir;
+    const std::string child = dir.Script("noisy",
+        "head -c 2000000 /dev/zero >&2\necho done\n");
+    std::string output;
+    ASSERT_TRUE(RunAndCapture({child}, "", output));
+    EXPECT_EQ(output, "done\n");
+}
+
+TEST(RunAndCapture, ChildThatLeavesLargeInputUnreadDoesNotEndTheCaller)
+{
+    TempDir dir;
+    const std::string child = dir.Script("deaf", "exec 0<&-\necho ok\n");
+    std::string output;
+    ASSERT_TRUE(RunAndCapture({child}, std::string(1 << 20, 'y'), output));
+    EXPECT_EQ(output, "ok\n");
+}
+
+TEST(RunAndCapture, MissingProgramIsNotStarted)
+{
+    TempDir dir;
+    PathGuard path;
+    ::setenv("PATH", dir.Path().c_str(), 1);
+    std::string output = "old";
+    EXPECT_FALSE(RunAndCapture({"no-such-program-t2"}, "", output, dir.Path()));
+    EXPECT_TRUE(output.empty());
+    EXPECT_FALSE(RunAndCapture({dir / "missing"}, "", output));
+    EXPECT_FALSE(RunAndCapture({}, "", output));
+}
+
+TEST(FindProgram, ProgramFolderFirstThenPath)
+{
+    TempDir own, onPath, cwd;
+    PathGuard path;
+    own.Script("tool", "exit 0\n");
+    onPath.Script("tool", "exit 0\n");
+    onPath.Script("other", "exit 0\n");
+    cwd.Script("local", "exit 0\n");
+    WriteFile(onPath / "plain", "not executable");
+    ::setenv("PATH", (":" + onPath.Path() + "::").c_str(), 1);
+    const fs::path oldCwd = fs::current_path();
+    fs::current_path(cwd.Path());
+
+    EXPECT_EQ(FindProgram("tool", own.Path()), own / "tool");
+    EXPECT_EQ(FindProgram("tool", own.Path() + "/"), own / "tool");
+    EXPECT_EQ(FindProgram("other", own.Path()), onPath / "other");
+    EXPECT_EQ(FindProgram("plain", own.Path()), "");
+    EXPECT_EQ(FindProgram("local", own.Path()), "");  // empty PATH entries are not the current folder
+    EXPECT_EQ(FindProgram(onPath / "other"), onPath / "other");
+    fs::current_path(oldCwd);
+}
+
+TEST(RunProgram, WaitsForTheEndWhileProcessingMessages)
+{
+    TempDir dir;
+    const std::string child = dir.Script("slow", "sleep 0.3\n: > \"$0.done\"\nexit 3\n");
+    int calls = 0;
+    int exitCode = 0;
+    ASSERT_TRUE(RunProgram({child}, [&] { ++calls; return true; }, &exitCode));
+    EXPECT_TRUE(fs::exists(child + ".done"));
+    EXPECT_EQ(exitCode, 3);
+    EXPECT_GE(calls, 1);
+}
+
+TEST(RunProgram, StopsWaitingWhenTheApplicationTerminates)
+{
+    TempDir dir;
+    const std::string child = dir.Script("forever", "sleep 30\n");
+    int exitCode = 0;
+    ASSERT_TRUE(RunProgram({child}, [] { return false; }, &exitCode));
+    EXPECT_EQ(exitCode, -1);
+}
+
+TEST(RunProgram, MissingProgramIsNotStarted)
+{
+    TempDir dir;
+    EXPECT_FALSE(RunProgram({dir / "missing"}, [] { return true; }));
+}
+
+// ------------------------------------------------------------------ power
+
+TEST(ShutDownComputer, DefaultCommandIsSystemctlPoweroff)
+{
+    ::unsetenv("TOVIK_POWEROFF_COMMAND");
+    SetPowerOffCommand({});
+    EXPECT_EQ(PowerOffCommand(ShutDownPowerOff | ShutDownForce),
+              (std::vector<std::string>{"systemctl", "poweroff"}));
+    EXPECT_EQ(PowerOffCommand(ShutDownReboot), (std::vector<std::string>{"systemctl", "reboot"}));
+    EXPECT_TRUE(PowerOffCommand(ShutDownLogOff).empty());
+    EXPECT_FALSE(ShutDownComputer(ShutDownLogOff));  // nothing is run for a log-off
+}
+
+TEST(ShutDownComputer, RunsTheConfiguredCommandAsArgumentVector)
+{
+    TempDir dir;
+    const std::string marker = dir / "powered off";
+    const std::string tool = dir.Script("poweroff-tool", "printf '%s|' \"$@\" > \"$0.args\"\nexit \"$1\"\n");
+
+    ::setenv("TOVIK_POWEROFF_COMMAND", (tool + " 0 now;rm *").c_str(), 1);
+    EXPECT_EQ(PowerOffCommand(12), (std::vector<std::string>{tool, "0", "now;rm", "*"}));
+    EXPECT_TRUE(ShutDownComputer(12));
+    EXPECT_EQ(ReadFile(tool + ".args"), "0|now;rm|*|");
+
+    ::setenv("TOVIK_POWEROFF_COMMAND", (tool + " 1").c_str(), 1);
+    EXPECT_FALSE(ShutDownComputer(12));  // refused
+
+    // A setting wins over the environment.
+    SetPowerOffCommand({tool, "0", marker});
+    EXPECT_TRUE(ShutDownComputer(12));
+    EXPECT_EQ(ReadFile(tool + ".args"), "0|" + marker + "|");
+    SetPowerOffCommand({});
+
+    ::setenv("TOVIK_POWEROFF_COMMAND", (dir / "missing").c_str(), 1);
+    EXPECT_FALSE(ShutDownComputer(12));
+    ::unsetenv("TOVIK_POWEROFF_COMMAND");
+}
+
+// ------------------------------------------------- loading with a stand-in
+
+// A converter stand-in that prints the given number of lines ("line 1" ...)
+// and records its arguments.
+struct FakeConverter {
+    TempDir folder;
+    std::string Install(int lines)
+    {
+        return folder.Script("muldo",
+            "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.args\"\n"
+            "i=1; while [ $i -le " + std::to_string(lines) + " ]; do printf 'line %d\\r\\n' $i; i=$((i+1)); done\n");
+    }
+};
+
+class LoadTextWithStandIn : public ::testing::Test {
+protected:
+    void SetUp() override { SetProgramFolderForTesting(converter.folder.Path()); }
+    void TearDown() override { SetProgramFolderForTesting(""); }
+    FakeConverter converter;
+    TempDir books;
+};
+
+TEST_F(LoadTextWithStandIn, KeepsTheFirstLineAndDropsTheNextNine)
+{
+    converter.Install(14);
+    const std::string book = books / "b.txt";
+    WriteFile(book, "x");
+    TTextProcessor tp;
+    ASSERT_TRUE(tp.LoadText(book));
+    EXPECT_EQ(tp.Lines, (std::vector<std::string>{"line 1", "line 11", "line 12", "line 13", "line 14"}));
+    EXPECT_EQ(tp.TextFileName, book);
+    EXPECT_EQ(tp.TextLength, 9 * 8 + 5 * 9);  // the whole output, heading included
+    // Three arguments: no ">" or "null" reach the converter.
+    EXPECT_EQ(ReadFile(converter.folder / "muldo.args"), "-oWr55wCzbzgzi\n" + book + "\n");
+}
+
+TEST_F(LoadTextWithStandIn, TenLinesLoadNineFail)
+{
+    struct Case { int lines; bool loaded; std::vector<std::string> remains; };
+    const Case cases[] = {
+        {11, true, {"line 1", "line 11"}},
+        {10, true, {"line 1"}},
+        {9, false, {"line 1"}},
+        {1, false, {"line 1"}},
+        {0, false, {}},
+    };
+    const std::string book = books / "b.txt";
+    WriteFile(book, "x");
+    for (const Case& c : cases) {
+        converter.Install(c.lines);
+        TTextProcessor tp;
+        tp.TextFileName = "/old/book.txt";
+        EXPECT_EQ(tp.LoadText(book), c.loaded) << c.lines;
+        EXPECT_EQ(tp.Lines, c.remains) << c.lines;
+        EXPECT_EQ(tp.TextFileName, c.loaded ? book : "") << c.lines;
+    }
+}
+
+TEST_F(LoadTextWithStandIn, NullFileInTheCurrentFolderIsNotConverted)
+{
+    converter.Install(12);
+    const fs::path oldCwd = fs::current_path();
+    fs::current_path(books.Path());
+    WriteFile(books / "null", "a stray file");
+    WriteFile(books / ">", "another");
+    TTextProcessor tp;
+    ASSERT_TRUE(tp.LoadText(books / "b.txt"));
+    fs::current_path(oldCwd);
+    const std::string args = ReadFile(converter.folder / "muldo.args");
+    EXPECT_EQ(args.find("null"), std::string::npos) << args;
+    EXPECT_EQ(args.find(">"), std::string::npos) << args;
+}
+
+TEST_F(LoadTextWithStandIn, MissingConverterFailsAndKeepsThePreviousBlocks)
+{
+    PathGuard path;
+    ::setenv("PATH", books.Path().c_str(), 1);  // no muldo anywhere
+    TTextProcessor tp;
+    tp.Blocks = {"old block"};
+    tp.TextFileName = "/old/book.txt";
+    EXPECT_FALSE(tp.LoadText(books / "b.txt"));
+    EXPECT_TRUE(tp.TextFileName.empty());
+    EXPECT_EQ(tp.Blocks, (std::vector<std::string>{"old block"}));
+}
+
+TEST_F(LoadTextWithStandIn, FictionBookGoesThroughTheTemporaryTextWhichIsDeleted)
+{
+    // The stand-in copies the text it was given, so the test sees what the
+    // converter saw.
+    converter.folder.Script("muldo",
+        "printf '%s\\n' \"$@\" > \"$0.args\"\n"
+        "cp \"$2\" \"$0.seen\" 2>/dev/null\n"
+        "i=1; while [ $i -le 10 ]; do echo head; i=$((i+1)); done\n");
+    fs::copy_file(TEST_SOURCE_DIR "/maker/data/FB2_2_txt.xml", converter.folder / "FB2_2_txt.xml");
+    const std::string temporary = converter.folder / "Fb2_2_txt.txt";
+
+    for (const char* name : {"book_utf8.fb2", "book_cp1251.fb2"}) {
+        fs::remove(converter.folder / "muldo.seen");
+        TTextProcessor tp;
+        ASSERT_TRUE(tp.LoadText(kFixtures + name)) << name;
+        EXPECT_EQ(tp.TextFileName, kFixtures + name);
+        EXPECT_EQ(ReadFile(converter.folder / "muldo.args"), "-oWr55wCzbzgzi\n" + temporary + "\n");
+        EXPECT_FALSE(fs::exists(temporary)) << name;
+        const std::string seen = ReadFile(converter.folder / "muldo.seen");
+        // Code page 1251, CR LF line ends, one indented paragraph per line.
+        EXPECT_NE(seen.find("\r\n   " + Utf8ToCp1251("Итак, в одном департаменте служил один чиновник.") + "\r\n"),
+                  std::string::npos) << name;
+        EXPECT_NE(seen.find(Utf8ToCp1251("   Ещё ты дремлешь,\r\n   друг прелестный.\r\n")), std::string::npos);
+    }
+}
+
+TEST_F(LoadTextWithStandIn, FictionBookThatCannotBeReadGoesToTheConverterAsItIs)
+{
+    converter.Install(10);
+    fs::copy_file(TEST_SOURCE_DIR "/maker/data/FB2_2_txt.xml", converter.folder / "FB2_2_txt.xml");
+    TTextProcessor tp;
+    ASSERT_TRUE(tp.LoadText(kFixtures + "broken.fb2"));
+    EXPECT_EQ(ReadFile(converter.folder / "muldo.args"), "-oWr55wCzbzgzi\n" + kFixtures + "broken.fb2\n");
+    EXPECT_EQ(tp.TextFileName, kFixtures + "broken.fb2");
+
+    // Without the stylesheet the same happens to a good book.
+    fs::remove(converter.folder / "FB2_2_txt.xml");
+    ASSERT_TRUE(tp.LoadText(kFixtures + "book_utf8.fb2"));
+    EXPECT_EQ(ReadFile(converter.folder / "muldo.args"), "-oWr55wCzbzgzi\n" + kFixtures + "book_utf8.fb2\n");
+    EXPECT_FALSE(fs::exists(converter.folder / "Fb2_2_txt.txt"));
+}
+
+TEST_F(LoadTextWithStandIn, FictionBookTransformationFailureIsAnError)
+{
+    converter.Install(10);
+    WriteFile(converter.folder / "FB2_2_txt.xml", "<?xml version='1.0'?><not-a-stylesheet/>");
+    TTextProcessor tp;
+    EXPECT_THROW(tp.LoadText(kFixtures + "book_utf8.fb2"), std::exception);
+    EXPECT_FALSE(fs::exists(converter.folder / "muldo.args"));  // the converter was not run
+    EXPECT_FALSE(fs::exists(converter.folder / "Fb2_2_txt.txt"));
+}
+
+// ------------------------------------------------- loading with real muldo
+
+class LoadTextWithMuldo : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!fs::exists(kBuild + "/muldo")) GTEST_SKIP() << "muldo is not built";
+        // A program folder of the test's own with the converter beside it.
+        fs::create_symlink(kBuild + "/muldo", folder / "muldo");
+        fs::copy_file(TEST_SOURCE_DIR "/maker/data/FB2_2_txt.xml", folder / "FB2_2_txt.xml");
+        SetProgramFolderForTesting(folder.Path());
+    }
+    void TearDown() override { SetProgramFolderForTesting(""); }
+
+    // A corpus book in the given code page, under the given name.
+    std::string CorpusBook(const std::string& corpusName, const char* codePage, const std::string& name)
+    {
+        const std::string utf8 = ReadFile(kCorpus + "/" + corpusName);
+        const std::string bytes = Recode(utf8, codePage);
+        const std::string path = books / name;
+        WriteFile(path, bytes);
+        return path;
+    }
+
+    TempDir folder;
+    TempDir books;
+};
+
+// Muldo's console output around the text: the closing rule and an empty line.
+void ExpectTextBody(const TTextProcessor& tp)
+{
+    ASSERT_GE(tp.Lines.size(), 3u);
+    EXPECT_EQ(tp.Lines.front(), "");
+    EXPECT_EQ(tp.Lines.back(), "");
+    EXPECT_EQ(tp.Lines[tp.Lines.size() - 2], std::string(55, '_'));
+}
+
+TEST_F(LoadTextWithMuldo, CorpusBookInEveryCodePageLoadsTheSameText)
+{
+    TTextProcessor reference;
+    const std::string refPath = CorpusBook("gogol_nos.txt", "CP1251", "nos.txt");
+    ASSERT_TRUE(reference.LoadText(refPath));
+    ExpectTextBody(reference);
+    // The text is code page 1251 and holds the story's opening words.
+    std::string all;
+    for (const std::string& l : reference.Lines) all += l + "\n";
+    EXPECT_NE(all.find(Utf8ToCp1251("Марта")), std::string::npos);
+    EXPECT_GT(reference.Lines.size(), 1000u);
+    EXPECT_GT(reference.TextLength, static_cast<int32_t>(all.size()));  // heading lines included
+
+    reference.SplitIntoBlocks(false, false, "", "");
+    const size_t blocks = reference.Blocks.size();
+    EXPECT_GE(blocks, 2u);
+    // Every block but the last holds more than 5 minutes at 7350 a minute.
+    for (size_t i = 0; i + 1 < blocks; ++i) EXPECT_GT(reference.Blocks[i].size(), 5u * 7350u);
+
+    for (const char* codePage : {"CP866", "KOI8-R", "ISO-8859-5", "MAC-CYRILLIC"}) {
+        TTextProcessor tp;
+        ASSERT_TRUE(tp.LoadText(CorpusBook("gogol_nos.txt", codePage, std::string("nos-") + codePage + ".txt")))
+            << codePage;
+        EXPECT_EQ(tp.Lines.size(), reference.Lines.size()) << codePage;
+        EXPECT_EQ(tp.Lines, reference.Lines) << codePage;
+        tp.SplitIntoBlocks(false, false, "", "");
+        EXPECT_EQ(tp.Blocks.size(), blocks) << codePage;
+    }
+}
+
+TEST_F(LoadTextWithMuldo, PathWithBlanksQuotesAndCyrillicLoads)
+{
+    const std::string name = "\xd0\x9d\xd0\xbe\xd1\x81 \"\xd0\x93\xd0\xbe\xd0\xb3\xd0\xbe\xd0\xbb\xd1\x8c\" 'x' .txt";
+    const std::string path = CorpusBook("gogol_nos.txt", "CP1251", name);
+    TTextProcessor tp;
+    ASSERT_TRUE(tp.LoadText(path));
+    EXPECT_EQ(tp.TextFileName, path);
+    ExpectTextBody(tp);
+    EXPECT_GT(tp.Lines.size(), 1000u);
+}
+
+TEST_F(LoadTextWithMuldo, HtmlNamedBookIsReadAsHtml)
+{
+    const std::string html = "<html><body><p>" + Utf8ToCp1251("Первый абзац книги.") + "</p><p>" +
+                             Utf8ToCp1251("Второй абзац.") + "</p></body></html>";
+    const std::string path = books / "Page.Html";
+    WriteFile(path, html);
+    TTextProcessor tp;
+    ASSERT_TRUE(tp.LoadText(path));
+    std::string all;
+    for (const std::string& l : tp.Lines) all += l + "\n";
+    EXPECT_EQ(all.find("<p>"), std::string::npos) << all;
+    EXPECT_NE(all.find(Utf8ToCp1251("Первый абзац книги.")), std::string::npos) << all;
+}
+
+TEST_F(LoadTextWithMuldo, MissingBookOrMissingConverterFails)
+{
+    TTextProcessor tp;
+    EXPECT_FALSE(tp.LoadText(books / "no-such-book.txt"));
+    EXPECT_TRUE(tp.TextFileName.empty());
+
+    fs::remove(folder / "muldo");
+    PathGuard path;
+    ::setenv("PATH", books.Path().c_str(), 1);
+    const std::string book = CorpusBook("gogol_nos.txt", "CP1251", "nos.txt");
+    EXPECT_FALSE(tp.LoadText(book));
+    EXPECT_TRUE(tp.TextFileName.empty());
+}
+
+TEST_F(LoadTextWithMuldo, FictionBookInBothEncodingsLoads)
+{
+    std::vector<std::string> first;
+    for (const char* name : {"book_utf8.fb2", "book_cp1251.fb2"}) {
+        TTextProcessor tp;
+        ASSERT_TRUE(tp.LoadText(kFixtures + name)) << name;
+        EXPECT_EQ(tp.TextFileName, kFixtures + name);
+        EXPECT_FALSE(fs::exists(folder / "Fb2_2_txt.txt"));
+        std::string all;
+        for (const std::string& l : tp.Lines) all += l + "\n";
+        EXPECT_NE(all.find(Utf8ToCp1251("чиновник")), std::string::npos) << name;
+        EXPECT_EQ(all.find("<"), std::string::npos) << name;
+        if (first.empty()) first = tp.Lines;
+        else EXPECT_EQ(tp.Lines, first);
+    }
+}
+
+TEST_F(LoadTextWithMuldo, BrokenFictionBookGoesToTheConverterUnchanged)
+{
+    TTextProcessor tp;
+    const bool loaded = tp.LoadText(kFixtures + "broken.fb2");
+    EXPECT_FALSE(fs::exists(folder / "Fb2_2_txt.txt"));
+    // The converter reads it by its content; whatever it makes of it, the
+    // load follows the ten-line rule and names the book itself.
+    EXPECT_EQ(tp.TextFileName, loaded ? kFixtures + "broken.fb2" : "");
+    if (loaded) ExpectTextBody(tp);
+}
+
+}  // namespace
