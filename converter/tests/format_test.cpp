@@ -1,0 +1,430 @@
+// The output formatter: narrowing with rules and footnote marks, double
+// hyphens, the '^' join marks and the whole-word search, the output code page,
+// the indents, wrapping and justification, and the whole step order.
+#include "format_document.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "codepage.h"
+#include "format_narrow.h"
+#include "format_wrap.h"
+#include "options.h"
+#include "run_state.h"
+
+namespace muldo {
+namespace {
+
+// cp866 form of a UTF-16 text, as the narrowing makes it.
+std::string Dos(const std::u16string& text) {
+  std::string out;
+  for (char16_t c : text) out += UnicodeToDos(c);
+  return out;
+}
+
+std::string Win(const std::u16string& text) {
+  std::string out;
+  for (char c : Dos(text)) out.push_back(char(DosToCodePage(uint8_t(c), WIN)));
+  return out;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::string line;
+  std::istringstream in(text);
+  while (std::getline(in, line)) out.push_back(line);
+  return out;
+}
+
+Abzac Paragraph(const std::u16string& wide, int flags = 0) {
+  Abzac a;
+  a.wideText = wide;
+  a.abzacFlags = flags;
+  a.narrowLength = int(wide.size());
+  return a;
+}
+
+Abzac Narrow(const std::string& narrow) {
+  Abzac a;
+  a.narrowText = narrow;
+  a.narrowLength = int(narrow.size());
+  return a;
+}
+
+const std::u16string kFootnote(1, MARK_FOOTNOTE);
+const std::u16string kRule(1, MARK_RULE);
+
+class FormatTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetDefaultOptions(ConvertOptions);
+    FirstFootnote = 0;
+    UnresolvedJoinCount = 0;
+    doc = Document{};
+    doc.lineWidth = 0;
+  }
+  void TearDown() override { SetDefaultOptions(ConvertOptions); }
+
+  std::vector<std::string> Texts() const {
+    std::vector<std::string> out;
+    for (const Abzac& a : doc.paragraphs) out.push_back(a.narrowText);
+    return out;
+  }
+
+  Document doc;
+};
+
+// ---- Step 1: narrowing ----
+
+TEST_F(FormatTest, RuleMarkAloneBecomesALineOfHyphensAndVanishesElsewhere) {
+  doc.paragraphs = {Paragraph(kRule), Paragraph(u"до" + kRule + u"после")};
+  NarrowParagraphs(doc);
+  EXPECT_EQ(Texts(), (std::vector<std::string>{std::string(71, '-'), Dos(u"допосле")}));
+  EXPECT_EQ(doc.paragraphs[0].narrowLength, 71);
+  EXPECT_TRUE(doc.paragraphs[0].wideText.empty());
+
+  doc.paragraphs = {Paragraph(kRule)};
+  ConvertOptions.rightMargin = 20;
+  ConvertOptions.paraIndent = 25;
+  NarrowParagraphs(doc);
+  EXPECT_EQ(doc.paragraphs[0].narrowText, "");
+}
+
+TEST_F(FormatTest, FormatMarksAndSoftHyphensLeaveNoTrace) {
+  const std::u16string bold(1, char16_t(MARK_FORMAT | 1)), plain(1, MARK_FORMAT), odd(1, char16_t(0x8ABC));
+  doc.paragraphs = {Paragraph(u"Это " + bold + u"жир\u00ADно" + plain + u" «так»" + odd)};
+  NarrowParagraphs(doc);
+  EXPECT_EQ(doc.paragraphs[0].narrowText, Dos(u"Это жирно \"так\""));
+}
+
+TEST_F(FormatTest, FootnotesAfterTheParagraphGetStarsMatchedToTheirReferences) {
+  doc.paragraphs = {
+      Paragraph(u"a" + kFootnote + u" b" + kFootnote + u" c" + kFootnote),
+      Paragraph(u"no refs"),
+      Paragraph(kFootnote + u"one", ABZ_FOOTNOTE),
+      Paragraph(kFootnote + u"*two", ABZ_FOOTNOTE),
+      Paragraph(u"more of two", ABZ_FOOTNOTE),
+      Paragraph(kFootnote + u"three", ABZ_FOOTNOTE),
+      Paragraph(kFootnote + u"four", ABZ_FOOTNOTE),
+  };
+  doc.paragraphs[3].leadSpaces = 3;
+  NarrowParagraphs(doc);
+  EXPECT_EQ(Texts(), (std::vector<std::string>{"a* b** c***", "no refs", "* one", "***two", "more of two",
+                                               "*** three", " four"}));
+  EXPECT_EQ(FirstFootnote, 2);
+  std::vector<int> refs, lead;
+  for (const Abzac& a : doc.paragraphs) {
+    refs.push_back(a.footnoteRefs);
+    lead.push_back(a.leadSpaces);
+  }
+  EXPECT_EQ(refs, (std::vector<int>{3, 0, 1, 1, 0, 1, 1}));
+  EXPECT_EQ(lead, (std::vector<int>{0, 0, 5, 3, 0, 5, 5}));
+  EXPECT_EQ(doc.paragraphs[0].footnoteNo, 3);
+}
+
+TEST_F(FormatTest, FootnotesAtTheEndAreNumberedThroughTheDocument) {
+  ConvertOptions.footnotesAtEnd = 1;
+  doc.paragraphs = {
+      Paragraph(u"a" + kFootnote + u" b" + kFootnote),
+      Paragraph(u"c" + kFootnote),
+      Paragraph(kFootnote + u"one", ABZ_FOOTNOTE),
+      Paragraph(kFootnote + u"two", ABZ_FOOTNOTE),
+      Paragraph(kFootnote + u"three", ABZ_FOOTNOTE),
+  };
+  NarrowParagraphs(doc);
+  EXPECT_EQ(Texts(), (std::vector<std::string>{"a{1} b{2}", "c{3}", "{1} one", "{2} two", "{3} three"}));
+  EXPECT_EQ(doc.paragraphs[0].footnoteRefs, 0);
+  EXPECT_EQ(doc.paragraphs[2].footnoteRefs, 1);
+  EXPECT_EQ(FirstFootnote, 2);
+}
+
+TEST_F(FormatTest, ALongParagraphKeepsEveryByte) {
+  // 20,000 ellipses expand to 60,000 bytes, well past the old 32 KB buffer.
+  doc.paragraphs = {Paragraph(std::u16string(20000, u'\u2026') + u"конец")};
+  NarrowParagraphs(doc);
+  EXPECT_EQ(doc.paragraphs[0].narrowLength, 60005);
+  EXPECT_EQ(doc.paragraphs[0].narrowText.substr(59995), std::string(5, '.') + Dos(u"конец"));
+}
+
+// ---- Step 2: runs of two hyphens ----
+
+TEST_F(FormatTest, RunsOfExactlyTwoHyphensBecomeOne) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"a--b", "a-b"}, {"a---b", "a---b"}, {"a-b", "a-b"}, {"----", "----"}, {"--", "-"},
+      {"-", "-"},      {"a--", "a-"},      {"--a--b---c", "-a-b---c"},      {"", ""},
+  };
+  for (const auto& [in, out] : cases) {
+    doc.paragraphs = {Narrow(in)};
+    ShortenDoubleHyphens(doc);
+    EXPECT_EQ(doc.paragraphs[0].narrowText, out) << in;
+    EXPECT_EQ(doc.paragraphs[0].narrowLength, int(out.size()));
+  }
+}
+
+// ---- Step 3: '^' join marks and the whole-word search ----
+
+TEST_F(FormatTest, FindWholeWordMatchesWholeWordsOnly) {
+  struct Case {
+    std::u16string word, text;
+    int found;
+  } cases[] = {
+      {u"что", u"кое-что", 0},        {u"что", u"что это", 1},       {u"что", u"это что", 1},
+      {u"что", u"это что.", 1},       {u"что", u"ничто", 0},         {u"что", u"чтобы", 0},
+      {u"что", u"кое'что", 0},        {u"что", u"что5", 0},          {u"потом", u"ПОТОМ!", 1},
+      {u"стол", u"на CTOл", 1},       {u"по-том", u"и по-том", 1},   {u"том", u"(том)", 1},
+      {u"abc", u"xabc abc", 1},       {u"abc", u"xabc abcx", 0},     {u"ab", u"a", 0},
+  };
+  for (const Case& c : cases) {
+    const std::string word = Dos(c.word), text = Dos(c.text);
+    EXPECT_EQ(FindWholeWord(word.c_str(), text.c_str(), int(text.size())), c.found)
+        << std::string(c.text.begin(), c.text.end());
+  }
+}
+
+TEST_F(FormatTest, JoinMarksAreResolvedAgainstTheDocumentsOwnWords) {
+  doc.paragraphs = {
+      Narrow(Dos(u"Сначала по^том, а потом")),
+      Narrow(Dos(u"пол^года и пол-года")),
+      Narrow(Dos(u"не^знамо где")),
+      Narrow(Dos(u"Потом снова по^том")),
+      Narrow(Dos(u"^начало, конец^, слово ^ слово, -^-")),
+  };
+  ResolveJoinMarks(doc);
+  // 0x1F marks a join, removed later by the output code page step.
+  EXPECT_EQ(Texts(), (std::vector<std::string>{
+                         Dos(u"Сначала по\x1Fтом, а потом"),
+                         Dos(u"пол-года и пол-года"),
+                         Dos(u"не^знамо где"),
+                         Dos(u"Потом снова по\x1Fтом"),
+                         Dos(u"^начало, конец^, слово ^ слово, -^-"),
+                     }));
+  EXPECT_EQ(UnresolvedJoinCount, 1);
+  EXPECT_TRUE(FoundWords.Words().empty());
+}
+
+// ---- Step 6: output code page ----
+
+TEST_F(FormatTest, OutputCodePageConversionDropsJoinBytes) {
+  ConvertOptions.outputCodePage = WIN;
+  doc.paragraphs = {Narrow(Dos(u"Ёжик по\x1Fтом\u00A0─"))};
+  ConvertToOutputCodePage(doc);
+  EXPECT_EQ(doc.paragraphs[0].narrowText, Win(u"Ёжик потом\u00A0") + "-");
+  EXPECT_EQ(doc.paragraphs[0].narrowLength, 12);
+}
+
+// ---- Step 8: wrapping ----
+
+std::string Wrap(const std::string& text, int width, int first = 0, int alignment = ALIGN_LEFT,
+                 bool noJustify = false, int left = 0) {
+  return WrapText(text, left, first, left + width, alignment, noJustify);
+}
+
+TEST_F(FormatTest, WrappingTable) {
+  struct Case {
+    const char* what;
+    std::string text;
+    int width, first, alignment;
+    std::string out;
+  } cases[] = {
+      {"exactly W", "aaaa bbbbb", 10, 0, ALIGN_LEFT, "aaaa bbbbb"},
+      {"blank at W+1 ends the line unwidened", "aaaa bbbbb cc", 10, 0, ALIGN_LEFT, "aaaa bbbbb\ncc"},
+      {"rightmost gap first", "aa bb cc ddddd", 13, 0, ALIGN_LEFT, "aa   bb    cc\nddddd"},
+      {"word past the middle moves", "abcdef ghijk", 10, 0, ALIGN_LEFT, "abcdef\nghijk"},
+      {"word before the middle is split", "ab cdefghijklmnop", 10, 0, ALIGN_LEFT, "ab cdefghi\njklmnop"},
+      {"word longer than W", "ab cdefghijklm", 5, 0, ALIGN_LEFT, "ab\ncdefg\nhijkl\nm"},
+      {"row cut at the margin", std::string(100, '='), 76, 5, ALIGN_LEFT, std::string(5, ' ') + std::string(71, '=')},
+      {"centred row", std::string(100, '='), 76, 5, ALIGN_CENTRE, std::string(76, '=')},
+      {"centred", Dos(u"Глава 1"), 76, 5, ALIGN_CENTRE, std::string(34, ' ') + Dos(u"Глава 1")},
+      {"right", Dos(u"Глава 1"), 76, 5, ALIGN_RIGHT, std::string(69, ' ') + Dos(u"Глава 1")},
+      {"word before a dash goes with it", "aaaaaaa bbb - cc", 11, 0, ALIGN_LEFT, "aaaaaaa\nbbb - cc"},
+      {"blank after a leading dash keeps its width", Dos(u"- Да, - сказал он"), 12, 0, ALIGN_LEFT,
+       Dos(u"- Да,      -\nсказал он")},
+      {"line without a gap stays short", "abcdefgh ijklmnop", 10, 0, ALIGN_LEFT, "abcdefgh\nijklmnop"},
+      {"tab is one blank, two blanks stay", "a\tb  c", 20, 0, ALIGN_LEFT, "a b  c"},
+      {"first-line indent", "aa bb cc dd", 8, 3, ALIGN_LEFT, "   aa bb\ncc dd"},
+      {"nothing but blanks", "   ", 10, 2, ALIGN_LEFT, ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Wrap(c.text, c.width, c.first, c.alignment), c.out) << c.what;
+  }
+}
+
+TEST_F(FormatTest, LeftIndentStandsBeforeEveryLineAndRaggedRightDoesNotWiden) {
+  EXPECT_EQ(Wrap("aa bb cc ddddd", 13, 0, ALIGN_LEFT, false, 4), "    aa   bb    cc\n    ddddd");
+  EXPECT_EQ(Wrap("aa bb cc ddddd", 13, 0, ALIGN_LEFT, true, 4), "    aa bb cc\n    ddddd");
+  // A left indent beyond the right limit still lays out one column per line.
+  EXPECT_EQ(WrapText("ab cd", 10, 0, 5, ALIGN_LEFT, false), "          a\n          b\n          c\n          d");
+}
+
+// Russian prose of the corpus as one cp866 paragraph of about 45 KB.
+std::string CorpusParagraph() {
+  std::ifstream in(TEST_CORPUS_DIR "/gogol_shinel.txt", std::ios::binary);
+  std::string utf8((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::u16string wide;
+  for (size_t i = 0; i < utf8.size() && wide.size() < 45000;) {
+    const uint8_t b = uint8_t(utf8[i]);
+    char32_t c = b;
+    int n = 1;
+    if (b >= 0xF0) {
+      c = b & 7;
+      n = 4;
+    } else if (b >= 0xE0) {
+      c = b & 15;
+      n = 3;
+    } else if (b >= 0xC0) {
+      c = b & 31;
+      n = 2;
+    }
+    for (int k = 1; k < n && i + k < utf8.size(); ++k) c = (c << 6) | (uint8_t(utf8[i + k]) & 63);
+    i += n;
+    if (c == '\n' || c == '\r' || c == '\t' || c == 0xA0) c = ' ';
+    if (c < 0x10000) wide.push_back(char16_t(c));
+  }
+  std::string dos = Dos(wide);
+  for (char& ch : dos) {
+    if (uint8_t(ch) == 0xFF) ch = ' ';
+  }
+  return dos.substr(dos.find_first_not_of(' '));
+}
+
+std::string WithoutBlanks(const std::string& s) {
+  std::string out;
+  for (char c : s) {
+    if (c != ' ' && c != '\n') out.push_back(c);
+  }
+  return out;
+}
+
+TEST_F(FormatTest, ProseIsWrappedAndJustifiedWithoutLoss) {
+  const std::string text = CorpusParagraph();
+  ASSERT_GT(text.size(), 40000u);
+  for (int width : {76, 55}) {
+    SCOPED_TRACE(width);
+    const std::string out = Wrap(text, width, 5);
+    EXPECT_EQ(WithoutBlanks(out), WithoutBlanks(text));
+    const std::vector<std::string> lines = Lines(out);
+    ASSERT_GT(lines.size(), 500u);
+    EXPECT_EQ(lines[0].substr(0, 6).find_first_not_of(' '), 5u);
+    for (size_t i = 0; i < lines.size(); ++i) {
+      EXPECT_LE(lines[i].size(), size_t(width)) << i;
+      const bool hasGap = lines[i].find(' ', i == 0 ? 6 : 1) != std::string::npos;
+      if (i + 1 < lines.size() && hasGap) {
+        EXPECT_EQ(lines[i].size(), size_t(width)) << i << ": " << lines[i];
+      }
+    }
+  }
+}
+
+// ---- Steps 7 and 8: indents from the options, the input layout and the page ----
+
+TEST_F(FormatTest, PlainTextIndentsFollowTheInputLayout) {
+  doc.lineWidth = 60;
+  doc.lineIndent = 3;
+  doc.paragraphs = {Narrow("short"), Narrow(std::string(35, 'x') + " " + std::string(34, 'y')),
+                    Narrow("two"), Narrow("three")};
+  doc.paragraphs[0].leadSpaces = 10;
+  doc.paragraphs[1].leadSpaces = 10;
+  doc.paragraphs[2].leadSpaces = 2;  // not beyond the usual indent: the option's indent
+  doc.paragraphs[3].leadSpaces = 10;
+  LayoutParagraphs(doc, ComputeIndentInputs(doc));
+  EXPECT_EQ(doc.paragraphs[0].narrowText, std::string(16, ' ') + "short");
+  // 10 * 76 / 60 + (76 - 60) / 4 = 16, lowered while text and indent pass 76.
+  EXPECT_EQ(doc.paragraphs[1].narrowText, std::string(6, ' ') + std::string(35, 'x') + " " + std::string(34, 'y'));
+  EXPECT_EQ(doc.paragraphs[2].narrowText, "     two");
+
+  // Input as wide as the output keeps its own indent; option f fixes it.
+  doc.lineWidth = 76;
+  doc.paragraphs = {Narrow("a"), Narrow("b")};
+  doc.paragraphs[1].leadSpaces = 9;
+  LayoutParagraphs(doc, ComputeIndentInputs(doc));
+  EXPECT_EQ(doc.paragraphs[1].narrowText, std::string(9, ' ') + "b");
+  ConvertOptions.autoIndent = 0;
+  doc.paragraphs = {Narrow("a"), Narrow("b")};
+  doc.paragraphs[1].leadSpaces = 9;
+  LayoutParagraphs(doc, ComputeIndentInputs(doc));
+  EXPECT_EQ(doc.paragraphs[1].narrowText, "     b");
+}
+
+TEST_F(FormatTest, PageGeometryGivesLeftAndFirstLineIndents) {
+  doc.docFlags = 1;
+  doc.paperw = 12240;
+  doc.margl = doc.margr = 1800;  // 8640 twips of text
+  const std::string longText = "aaaa bbbb cccc dddd eeee ffff gggg hhhh iiii jjjj kkkk llll mmmm nnnn oooo pppp "
+                               "qqqq rrrr ssss tttt uuuu vvvv wwww xxxx";
+  doc.paragraphs = {Narrow("top"), Narrow(longText), Narrow("fi 720"), Narrow("fi 1440"), Narrow("ri")};
+  doc.paragraphs[1].li = 1440;
+  doc.paragraphs[2].fi = 720;
+  doc.paragraphs[3].fi = 1440;
+  doc.paragraphs[4].ri = 2160;
+  LayoutParagraphs(doc, ComputeIndentInputs(doc));
+
+  const std::vector<std::string> lines = Lines(doc.paragraphs[1].narrowText);
+  ASSERT_GE(lines.size(), 2u);
+  for (const std::string& line : lines) {
+    EXPECT_EQ(line.find_first_not_of(' '), 12u) << line;  // 1440 * 76 / 8640
+    EXPECT_LE(line.size(), 76u);
+  }
+  EXPECT_EQ(lines[0].size(), 76u);
+  EXPECT_EQ(doc.paragraphs[2].narrowText, "     fi 720");          // t = 6: leadSpaces + a - lineIndent
+  EXPECT_EQ(doc.paragraphs[3].narrowText, std::string(12, ' ') + "fi 1440");  // t = 12
+  EXPECT_EQ(doc.paragraphs[4].rightLimit, 57);  // (8640 - 2160) * 76 / 8640
+  for (const Abzac& a : doc.paragraphs) EXPECT_TRUE(a.abzacFlags & ABZ_INDENT_SET);
+}
+
+TEST_F(FormatTest, BoxDrawingAndEmptyParagraphsAreNotLaidOut) {
+  const std::string table = std::string(90, '|');
+  doc.paragraphs = {Narrow("a"), Narrow(table), Narrow("")};
+  doc.paragraphs[1].abzacFlags = ABZ_PSEUDOGRAPHICS;
+  LayoutParagraphs(doc, ComputeIndentInputs(doc));
+  EXPECT_EQ(doc.paragraphs[1].narrowText, table);
+  EXPECT_EQ(doc.paragraphs[2].narrowText, "");
+  EXPECT_EQ(doc.paragraphs[2].narrowLength, 0);
+}
+
+TEST_F(FormatTest, FootnoteParagraphsLoseTheirEmptyLinesButTheFirstParagraphKeepsThem) {
+  doc.paragraphs = {Narrow("a"), Narrow("b"), Narrow("c")};
+  for (Abzac& a : doc.paragraphs) {
+    a.emptyBefore = 2;
+    a.abzacFlags = ABZ_FOOTNOTE;
+  }
+  doc.paragraphs[1].abzacFlags = 0;
+  ComputeIndentInputs(doc);
+  EXPECT_EQ(doc.paragraphs[0].emptyBefore, 2);
+  EXPECT_EQ(doc.paragraphs[1].emptyBefore, 2);
+  EXPECT_EQ(doc.paragraphs[2].emptyBefore, 0);
+}
+
+// ---- The whole formatter ----
+
+TEST_F(FormatTest, FormatDocumentRunsTheStepsInOrder) {
+  ConvertOptions.outputCodePage = WIN;
+  ConvertOptions.rightMargin = 20;
+  ConvertOptions.removeNbsp = 1;
+  doc.paragraphs = {Paragraph(u"Сначала по^том"), Paragraph(u"потом -- всё"), Paragraph(kRule),
+                    Paragraph(u"не\u00A0разрывать\u00A0их")};
+  EXPECT_EQ(FormatDocument(doc), 1);
+  EXPECT_EQ(Texts(), (std::vector<std::string>{Win(u"     Сначала потом"), Win(u"     потом - всё"),
+                                               std::string(5, ' ') + std::string(15, '-'),
+                                               Win(u"     не разрывать их")}));
+  EXPECT_EQ(UnresolvedJoinCount, 0);
+  for (const Abzac& a : doc.paragraphs) {
+    EXPECT_TRUE(a.wideText.empty());
+    EXPECT_EQ(a.narrowLength, int(a.narrowText.size()));
+  }
+
+  // Without formatting the text is narrowed and converted but not laid out;
+  // the non-breaking spaces of the output code page are replaced only on request.
+  ConvertOptions.formatText = 0;
+  ConvertOptions.removeNbsp = 0;
+  ConvertOptions.outputCodePage = DOS;
+  doc.paragraphs = {Paragraph(u"не\u00A0разрывать")};
+  FormatDocument(doc);
+  EXPECT_EQ(doc.paragraphs[0].narrowText, Dos(u"не") + "\xFF" + Dos(u"разрывать"));
+}
+
+}  // namespace
+}  // namespace muldo

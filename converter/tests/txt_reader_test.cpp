@@ -1,0 +1,208 @@
+// The TXT reader: the five code pages (given and detected), line ends, the
+// code-page tag and the error message, and input that is not a book at all.
+#include "txt_reader.h"
+
+#include <gtest/gtest.h>
+#include <iconv.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "codepage.h"
+#include "console.h"
+#include "options.h"
+
+namespace muldo {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Convert(const std::string& text, const char* to, const char* from) {
+  iconv_t cd = iconv_open(to, from);
+  if (cd == reinterpret_cast<iconv_t>(-1)) return {};
+  std::string out(text.size() * 4 + 16, '\0');
+  char* in = const_cast<char*>(text.data());
+  size_t inLeft = text.size();
+  char* o = out.data();
+  size_t outLeft = out.size();
+  iconv(cd, &in, &inLeft, &o, &outLeft);
+  iconv_close(cd);
+  out.resize(out.size() - outLeft);
+  return out;
+}
+
+std::u16string Utf16(const std::string& utf8) {
+  std::string bytes = Convert(utf8, "UTF-16LE", "UTF-8");
+  std::u16string s(bytes.size() / 2, u'\0');
+  for (size_t i = 0; i < s.size(); ++i) {
+    s[i] = char16_t(uint8_t(bytes[2 * i]) | (uint8_t(bytes[2 * i + 1]) << 8));
+  }
+  return s;
+}
+
+// Russian prose of the corpus reduced to what all five code pages hold:
+// Russian letters, ASCII and line ends.
+std::string CorpusSample(size_t lines) {
+  std::ifstream in(TEST_CORPUS_DIR "/gogol_nos.txt");
+  std::u16string text;
+  std::string line;
+  for (size_t n = 0; n < lines && std::getline(in, line); ++n) text += Utf16(line) + u"\n";
+  for (char16_t& c : text) {
+    const bool russian = (c >= u'А' && c <= u'я') || c == u'ё' || c == u'Ё';
+    if (!russian && c > 0x7E && c != u'\n') c = u' ';
+    if (c < 0x20 && c != u'\n') c = u' ';
+  }
+  std::string utf16le;
+  for (char16_t c : text) {
+    utf16le.push_back(char(c & 0xFF));
+    utf16le.push_back(char(c >> 8));
+  }
+  return Convert(utf16le, "UTF-8", "UTF-16LE");
+}
+
+class TxtReaderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetDefaultOptions(ConvertOptions);
+    ConvertOptions.quietMode = 0;
+    SetConsoleCodeSet(kConsoleUtf8);
+    ResetLineBuilderForFile();
+    dir_ = fs::temp_directory_path() / ("muldo_txt_reader_" + std::to_string(getpid()));
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    fs::remove_all(dir_);
+    SetDefaultOptions(ConvertOptions);
+  }
+
+  std::string Write(const std::string& name, const std::string& bytes) {
+    const fs::path p = dir_ / name;
+    std::ofstream(p, std::ios::binary) << bytes;
+    return p.string();
+  }
+
+  // Reads path, returning what the reader printed.
+  std::string Read(const std::string& path, int* result) {
+    testing::internal::CaptureStdout();
+    *result = ReadTxt(path, doc);
+    ConsoleFlush();
+    return testing::internal::GetCapturedStdout();
+  }
+
+  std::vector<std::u16string> Texts() const {
+    std::vector<std::u16string> out;
+    for (const Abzac& a : doc.paragraphs) out.push_back(a.wideText);
+    return out;
+  }
+
+  fs::path dir_;
+  Document doc;
+};
+
+TEST_F(TxtReaderTest, ReadsEveryCodePageGivenOrDetected) {
+  const std::string sample = CorpusSample(60);
+  // What the line builder keeps of the sample: non-empty lines, trailing blanks trimmed.
+  std::vector<std::u16string> expected;
+  std::istringstream lines(sample);
+  for (std::string l; std::getline(lines, l);) {
+    std::u16string u = Utf16(l);
+    while (!u.empty() && u.back() == u' ') u.pop_back();
+    if (u.find_first_not_of(u' ') != std::u16string::npos) expected.push_back(u);
+  }
+  ASSERT_GT(expected.size(), 10u);
+
+  struct Case {
+    const char* iconvName;
+    int cp;
+    char letter;
+  } cases[] = {{"CP1251", WIN, 'W'}, {"CP866", DOS, 'D'}, {"KOI8-R", KOI, 'K'},
+               {"MAC-CYRILLIC", MAC, 'M'}, {"ISO-8859-5", ISO, 'I'}};
+  for (const Case& c : cases) {
+    const std::string path = Write(std::string("sample_") + c.letter + ".txt", Convert(sample, c.iconvName, "UTF-8"));
+    for (int given : {c.cp, 0}) {
+      SCOPED_TRACE(std::string(c.iconvName) + (given ? " given" : " detected"));
+      doc = Document{};
+      ConvertOptions.inputCodePage = given;
+      int result = 0;
+      const std::string printed = Read(path, &result);
+      EXPECT_EQ(result, 1);
+      EXPECT_EQ(printed, std::string("<") + c.letter + ">.");
+      EXPECT_EQ(Texts(), expected);
+    }
+  }
+}
+
+TEST_F(TxtReaderTest, EachLineEndMakesOneLine) {
+  struct Case {
+    std::string bytes;
+    std::vector<std::u16string> texts;
+    std::vector<int> emptyBefore;
+  } cases[] = {
+      {"a\r\nb\r\nc\r\n", {u"a", u"b", u"c"}, {0, 0, 0}},
+      {"a\nb\rc", {u"a", u"b", u"c"}, {0, 0, 0}},
+      {"a\n\rb", {u"a", u"b"}, {0, 1}},
+      {"a\r\n\r\n\r\nb", {u"a", u"b"}, {0, 2}},
+      {"last line without an end", {u"last line without an end"}, {0}},
+      {"x\tyz", {u"x yz"}, {0}},
+      {"", {}, {}},
+  };
+  ConvertOptions.inputCodePage = WIN;
+  ConvertOptions.quietMode = 1;
+  for (const Case& c : cases) {
+    doc = Document{};
+    ResetLineBuilderForFile();
+    int result = 0;
+    EXPECT_EQ(Read(Write("ends.txt", c.bytes), &result), "");
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(Texts(), c.texts);
+    std::vector<int> empty;
+    for (const Abzac& a : doc.paragraphs) empty.push_back(a.emptyBefore);
+    EXPECT_EQ(empty, c.emptyBefore);
+  }
+}
+
+TEST_F(TxtReaderTest, AFileThatCannotBeOpenedFailsWithTheMessageEvenWhenQuiet) {
+  for (uint8_t quiet : {0, 1}) {
+    ConvertOptions.quietMode = quiet;
+    int result = 1;
+    EXPECT_EQ(Read((dir_ / "missing.txt").string(), &result), "\n     ОШИБКА: Файл не открывается !\n");
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(doc.paragraphs.empty());
+  }
+}
+
+TEST_F(TxtReaderTest, BinaryAndHugeInputLosesNothing) {
+  ConvertOptions.inputCodePage = WIN;
+  ConvertOptions.quietMode = 1;
+
+  // NUL bytes and control bytes: NUL becomes a blank, the rest is kept.
+  std::string binary;
+  for (int i = 0; i < 4096; ++i) binary.push_back(char((i * 37) % 256));
+  int result = 0;
+  Read(Write("binary.bin", binary), &result);
+  EXPECT_EQ(result, 1);
+  size_t kept = 0;
+  for (const Abzac& a : doc.paragraphs) kept += a.wideText.size();
+  EXPECT_GT(kept, 3000u);
+
+  // A megabyte on one line is cut into lines of the buffer's size, in order.
+  doc = Document{};
+  std::string line;
+  for (int i = 0; i < (1 << 20); ++i) line.push_back(char(0xE0 + i % 32));  // а..я in cp1251
+  Read(Write("long.txt", line), &result);
+  EXPECT_EQ(result, 1);
+  std::u16string joined;
+  for (const Abzac& a : doc.paragraphs) {
+    EXPECT_LE(a.wideText.size(), 32766u);
+    joined += a.wideText;
+  }
+  ASSERT_EQ(joined.size(), line.size());
+  for (size_t i = 0; i < joined.size(); i += 4099) EXPECT_EQ(joined[i], char16_t(u'а' + i % 32));
+}
+
+}  // namespace
+}  // namespace muldo
