@@ -83,6 +83,10 @@ public:
 
     // ---- speech markup (maker/core/markup.cpp, maker/core/propers.cpp) ---
     // >>> markup section: declarations added by the markup engineer <<<
+    std::vector<std::string> MakeVoiceTags() const;  // pause, narration, dialogue, remark
+    std::vector<std::string> FormatParagraphs(const std::string& text, const std::vector<std::string>& dictionary) const;
+    std::string FormatBlockText(const std::string& text, const std::vector<std::string>& dictionary) const;
+    std::vector<std::string> FindPropers(const struct TProperSearchReport* report = nullptr) const;  // see core/dictionary.h
     // <<< end of markup section >>>
 };
 

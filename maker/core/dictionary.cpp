@@ -1,0 +1,110 @@
+// The pronunciation dictionary file and its search.
+#include "core/dictionary.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include "core/cp1251_tables.h"
+#include "core/regexpr.h"
+#include "platform/program_folder.h"
+
+std::string DictionaryEntryText(const std::string& entry) {
+  std::size_t equals = entry.find('=');
+  return equals == std::string::npos ? std::string() : entry.substr(0, equals);
+}
+
+std::string DictionaryEntryPronunciation(const std::string& entry) {
+  std::size_t equals = entry.find('=');
+  return equals == std::string::npos ? entry : entry.substr(equals + 1);
+}
+
+std::string DictionaryFileName() { return ProgramFolder() + "Tovik.dic"; }
+
+bool LoadDictionaryFile(const std::string& path, std::vector<std::string>& entries) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return false;
+
+  std::vector<std::string> lines;
+  std::size_t i = 0;
+  const std::size_t n = text.size();
+  while (i < n) {
+    std::size_t start = i;
+    while (i < n && text[i] != '\r' && text[i] != '\n') ++i;
+    lines.emplace_back(text, start, i - start);
+    if (i < n && text[i] == '\r') ++i;
+    if (i < n && text[i] == '\n') ++i;
+  }
+  entries.swap(lines);
+  return true;
+}
+
+void RemoveEmptyDictionaryEntries(std::vector<std::string>& entries) {
+  entries.erase(std::remove(entries.begin(), entries.end(), std::string("=")), entries.end());
+}
+
+void SaveDictionaryFile(const std::string& path, const std::vector<std::string>& entries) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file)
+    throw std::runtime_error("Cannot create file \"" + path + "\". " + std::strerror(errno));
+  bool ok = true;
+  for (const std::string& entry : entries) {
+    if (std::fwrite(entry.data(), 1, entry.size(), file) != entry.size() ||
+        std::fwrite("\r\n", 1, 2, file) != 2) {
+      ok = false;
+      break;
+    }
+  }
+  int error = ok ? 0 : errno;
+  if (std::fclose(file) != 0 && ok) {
+    ok = false;
+    error = errno;
+  }
+  if (!ok)
+    throw std::runtime_error("Cannot write file \"" + path + "\". " + std::strerror(error));
+}
+
+namespace {
+
+std::string SearchKey(const std::string& entry) {
+  std::string key = DictionaryEntryText(entry);
+  key.erase(std::remove_if(key.begin(), key.end(), [](char c) { return c == '*' || c == '+'; }),
+            key.end());
+  return key;
+}
+
+bool BlankOrControlOnly(const std::string& text) {
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return static_cast<unsigned char>(c) <= ' '; });
+}
+
+}  // namespace
+
+int FindInDictionary(const std::vector<std::string>& entries, const std::string& word,
+                     bool exact) {
+  int result = -1;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    std::string key = SearchKey(entries[i]);
+    if (exact) {
+      if (key == word) result = static_cast<int>(i);
+    } else if (!BlankOrControlOnly(key) && MatchesRegExpr("(?i)" + key, word)) {
+      result = static_cast<int>(i);
+    }
+  }
+  return result;
+}
+
+void AddProperName(std::vector<std::string>& names, const std::string& name) {
+  auto at = std::lower_bound(names.begin(), names.end(), name,
+                             [](const std::string& a, const std::string& b) {
+                               return Cp1251CompareText(a, b) < 0;
+                             });
+  if (at != names.end() && Cp1251CompareText(*at, name) == 0) return;
+  names.insert(at, name);
+}
