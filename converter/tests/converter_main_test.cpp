@@ -1,0 +1,325 @@
+// End-to-end runs of the built program: the console layout that the audiobook
+// maker counts lines of, exit codes, file output and interruption.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <spawn.h>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "console.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kMuldo = std::string(TEST_BUILD_DIR) + "/muldo";
+const std::string kFixtures = std::string(TEST_SOURCE_DIR) + "/converter/tests/fixtures/m1";
+const std::string kRule59(59, '-');
+const std::string kRule55(55, '_');
+const std::string kTitle = "      Преобразование DOC/RTF/HTM/TXT в TXT (вер. 2.03)";
+
+struct RunResult {
+  std::string out;
+  int exitCode = -1;
+};
+
+// Runs muldo in folder cwd (the current one when empty) and collects its
+// standard output; with signalToSend, that signal is sent once the output
+// holds trigger.
+RunResult RunMuldo(const std::vector<std::string>& args, const std::string& cwd = "",
+             const std::string& trigger = "", int signalToSend = 0) {
+  int pipeFds[2];
+  EXPECT_EQ(::pipe(pipeFds), 0);
+  // A small pipe keeps the child close behind what has been read.
+  ::fcntl(pipeFds[0], F_SETPIPE_SZ, 4096);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
+  posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+  posix_spawn_file_actions_addclose(&actions, pipeFds[1]);
+  if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+
+  std::vector<std::string> env = {"LC_ALL=C.UTF-8", "PATH=/usr/bin:/bin"};
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::vector<std::string> argStore = {kMuldo};
+  argStore.insert(argStore.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : argStore) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  pid_t pid = 0;
+  const int rc = posix_spawn(&pid, kMuldo.c_str(), &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(pipeFds[1]);
+  RunResult run;
+  if (rc != 0) {
+    ::close(pipeFds[0]);
+    ADD_FAILURE() << "cannot start " << kMuldo;
+    return run;
+  }
+  bool signalled = signalToSend == 0;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = ::read(pipeFds[0], buffer, sizeof buffer);
+    if (n <= 0) break;
+    run.out.append(buffer, static_cast<size_t>(n));
+    if (!signalled && run.out.find(trigger) != std::string::npos) {
+      ::kill(pid, signalToSend);
+      signalled = true;
+    }
+  }
+  ::close(pipeFds[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -100 - WTERMSIG(status);
+  return run;
+}
+
+std::vector<std::string> Lines(const std::string& s) {
+  std::vector<std::string> lines;
+  std::string::size_type start = 0;
+  for (;;) {
+    const auto nl = s.find('\n', start);
+    if (nl == std::string::npos) {
+      lines.push_back(s.substr(start));
+      return lines;
+    }
+    lines.push_back(s.substr(start, nl - start));
+    start = nl + 1;
+  }
+}
+
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteFile(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
+
+// "департамент" in code pages 1251 and 866.
+const std::string kWord1251 = "\xE4\xE5\xEF\xE0\xF0\xF2\xE0\xEC\xE5\xED\xF2";
+const std::string kWord866 = "\xA4\xA5\xAF\xA0\xE0\xE2\xA0\xAC\xA5\xAD\xE2";
+
+class ConverterMain : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("muldo_main_" + std::to_string(::getpid()) + "_" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    book_ = dir_ / "book.txt";
+    fs::copy_file(kFixtures + "/shinel1251.txt", book_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  // The banner and the empty line after it, as the maker receives them.
+  static void ExpectBanner(const std::vector<std::string>& lines) {
+    ASSERT_GE(lines.size(), 7u);
+    EXPECT_EQ(lines[0], "");
+    EXPECT_EQ(lines[1], kRule59);
+    EXPECT_EQ(lines[2], kTitle);
+    EXPECT_FALSE(lines[3].empty());
+    EXPECT_FALSE(lines[4].empty());
+    EXPECT_EQ(lines[5], kRule59);
+  }
+
+  fs::path dir_;
+  fs::path book_;
+};
+
+}  // namespace
+
+TEST_F(ConverterMain, NoArgumentsShowsTheUsage) {
+  const RunResult r = RunMuldo({});
+  EXPECT_EQ(r.exitCode, 1);
+  const std::vector<std::string> lines = Lines(r.out);
+  ExpectBanner(lines);
+  ASSERT_EQ(lines.size(), 6u + 40u + 1u);  // banner, usage, the empty rest after the final line end
+  EXPECT_EQ(lines[6], "");
+  EXPECT_EQ(lines[7], "  Входные форматы: TXT, DOC, RTF, HTM");
+  EXPECT_EQ(lines[14], "Запуск: muldo [ [-опции] файлы ]");
+  EXPECT_EQ(lines[37], "  zb  - вывод символа \"#\" инф. о таблицах в консоль {on}");
+  EXPECT_EQ(lines[45], "  zw  - преобразовывать DOC файлы без MS Word (DEMO !!!) {off}");
+  EXPECT_EQ(lines[46], "");
+}
+
+TEST_F(ConverterMain, TheMakersCallLineByLine) {
+  // The maker's command line: options, the quoted book, then "> null" as two arguments.
+  const RunResult r = RunMuldo({"-oWr55wCzbzgzi", book_.string(), ">", "null"});
+  EXPECT_EQ(r.exitCode, 0);
+  const std::vector<std::string> lines = Lines(r.out);
+  ExpectBanner(lines);
+  ASSERT_GE(lines.size(), 14u);
+  EXPECT_EQ(lines[6], "");
+  EXPECT_EQ(lines[7], "Преобразование " + book_.string() + " [TXT] <W>...");
+  EXPECT_EQ(lines[8], kRule55);
+  EXPECT_EQ(lines[9], "");
+  EXPECT_EQ(lines[lines.size() - 3], kRule55);
+  EXPECT_EQ(lines[lines.size() - 2], "");
+  EXPECT_EQ(lines[lines.size() - 1], "");  // nothing after the final line end
+  std::string text;
+  for (size_t i = 10; i + 3 < lines.size(); ++i) {
+    EXPECT_LE(lines[i].size(), 55u) << i;
+    text += lines[i] + "\n";
+  }
+  EXPECT_NE(text.find(kWord1251), std::string::npos);
+  EXPECT_EQ(text.find('\r'), std::string::npos);
+  EXPECT_FALSE(fs::exists(dir_ / "book.txt.bak"));  // console output touches no file
+}
+
+TEST_F(ConverterMain, AReaderFailureKeepsTenLines) {
+  // A forced reader that cannot take the file: its message follows the status line.
+  const RunResult r = RunMuldo({"-oWr55vRwCzbzgzi", book_.string()});
+  EXPECT_EQ(r.exitCode, 0);
+  const std::vector<std::string> lines = Lines(r.out);
+  ExpectBanner(lines);
+  ASSERT_EQ(lines.size(), 11u);
+  EXPECT_EQ(lines[7], "Преобразование " + book_.string() + " [RTF] <W>.");
+  EXPECT_EQ(lines[8].rfind("     ОШИБКА: ", 0), 0u) << lines[8];
+  EXPECT_EQ(lines[9], "");
+  EXPECT_EQ(lines[10], "");
+}
+
+TEST_F(ConverterMain, AnUnrecognisedFileEndsWithTheUnknownTag) {
+  WriteFile(dir_ / "short.txt", "0123456789");
+  const RunResult r = RunMuldo({"-oWr55wCzbzgzi", (dir_ / "short.txt").string()});
+  EXPECT_EQ(r.exitCode, 0);
+  const std::vector<std::string> lines = Lines(r.out);
+  ExpectBanner(lines);
+  ASSERT_EQ(lines.size(), 9u);
+  EXPECT_EQ(lines[7], "Преобразование " + (dir_ / "short.txt").string() + " [???]");
+  EXPECT_EQ(lines[8], "");
+
+  const RunResult quiet = RunMuldo({"-ZN", (dir_ / "short.txt").string()});
+  EXPECT_EQ(quiet.out, " [???]\n");
+}
+
+TEST_F(ConverterMain, QuietModeOnlyFromTheFirstArgument) {
+  const RunResult quiet = RunMuldo({"-ZNoWwC", book_.string()});
+  const std::vector<std::string> lines = Lines(quiet.out);
+  ASSERT_GE(lines.size(), 4u);
+  EXPECT_EQ(lines[0], std::string(76, '_'));
+  EXPECT_EQ(lines[1], "");
+  EXPECT_EQ(lines[lines.size() - 3], std::string(76, '_'));
+
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"-znoWwC", book_.string()},
+                                               std::vector<std::string>{"-oWwC", "-ZN", book_.string()}}) {
+    const RunResult loud = RunMuldo(args);
+    const std::vector<std::string> l = Lines(loud.out);
+    ExpectBanner(l);
+    ASSERT_GE(l.size(), 8u);
+    EXPECT_EQ(l[7], "Преобразование " + book_.string() + " [TXT] <W>...");
+  }
+}
+
+TEST_F(ConverterMain, OptionsAffectOnlyLaterFiles) {
+  fs::copy_file(book_, dir_ / "a.text");
+  fs::copy_file(book_, dir_ / "b.text");
+  const RunResult r = RunMuldo({"a.text", "-oW", "b.text"}, dir_.string());
+  EXPECT_EQ(r.exitCode, 0);
+  const std::string a = ReadFile(dir_ / "a.txt"), b = ReadFile(dir_ / "b.txt");
+  EXPECT_NE(a.find(kWord866), std::string::npos);
+  EXPECT_NE(b.find(kWord1251), std::string::npos);
+  EXPECT_NE(a.find("\r\n"), std::string::npos);  // file output ends lines with CR LF by default
+  // With file output every status line is ended by the next one.
+  const std::vector<std::string> lines = Lines(r.out);
+  ASSERT_EQ(lines.size(), 10u);
+  EXPECT_EQ(lines[7], "Преобразование a.text [TXT] <W>...");
+  EXPECT_EQ(lines[8], "Преобразование b.text [TXT] <W>...");
+  EXPECT_EQ(lines[9], "");
+}
+
+TEST_F(ConverterMain, TextInputIsBackedUpUnlessAskedNotTo) {
+  const std::string original = ReadFile(book_);
+  RunMuldo({"-e0", "book.txt"}, dir_.string());
+  EXPECT_EQ(ReadFile(dir_ / "book.txt.bak"), original);
+  const std::string converted = ReadFile(book_);
+  EXPECT_NE(converted.find(kWord866), std::string::npos);
+  EXPECT_EQ(converted.find('\r'), std::string::npos);  // e0: line feeds only
+
+  fs::remove(dir_ / "book.txt.bak");
+  RunMuldo({"-b", "book.txt"}, dir_.string());
+  EXPECT_FALSE(fs::exists(dir_ / "book.txt.bak"));
+  EXPECT_TRUE(fs::exists(book_));
+}
+
+TEST_F(ConverterMain, SeveralFilesOnTheConsole) {
+  fs::copy_file(book_, dir_ / "second.txt");
+  const RunResult r = RunMuldo({"-wC", "-r60", "t"}, dir_.string());
+  const std::vector<std::string> lines = Lines(r.out);
+  std::vector<size_t> status, rules;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].rfind("Преобразование ", 0) == 0) status.push_back(i);
+    if (lines[i] == std::string(60, '_')) rules.push_back(i);
+  }
+  ASSERT_EQ(status.size(), 2u);
+  ASSERT_EQ(rules.size(), 4u);
+  EXPECT_EQ(lines[status[0]], "Преобразование book.txt [TXT] <W>...");
+  EXPECT_EQ(lines[status[1]], "Преобразование second.txt [TXT] <W>...");
+  EXPECT_EQ(rules[0], status[0] + 1);
+  EXPECT_EQ(status[1], rules[1] + 2);  // the closing rule, an empty line, the next status line
+  EXPECT_EQ(rules[3], lines.size() - 3);
+  EXPECT_EQ(lines.back(), "");
+  EXPECT_EQ(lines[lines.size() - 2], "");
+}
+
+TEST_F(ConverterMain, OddArgumentsAreHarmless) {
+  const std::string weird = (dir_ / "line\nbreak.txt").string();
+  fs::copy_file(book_, weird);
+  const RunResult r = RunMuldo({"-wC", std::string(120000, 'x'), std::string(5000, '*'), "/nonexistent/*.txt",
+                          "-\xFF\x01zzzz", "", weird});
+  EXPECT_EQ(r.exitCode, 0);
+  // The line feed in the file name is shown as "?", so the status stays one line.
+  EXPECT_NE(r.out.find("Преобразование " + (dir_ / "line?break.txt").string() + " [TXT] "), std::string::npos);
+}
+
+TEST_F(ConverterMain, InterruptionFinishesTheCurrentFileAndStops) {
+  std::vector<std::string> args = {"-wC"};
+  for (int i = 0; i < 60; ++i) {
+    const std::string name = "copy" + std::to_string(i) + ".text";
+    fs::copy_file(book_, dir_ / name);
+    args.push_back(name);
+  }
+  for (const auto& [sig, text] : {std::pair{SIGINT, "\n\nРабота программы прервана пользователем!\n"},
+                                  std::pair{SIGTERM, "\n\nРабота программы прервана !\n"},
+                                  std::pair{SIGQUIT, "\n\nРабота программы прервана пользователем!\n"}}) {
+    const RunResult r = RunMuldo(args, dir_.string(), "Преобразование copy0.text", sig);
+    EXPECT_EQ(r.exitCode, 0) << sig;
+    EXPECT_NE(r.out.find(std::string(text) + "Завершение операции...\n"), std::string::npos) << sig;
+    EXPECT_EQ(r.out.find("copy59.text"), std::string::npos) << sig;
+    EXPECT_EQ(r.out.back(), '\n');
+  }
+}
+
+TEST(Console, CodeSetsOfTheLocale) {
+  using namespace muldo;
+  EXPECT_EQ(ConsoleCodeSetFromName("UTF-8"), kConsoleUtf8);
+  EXPECT_EQ(ConsoleCodeSetFromName("ANSI_X3.4-1968"), kConsoleUtf8);
+  EXPECT_EQ(ConsoleCodeSetFromName(""), kConsoleUtf8);
+  EXPECT_EQ(ConsoleCodeSetFromName("CP1251"), 1);
+  EXPECT_EQ(ConsoleCodeSetFromName("IBM866"), 2);
+  EXPECT_EQ(ConsoleCodeSetFromName("KOI8-R"), 3);
+  EXPECT_EQ(ConsoleCodeSetFromName("ISO-8859-5"), 5);
+  // "Файл" in each console character set.
+  EXPECT_EQ(ConsoleEncode("Файл", kConsoleUtf8), "Файл");
+  EXPECT_EQ(ConsoleEncode("Файл 1", 1), "\xD4\xE0\xE9\xEB 1");
+  EXPECT_EQ(ConsoleEncode("Файл 1", 2), "\x94\xA0\xA9\xAB 1");
+  EXPECT_EQ(ConsoleEncode("Файл 1", 3), "\xE6\xC1\xCA\xCC 1");
+  EXPECT_EQ(ConsoleEncode("Файл 1", 5), "\xC4\xD0\xD9\xDB 1");
+  EXPECT_EQ(ConsoleEncode("\xFF" "a\xD0", 1), "?a?");  // broken UTF-8 becomes "?"
+}
