@@ -4,7 +4,14 @@
 #include "format_document.h"
 
 #include <gtest/gtest.h>
+#include <iconv.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -424,6 +431,186 @@ TEST_F(FormatTest, FormatDocumentRunsTheStepsInOrder) {
   doc.paragraphs = {Paragraph(u"не\u00A0разрывать")};
   FormatDocument(doc);
   EXPECT_EQ(doc.paragraphs[0].narrowText, Dos(u"не") + "\xFF" + Dos(u"разрывать"));
+}
+
+// ---- End to end: the built muldo on books of the corpus ----
+
+extern "C" char** environ;
+
+std::string Iconv(const std::string& text, const char* to, const char* from) {
+  iconv_t cd = iconv_open(to, from);
+  std::string out(text.size() * 4 + 16, '\0');
+  char* in = const_cast<char*>(text.data());
+  size_t inLeft = text.size();
+  char* o = out.data();
+  size_t outLeft = out.size();
+  while (inLeft > 0 && iconv(cd, &in, &inLeft, &o, &outLeft) == size_t(-1)) {
+    // A character the target lacks: skip one input byte and go on.
+    ++in;
+    --inLeft;
+  }
+  iconv_close(cd);
+  out.resize(out.size() - outLeft);
+  return out;
+}
+
+// Runs the built muldo with args (no shell) and returns its standard output.
+std::string RunMuldo(const std::vector<std::string>& args, const std::string& dir) {
+  std::vector<std::string> env = {"LC_ALL=C.UTF-8"};
+  for (char** e = environ; *e; ++e) {
+    if (std::strncmp(*e, "LC_", 3) != 0 && std::strncmp(*e, "LANG", 4) != 0) env.emplace_back(*e);
+  }
+  std::vector<char*> argv = {const_cast<char*>(TEST_BUILD_DIR "/muldo")}, envp;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  int out[2];
+  if (pipe(out) != 0) return {};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+  pid_t pid = 0;
+  const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  close(out[1]);
+  std::string text;
+  if (rc == 0) {
+    char buf[4096];
+    for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) text.append(buf, size_t(n));
+    int status = 0;
+    waitpid(pid, &status, 0);
+  }
+  close(out[0]);
+  return text;
+}
+
+// The words of a UTF-8 text made of Russian letters only, in order.
+std::vector<std::u16string> RussianWords(const std::string& utf8) {
+  const std::string le = Iconv(utf8, "UTF-16LE", "UTF-8");
+  std::vector<std::u16string> words;
+  std::u16string word;
+  for (size_t i = 0; i + 1 < le.size(); i += 2) {
+    const char16_t c = char16_t(uint8_t(le[i]) | (uint8_t(le[i + 1]) << 8));
+    if ((c >= u'А' && c <= u'я') || c == u'ё' || c == u'Ё') {
+      word.push_back(c);
+    } else if (!word.empty()) {
+      words.push_back(word);
+      word.clear();
+    }
+  }
+  if (!word.empty()) words.push_back(word);
+  return words;
+}
+
+class MuldoEndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() / ("muldo_e2e_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  std::string Book(const std::string& corpusName) {
+    std::ifstream in(std::string(TEST_CORPUS_DIR "/") + corpusName, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+  std::string Write(const std::string& name, const std::string& bytes) {
+    std::ofstream(dir_ / name, std::ios::binary) << bytes;
+    return (dir_ / name).string();
+  }
+
+  std::filesystem::path dir_;
+};
+
+TEST_F(MuldoEndToEnd, TovikCommandLineGivesTheConsoleLayoutItRelies) {
+  ASSERT_TRUE(std::filesystem::exists(TEST_BUILD_DIR "/muldo"));
+  const std::string utf8 = Book("gogol_nos.txt");
+  const std::string path = Write("nos.txt", Iconv(utf8, "CP1251", "UTF-8"));
+  // Tovik's call: options, the book, and the two leftovers of its "> null".
+  const std::string out = RunMuldo({"-oWr55wCzbzgzi", path, ">", "null"}, dir_.string());
+  const std::vector<std::string> lines = Lines(out);
+  ASSERT_GT(lines.size(), 100u);
+
+  EXPECT_EQ(lines[0], "");
+  EXPECT_EQ(lines[1], std::string(59, '-'));
+  EXPECT_EQ(lines[5], std::string(59, '-'));
+  EXPECT_EQ(lines[6], "");
+  EXPECT_EQ(lines[7], "Преобразование " + path + " [TXT] <W>...");
+  EXPECT_EQ(lines[8], std::string(55, '_'));
+  EXPECT_EQ(lines[9], "");
+  EXPECT_NE(lines[10], "");
+  ASSERT_EQ(out.substr(out.size() - 2), "\n\n");
+  EXPECT_EQ(lines[lines.size() - 2], std::string(55, '_'));
+  EXPECT_EQ(lines.back(), "");
+
+  // The text: cp1251, no line past the margin, every word of the book in order.
+  std::string text;
+  int full = 0, shortWithGap = 0;
+  for (size_t i = 10; i + 2 < lines.size(); ++i) {
+    const std::string& line = lines[i];
+    EXPECT_LE(line.size(), 55u) << i;
+    EXPECT_EQ(line.find('\r'), std::string::npos);
+    if (line.size() == 55) ++full;
+    const bool last = i + 3 >= lines.size() || lines[i + 1].empty() || lines[i + 1].rfind("     ", 0) == 0;
+    if (!last && line.size() < 55 && line.find(' ', 6) != std::string::npos) ++shortWithGap;
+    text += line + "\n";
+  }
+  EXPECT_GT(full, 600);
+  EXPECT_EQ(shortWithGap, 0);
+  EXPECT_EQ(RussianWords(Iconv(text, "UTF-8", "CP1251")), RussianWords(utf8));
+}
+
+TEST_F(MuldoEndToEnd, EveryInputCodePageGivesTheSameText) {
+  std::string sample;
+  {
+    std::istringstream in(Book("gogol_shinel.txt"));
+    std::string line;
+    for (int n = 0; n < 120 && std::getline(in, line); ++n) sample += line + "\n";
+  }
+  // Only what all five code pages hold: Russian letters and ASCII.
+  std::string le = Iconv(sample, "UTF-16LE", "UTF-8");
+  for (size_t i = 0; i + 1 < le.size(); i += 2) {
+    const char16_t c = char16_t(uint8_t(le[i]) | (uint8_t(le[i + 1]) << 8));
+    if (c > 0x7E && !((c >= u'А' && c <= u'я') || c == u'ё' || c == u'Ё')) {
+      le[i] = ' ';
+      le[i + 1] = 0;
+    }
+  }
+  sample = Iconv(le, "UTF-8", "UTF-16LE");
+  const char* pages[] = {"CP1251", "CP866", "KOI8-R", "MAC-CYRILLIC", "ISO-8859-5"};
+  std::string first;
+  for (const char* page : pages) {
+    SCOPED_TRACE(page);
+    const std::string path = Write(std::string("shinel_") + page + ".txt", Iconv(sample, page, "UTF-8"));
+    const std::string out = RunMuldo({"-ZN", "-oWwC", path}, dir_.string());
+    ASSERT_GT(out.size(), 1000u);
+    EXPECT_EQ(out.rfind(std::string(76, '_'), 0), 0u);  // quiet: the text begins with the rule
+    if (first.empty()) first = out;
+    EXPECT_EQ(out, first);
+  }
+  EXPECT_GT(RussianWords(Iconv(first, "UTF-8", "CP1251")).size(), 1000u);
+}
+
+TEST_F(MuldoEndToEnd, FileOutputIsWrappedAtTheDefaultMarginInCp866) {
+  const std::string path = Write("book.txt", Iconv(Book("gogol_shinel.txt"), "CP1251", "UTF-8"));
+  RunMuldo({"-ZN", path}, dir_.string());
+  std::ifstream in(path, std::ios::binary);
+  const std::string out((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_TRUE(std::filesystem::exists(path + ".bak"));
+  ASSERT_GT(out.size(), 10000u);
+  EXPECT_NE(out.find("\r\n"), std::string::npos);
+  size_t lines = 0;
+  for (size_t pos = 0, end; (end = out.find("\r\n", pos)) != std::string::npos; pos = end + 2, ++lines) {
+    EXPECT_LE(end - pos, 76u);
+  }
+  EXPECT_GT(lines, 500u);
+  EXPECT_EQ(RussianWords(Iconv(out, "UTF-8", "CP866")), RussianWords(Book("gogol_shinel.txt")));
 }
 
 }  // namespace
