@@ -5,8 +5,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 #include "core/cp1251_tables.h"
@@ -26,10 +24,15 @@ std::string DictionaryEntryPronunciation(const std::string& entry) {
 std::string DictionaryFileName() { return ProgramFolder() + "Tovik.dic"; }
 
 bool LoadDictionaryFile(const std::string& path, std::vector<std::string>& entries) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return false;
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return false;
+  std::string text;
+  char buffer[65536];
+  std::size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
+  bool failed = std::ferror(file) != 0;  // a folder, for one
+  std::fclose(file);
+  if (failed) return false;
 
   std::vector<std::string> lines;
   std::size_t i = 0;
