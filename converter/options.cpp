@@ -222,7 +222,7 @@ bool IsOptionArgument(std::string_view argument) {
   if (argument[0] != '/') return false;
   if (argument.find('/', 1) != std::string_view::npos) return false;
   struct stat st;
-  return ::stat(std::string(argument).c_str(), &st) != 0;
+  return ::lstat(std::string(argument).c_str(), &st) != 0;
 }
 
 bool IsQuietArgument(std::string_view argument) {

@@ -195,6 +195,19 @@ TEST_F(ConverterMain, AReaderFailureKeepsTenLines) {
   EXPECT_EQ(lines[10], "");
 }
 
+TEST_F(ConverterMain, TheMakersHtmlCallGivesAtLeastTenLines) {
+  WriteFile(dir_ / "page.htm", "<html><body><p>\xCF\xF0\xE8\xE2\xE5\xF2</p></body></html>\r\n");
+  const RunResult r = RunMuldo({"-oWr55vHwCzbzgzi", (dir_ / "page.htm").string(), ">", "null"});
+  EXPECT_EQ(r.exitCode, 0);
+  const std::vector<std::string> lines = Lines(r.out);
+  ExpectBanner(lines);
+  ASSERT_GE(lines.size(), 11u);
+  EXPECT_EQ(lines[6], "");
+  EXPECT_EQ(lines[7].rfind("Преобразование " + (dir_ / "page.htm").string() + " [HTM] ", 0), 0u) << lines[7];
+  EXPECT_EQ(lines[lines.size() - 2], "");
+  EXPECT_EQ(lines.back(), "");
+}
+
 TEST_F(ConverterMain, AnUnrecognisedFileEndsWithTheUnknownTag) {
   WriteFile(dir_ / "short.txt", "0123456789");
   const RunResult r = RunMuldo({"-oWr55wCzbzgzi", (dir_ / "short.txt").string()});
