@@ -2,6 +2,7 @@
 // maker counts lines of, exit codes, file output and interruption.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -313,8 +314,15 @@ TEST_F(ConverterMain, InterruptionFinishesTheCurrentFileAndStops) {
                                   std::pair{SIGQUIT, "\n\nРабота программы прервана пользователем!\n"}}) {
     const RunResult r = RunMuldo(args, dir_.string(), "Преобразование copy0.text", sig);
     EXPECT_EQ(r.exitCode, 0) << sig;
-    EXPECT_NE(r.out.find(std::string(text) + "Завершение операции...\n"), std::string::npos) << sig;
+    const std::string message = std::string(text) + "Завершение операции...\n";
+    const size_t at = r.out.find(message);
+    ASSERT_NE(at, std::string::npos) << sig;
     EXPECT_EQ(r.out.find("copy59.text"), std::string::npos) << sig;
+    // Every file begun is written to its closing rule (the message may fall anywhere in the text).
+    const std::vector<std::string> lines = Lines(std::string(r.out).erase(at, message.size()));
+    const auto rules = std::count(lines.begin(), lines.end(), std::string(76, '_'));
+    EXPECT_GE(rules, 2) << sig;
+    EXPECT_EQ(rules % 2, 0) << sig;
     EXPECT_EQ(r.out.back(), '\n');
   }
 }

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -153,6 +154,9 @@ class TFormMain : public QWidget {
   void SetClientHeight(int h);
   // True once the one-time set-up has begun (it never runs twice).
   bool SetupStarted() const { return setupStarted_; }
+  // Test hook: runs with the number of each set-up step (1 to 18) before
+  // the step; a hook that throws makes the set-up fail at that step.
+  static std::function<void(int step)> SetupStepHook;
   // True once the destroy event has begun: no new paragraph may start then.
   bool Destroying() const { return destroyed_; }
 

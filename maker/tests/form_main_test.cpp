@@ -1,0 +1,315 @@
+// The main window: first start, sizes, run states, status line, a set-up
+// that fails part-way, and a set-up that runs only once.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QSystemTrayIcon>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+#include <vector>
+
+#include "core/cp1251.h"
+#include "core/ini_file.h"
+#include "core/lang_text.h"
+#include "platform/message_box.h"
+#include "platform/program_folder.h"
+#include "ui/form_main.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+QString Lang(const char* key) { return Cp1251ToQString(GetLangText(key)); }
+
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteFile(const fs::path& p, const std::string& data) {
+  std::ofstream(p, std::ios::binary) << data;
+}
+
+// Each test runs in an empty program folder of its own and records the
+// messages instead of showing them.
+class FormMainTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = fs::temp_directory_path() /
+              ("tovik-form-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    SetProgramFolderForTesting(folder_.string());
+    SetMessageRecorder([this](const TMessage& m) { messages_.push_back(m); });
+  }
+  void TearDown() override {
+    Close();
+    TFormMain::SetupStepHook = nullptr;
+    SetMessageRecorder(nullptr);
+    SetProgramFolderForTesting("");
+    fs::remove_all(folder_);
+  }
+  TFormMain* Open() {
+    FormMain = new TFormMain();
+    FormMain->show();
+    QApplication::processEvents();
+    return FormMain;
+  }
+  void Close() {
+    delete FormMain;
+    FormMain = nullptr;
+  }
+
+  fs::path folder_;
+  std::vector<TMessage> messages_;
+};
+
+TEST_F(FormMainTest, FirstStartInAnEmptyFolderIsCompactNotReadyAndUsesTheDefaults) {
+  TFormMain* f = Open();
+  EXPECT_FALSE(f->SetupPending);
+  EXPECT_TRUE(messages_.empty());
+  EXPECT_EQ(f->ClientWidth(), 479);
+  EXPECT_EQ(f->ClientHeight(), 250);
+  EXPECT_EQ(f->State, 0);
+  EXPECT_FALSE(f->FlatSpeedButtonPlay->isEnabled());
+  EXPECT_FALSE(f->FlatSpinEditIntegerStartFrom->isEnabled());
+  EXPECT_EQ(f->LabelMessage->text(),
+            QString::fromUtf8("Выберите текстовый файл и папку для сохранения аудиокниги."));
+  EXPECT_EQ(f->CoolTrayIcon->toolTip(), f->LabelMessage->text());
+  EXPECT_EQ(f->windowTitle(), QStringLiteral("Tovik"));
+  EXPECT_FALSE(f->FlatPanelData->isVisible());
+  EXPECT_TRUE(f->MemoText->toPlainText().isEmpty());
+  EXPECT_TRUE(f->Files.empty());
+
+  // Texts from the table, and the six compression items in their order.
+  EXPECT_EQ(f->FlatSpeedButtonPlay->Hint(), QString::fromUtf8("Пуск"));
+  EXPECT_EQ(f->FlatGroupBoxSettings->title(), QString::fromUtf8("Настройки"));
+  EXPECT_EQ(f->LabelPinch->text(), QString::fromUtf8("Тон"));
+  EXPECT_EQ(f->LabelEmail->text(), QStringLiteral("mailto:"));
+  EXPECT_TRUE(f->LabelURL->text().startsWith(QStringLiteral("file:///")));
+  EXPECT_TRUE(f->LabelURL->text().endsWith(QStringLiteral("/README.md")));
+  ASSERT_EQ(f->FlatComboBoxCompress->count(), 6);
+  EXPECT_EQ(f->FlatComboBoxCompress->itemText(0), QString::fromUtf8("Высокое качество - 128 кб/с"));
+  EXPECT_EQ(f->FlatComboBoxCompress->itemText(5), QString::fromUtf8("Без сжатия (wav)"));
+  EXPECT_EQ(f->OpenDialogFilter,
+            Utf8ToCp1251("Тексты (*.fb2;*.txt;*.htm;*.html;*.rtf;*.doc)|"
+                         "*.fb2;*.txt;*.htm;*.html;*.rtf;*.doc"));
+  EXPECT_TRUE(f->MemoInfo->toPlainText().contains(QStringLiteral("\t1. ")));
+
+  // Nothing is written while the program only starts.
+  EXPECT_TRUE(fs::is_empty(folder_));
+}
+
+TEST_F(FormMainTest, SizesComeFromTheLayout) {
+  TFormMain* f = Open();
+  EXPECT_EQ(f->CompactWidth, 479);
+  EXPECT_EQ(f->CompactHeight, 250);
+  EXPECT_EQ(f->SettingsHeight, 429);
+  EXPECT_EQ(f->DictionaryWidth, 645);
+  EXPECT_EQ(f->AboutHeight, 429);
+  EXPECT_EQ(f->FlatPanelInfo->x(), 5000);
+  for (QWidget* w : std::initializer_list<QWidget*>{
+           f->FlatEditTextFile, f->FlatEditDestinationFolder, f->FlatEditSettingsBrief,
+           f->FlatSpinEditIntegerStartFrom, f->FlatEditFind, f->FlatEditText, f->FlatEditPron})
+    EXPECT_EQ(w->height(), 21) << w->metaObject()->className();
+  // The panels lie inside the window's larger sizes and outside the compact one.
+  const QRect compact(0, 0, f->CompactWidth, f->CompactHeight);
+  EXPECT_FALSE(compact.intersects(f->FlatGroupBoxSettings->geometry()));
+  EXPECT_FALSE(compact.intersects(f->FlatGroupBoxDictionary->geometry()));
+  EXPECT_TRUE(QRect(0, 0, f->CompactWidth, f->SettingsHeight)
+                  .contains(f->FlatGroupBoxSettings->geometry()));
+  EXPECT_TRUE(QRect(0, 0, f->DictionaryWidth, f->CompactHeight)
+                  .contains(f->FlatGroupBoxDictionary->geometry()));
+}
+
+TEST_F(FormMainTest, ButtonsShowTheirGlyphs) {
+  TFormMain* f = Open();
+  const std::pair<TFlatSpeedButton*, int> glyphs[] = {
+      {f->FlatSpeedButtonPlay, 0},       {f->FlatSpeedButtonShrink, 2},
+      {f->FlatSpeedButtonOpen, 4},       {f->FlatSpeedButtonSave, 5},
+      {f->FlatSpeedButtonTest, 6},       {f->FlatSpeedButtonAbout, 8},
+      {f->FlatButtonHideAbout, 9},       {f->FlatSpeedButtonShrinkRight, 11},
+      {f->FlatSpeedButtonNew, 12},       {f->FlatSpeedButtonDelete, 13},
+      {f->FlatSpeedButtonFind, 14},      {f->FlatSpeedButtonPropers, 15},
+      {f->FlatSpeedButtonSaveDic, 16},   {f->FlatSpeedButtonTestWord, 6}};
+  for (auto [button, image] : glyphs) {
+    EXPECT_EQ(button->GlyphIndex(), image);
+    EXPECT_FALSE(button->icon().isNull());
+  }
+}
+
+TEST_F(FormMainTest, RunStatesSetTheCommandsThePlayButtonAndTheStatusLine) {
+  TFormMain* f = Open();
+  struct Case {
+    uint8_t state;
+    bool play, shrink, open, startFrom;
+    const char* hint;
+    int glyph;
+    const char* status;  // nullptr: unchanged
+  };
+  const Case cases[] = {
+      {2, true, true, true, true, "Start", 0, "PressStart"},
+      {1, true, false, false, false, "Pause", 1, nullptr},
+      {0, false, true, true, false, "Start", 0, "SetData"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.state);
+    f->SetStatus("before");
+    f->SetState(c.state);
+    EXPECT_EQ(f->State, c.state);
+    EXPECT_EQ(f->FlatSpeedButtonPlay->isEnabled(), c.play);
+    EXPECT_EQ(f->FlatSpeedButtonShrink->isEnabled(), c.shrink);
+    EXPECT_EQ(f->FlatSpeedButtonOpen->isEnabled(), c.open);
+    EXPECT_EQ(f->FlatSpeedButtonSave->isEnabled(), c.open);
+    EXPECT_EQ(f->FlatSpinEditIntegerStartFrom->isEnabled(), c.startFrom);
+    EXPECT_EQ(f->FlatSpeedButtonPlay->Hint(), Lang(c.hint));
+    EXPECT_EQ(f->FlatSpeedButtonPlay->GlyphIndex(), c.glyph);
+    EXPECT_EQ(f->LabelMessage->text(), c.status ? Lang(c.status) : QStringLiteral("before"));
+  }
+  // The dictionary button: disabled while working, enabled when ready, and
+  // left as it is when not ready.
+  f->SetState(1);
+  f->SetState(0);
+  EXPECT_FALSE(f->FlatSpeedButtonShrinkRight->isEnabled());
+  f->SetState(2);
+  f->SetState(0);
+  EXPECT_TRUE(f->FlatSpeedButtonShrinkRight->isEnabled());
+  // Another value is only stored.
+  f->SetStatus("kept");
+  f->SetState(7);
+  EXPECT_EQ(f->State, 7);
+  EXPECT_EQ(f->LabelMessage->text(), QStringLiteral("kept"));
+  EXPECT_FALSE(f->FlatSpeedButtonPlay->isEnabled());
+}
+
+TEST_F(FormMainTest, ReadyNeedsBothTheBookAndTheFolderEdit) {
+  TFormMain* f = Open();
+  f->FlatEditTextFile->setText(QStringLiteral("/books/a.txt"));
+  f->UpdateReadyState();
+  EXPECT_EQ(f->State, 0);
+  f->FlatEditDestinationFolder->setText(QStringLiteral("/audio"));
+  f->UpdateReadyState();
+  EXPECT_EQ(f->State, 2);
+  EXPECT_EQ(f->LabelMessage->text(), Lang("PressStart"));
+  f->FlatEditTextFile->clear();
+  f->UpdateReadyState();
+  EXPECT_EQ(f->State, 0);
+}
+
+TEST_F(FormMainTest, StatusLineAndTrayHintAlwaysAgree) {
+  TFormMain* f = Open();
+  const std::string text = Utf8ToCp1251("Запись блока №12");
+  f->SetStatus(text);
+  EXPECT_EQ(f->LabelMessage->text(), QString::fromUtf8("Запись блока №12"));
+  EXPECT_EQ(f->CoolTrayIcon->toolTip(), f->LabelMessage->text());
+}
+
+TEST_F(FormMainTest, LanguageFileSetsTheCaptionsAtStart) {
+  WriteFile(folder_ / "Tovik.lng",
+            Utf8ToCp1251("[MAIN]\r\nSTART=Поехали\r\nsettings=\r\nEmail=mailto:x@y\r\n"));
+  TFormMain* f = Open();
+  EXPECT_EQ(f->FlatSpeedButtonPlay->Hint(), QString::fromUtf8("Поехали"));
+  EXPECT_EQ(f->FlatGroupBoxSettings->title(), QString());
+  EXPECT_EQ(f->LabelEmail->text(), QStringLiteral("mailto:"));
+}
+
+TEST_F(FormMainTest, FailedSetUpReportsTheErrorAndLeavesTheFilesUntouched) {
+  const std::string ini = "[Main]\r\nTextFileName=\r\nSpeedRead=3\r\n";
+  const std::string dic = "abc=a b c\r\n";
+  WriteFile(folder_ / "Tovik.ini", ini);
+  WriteFile(folder_ / "Tovik.dic", dic);
+  std::vector<int> steps;
+  TFormMain::SetupStepHook = [&](int step) {
+    steps.push_back(step);
+    if (step == 12) throw std::runtime_error("no speech platform");
+  };
+  TFormMain* f = Open();
+  EXPECT_TRUE(f->SetupPending);
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0].Kind, TMessageKind::Error);
+  EXPECT_EQ(messages_[0].Text, QStringLiteral("no speech platform"));
+  EXPECT_EQ(steps.back(), 12);
+  // The window stays as far as it was set up.
+  EXPECT_EQ(f->ClientHeight(), 250);
+  EXPECT_EQ(f->FlatComboBoxCompress->count(), 6);
+  Close();
+  EXPECT_EQ(ReadFile(folder_ / "Tovik.ini"), ini);
+  EXPECT_EQ(ReadFile(folder_ / "Tovik.dic"), dic);
+  EXPECT_EQ(SettingsFile, nullptr);
+  EXPECT_EQ(LanguageFile, nullptr);
+}
+
+TEST_F(FormMainTest, SetUpRunsInTheDesignedOrderAndOnlyOnce) {
+  std::vector<int> steps;
+  TFormMain::SetupStepHook = [&](int step) { steps.push_back(step); };
+  TFormMain* f = Open();
+  std::vector<int> expected;
+  for (int i = 1; i <= 18; ++i) expected.push_back(i);
+  EXPECT_EQ(steps, expected);
+  // Showing the window again (as after the tray) does not repeat it.
+  f->Files = {"/books/kept.txt"};
+  f->hide();
+  f->show();
+  QApplication::processEvents();
+  EXPECT_EQ(steps.size(), 18u);
+  EXPECT_EQ(f->Files.size(), 1u);
+}
+
+// Pictures of the window in its four panel states, for a person to look at:
+// written only when TOVIK_SCREENSHOT_DIR names a folder.
+TEST_F(FormMainTest, PicturesOfThePanelStates) {
+  const char* dir = std::getenv("TOVIK_SCREENSHOT_DIR");
+  if (dir == nullptr) GTEST_SKIP() << "set TOVIK_SCREENSHOT_DIR to write the pictures";
+  TFormMain* f = Open();
+  f->FlatEditTextFile->setText(QString::fromUtf8("/home/читатель/Книги/Война и мир.txt"));
+  f->FlatEditDestinationFolder->setText(QString::fromUtf8("/home/читатель/Аудиокниги"));
+  f->FlatEditSettingsBrief->setText(QString::fromUtf8("Голос: Russian, Запись аудиокниги"));
+  f->LabelTextData->setText(QString::fromUtf8("1234 Kб, 12 час., 150 бл."));
+  f->FlatPanelData->show();
+  f->MemoText->SetText(QString::fromUtf8("     Глава первая.\n     Над рекой медленно поднимался туман."));
+  f->FlatComboBoxVoice->addItem(QStringLiteral("Russian"));
+  f->FlatComboBoxVoice->SetItemIndex(0);
+  f->FlatComboBoxCompress->SetItemIndex(0);
+  f->ListBoxDic->addItems({QString::fromUtf8("кот=ко>т"), QString::fromUtf8("Иван=Ива>н")});
+  f->FlatEditText->setText(QString::fromUtf8("кот"));
+  f->FlatEditPron->setText(QString::fromUtf8("ко>т"));
+  f->FlatCheckBoxID3->setChecked(true);
+  f->ProgressBarWrite->setValue(40);
+  auto grab = [&](const char* name) {
+    QApplication::processEvents();
+    f->grab().save(QString::fromUtf8(dir) + "/" + name + ".png");
+  };
+  grab("compact");
+  f->SetClientHeight(f->SettingsHeight);
+  grab("settings");
+  f->SetClientHeight(f->CompactHeight);
+  f->SetClientWidth(f->DictionaryWidth);
+  grab("dictionary");
+  f->SetClientWidth(f->CompactWidth);
+  f->SetClientHeight(f->AboutHeight);
+  f->FlatPanelInfo->move(4, 4);
+  grab("about");
+  f->SetState(1);
+  f->FlatPanelInfo->move(5000, 4);
+  f->SetClientHeight(f->CompactHeight);
+  grab("working");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Tovik"));
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

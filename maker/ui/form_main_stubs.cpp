@@ -1,0 +1,29 @@
+// Temporary empty bodies of TFormMain operations whose own files are not
+// written yet. Each block belongs to one area; whoever writes the operation
+// in its own file deletes its block here.
+#include "ui/form_main.h"
+
+// ---- Speech ---------------------------------------------------------------------
+void TFormMain::CreateSpeech() {}
+void TFormMain::FillVoiceList() {}
+void TFormMain::SpeakBlankAndWait() {}
+void TFormMain::ReleaseSpeech() {}
+
+// ---- MP3 writer -----------------------------------------------------------------
+void TFormMain::CreateLameCoder() {}
+void TFormMain::ReleaseLameCoder() {}
+
+// ---- Pipeline -------------------------------------------------------------------
+void TFormMain::FlatSpeedButtonPlayClick() {}
+void TFormMain::ConnectPipelineEvents() {}
+
+// ---- Settings -------------------------------------------------------------------
+void TFormMain::LoadSettings() {}
+void TFormMain::SaveSettings() {}
+void TFormMain::UpdateSettingsBrief() {}
+void TFormMain::ConnectSettingsEvents() {}
+
+// ---- Panels and commands --------------------------------------------------------
+void TFormMain::ShowSettings(bool) {}
+void TFormMain::ShowDictionary(bool) {}
+void TFormMain::ConnectPanelEvents() {}
