@@ -1,6 +1,8 @@
 // Buffered byte input over the one InputFile of the run.
 #include "byte_input.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 
 namespace muldo {
@@ -27,6 +29,9 @@ bool OpenInput(const std::string& path) {
   CloseInput();
   InputFile = std::fopen(path.c_str(), "rb");
   ResetBuffers();
+  // A folder opens on Linux but reads nothing; it is no input file.
+  struct stat st;
+  if (InputFile && fstat(fileno(InputFile), &st) == 0 && S_ISDIR(st.st_mode)) CloseInput();
   return InputFile != nullptr;
 }
 

@@ -143,6 +143,7 @@ TEST(ByteInput, ReadsLargeFilesAndKeepsReturningMinusOneAtTheEnd) {
   CloseInput();
   EXPECT_EQ(ReadByte(), -1);
   EXPECT_FALSE(OpenInput(dir.File("x", "") + ".missing"));
+  EXPECT_FALSE(OpenInput(TEST_CORPUS_DIR));
   EXPECT_FALSE(InputIsOpen());
   EXPECT_EQ(ReadByte(), -1);
 }
