@@ -24,9 +24,13 @@ bool IsWordChar(uint8_t b) {
 
 bool IsWordPart(uint8_t b) { return IsWordChar(b) || b == '-' || b == '\''; }
 
+// The bytes of a paragraph that count: up to narrowLength. Loops that walk the
+// bytes stop at a NUL themselves.
+int CountedLength(const Abzac& a) { return std::min<int>(a.narrowLength, static_cast<int>(a.narrowText.size())); }
+
 // Text of a paragraph up to narrowLength or its first NUL, whichever comes first.
 int TextLength(const Abzac& a) {
-  const int limit = std::min<int>(a.narrowLength, static_cast<int>(a.narrowText.size()));
+  const int limit = CountedLength(a);
   const void* nul = std::memchr(a.narrowText.data(), 0, static_cast<size_t>(limit));
   return nul ? static_cast<int>(static_cast<const char*>(nul) - a.narrowText.data()) : limit;
 }
@@ -36,9 +40,38 @@ void SetText(Abzac& a, std::string&& text) {
   a.narrowLength = static_cast<int>(a.narrowText.size());
 }
 
+// The cp866 forms of the UTF-16 units met so far: UnicodeToDos is looked up
+// once per distinct unit instead of once per character of the book.
+class DosFormCache {
+ public:
+  DosFormCache() { std::fill(std::begin(length_), std::end(length_), kUnknown); }
+
+  void AppendTo(std::string& out, char16_t c) {
+    uint8_t& len = length_[c];
+    if (len == kUnknown) {
+      const char* form = UnicodeToDos(c);
+      const size_t n = std::min<size_t>(std::strlen(form), kMaxForm);
+      std::memcpy(bytes_[c], form, n);
+      len = static_cast<uint8_t>(n);
+    }
+    if (len == 1) {
+      out.push_back(bytes_[c][0]);
+    } else {
+      out.append(bytes_[c], len);
+    }
+  }
+
+ private:
+  static constexpr uint8_t kUnknown = 0xFF;
+  static constexpr size_t kMaxForm = 8;
+  uint8_t length_[65536];
+  char bytes_[65536][kMaxForm];
+};
+
 }  // namespace
 
 void NarrowParagraphs(Document& doc) {
+  static DosFormCache dosForms;
   auto& paragraphs = doc.paragraphs;
   const int count = static_cast<int>(paragraphs.size());
   int footnoteNumber = 0;
@@ -55,11 +88,7 @@ void NarrowParagraphs(Document& doc) {
       const char16_t c = wide[k];
       if (c == 0) break;
       if (!IsMark(c)) {
-        if (c < 0x80 && c != 0x1E && c != 0x60 && c != 0x7F) {
-          out.push_back(static_cast<char>(c));  // ASCII stands for itself
-        } else {
-          out.append(UnicodeToDos(c));
-        }
+        dosForms.AppendTo(out, c);
         continue;
       }
       if (c == MARK_RULE) {
@@ -106,15 +135,13 @@ void NarrowParagraphs(Document& doc) {
 
 void ShortenDoubleHyphens(Document& doc) {
   for (Abzac& a : doc.paragraphs) {
-    const int len = TextLength(a);
+    const int len = CountedLength(a);
     std::string& t = a.narrowText;
-    if (t.find("--") == std::string::npos) {
-      if (len != static_cast<int>(t.size())) SetText(a, t.substr(0, static_cast<size_t>(len)));
-      continue;
-    }
+    if (len == static_cast<int>(t.size()) && t.find("--") == std::string::npos) continue;
     int w = 0;
     for (int r = 0; r < len; ++r) {
       const char b = t[r];
+      if (b == '\0') break;
       const bool endsRun = b == '-' && (r + 1 >= len || t[r + 1] != '-');
       if (endsRun && w >= 1 && t[w - 1] == '-' && (w == 1 || t[w - 2] != '-')) continue;
       t[w++] = b;
@@ -233,14 +260,17 @@ void ResolveJoinMarks(Document& doc) {
 
 void ConvertToOutputCodePage(Document& doc) {
   const int cp = ConvertOptions.outputCodePage;
+  uint8_t table[256];
+  for (int b = 0; b < 256; ++b) table[b] = DosToCodePage(static_cast<uint8_t>(b), cp);
   for (Abzac& a : doc.paragraphs) {
-    const int len = TextLength(a);
+    const int len = CountedLength(a);
     std::string& t = a.narrowText;
     int w = 0;
     for (int r = 0; r < len; ++r) {
       const auto b = static_cast<uint8_t>(t[r]);
+      if (b == 0) break;
       if (b == 0x1F) continue;
-      t[w++] = static_cast<char>(b < 0x80 ? b : DosToCodePage(b, cp));
+      t[w++] = static_cast<char>(table[b]);
     }
     t.resize(static_cast<size_t>(w));
     a.narrowLength = w;
@@ -250,8 +280,8 @@ void ConvertToOutputCodePage(Document& doc) {
 void ReplaceNbsp(Document& doc) {
   const int cp = ConvertOptions.outputCodePage;
   for (Abzac& a : doc.paragraphs) {
-    const int len = TextLength(a);
-    for (int r = 0; r < len; ++r) {
+    const int len = CountedLength(a);
+    for (int r = 0; r < len && a.narrowText[r] != '\0'; ++r) {
       if (IsNbsp(static_cast<uint8_t>(a.narrowText[r]), cp)) a.narrowText[r] = ' ';
     }
   }

@@ -41,15 +41,17 @@ class LineWrapper {
 
   std::string Run(const char* text, int length) {
     B_.reserve(static_cast<size_t>(length) + static_cast<size_t>(length) / 4 + 16);
-    for (int ci = 0; ci <= length; ++ci) {
-      const char c = ci < length ? text[ci] : '\0';
-      if (c == '\0') {
+    if (length > 0 && text[0] == '-') gapFloor_ += 2;  // the blank after a leading dash keeps its width
+    // A blank before '-' is no break opportunity: no line begins with a dash.
+    auto breaksHere = [&](int i) {
+      return text[i] == '\t' || (text[i] == ' ' && !(i + 1 < length && text[i + 1] == '-'));
+    };
+    for (int ci = 0; ci <= length;) {
+      if (ci == length || text[ci] == '\0') {
         if (col_ > W_) Overflow(true);
         break;
       }
-      if (ci == 0 && c == '-') gapFloor_ += 2;  // the blank after a leading dash keeps its width
-      const bool blankBeforeDash = c == ' ' && ci + 1 < length && text[ci + 1] == '-';
-      if ((c == ' ' || c == '\t') && !blankBeforeDash) {
+      if (breaksHere(ci)) {
         if (col_ == W_) {
           LineFull();
         } else if (col_ < W_) {
@@ -59,11 +61,17 @@ class LineWrapper {
         } else {
           Overflow(false);
         }
-      } else {
-        if (col_ == W_) breakPos_ = N();
-        B_.push_back(c);
-        ++col_;
+        ++ci;
+        continue;
       }
+      // A run of ordinary bytes is copied at once; breakPos is the byte that lands on column W.
+      int end = ci + 1;
+      while (end < length && text[end] != '\0' && !breaksHere(end)) ++end;
+      const int run = end - ci;
+      if (col_ <= W_ && col_ + run > W_) breakPos_ = N() + (W_ - col_);
+      B_.append(text + ci, static_cast<size_t>(run));
+      col_ += run;
+      ci = end;
     }
     EndOfParagraph();
     return std::move(B_);
@@ -206,11 +214,8 @@ class LineWrapper {
   int breakPos_ = 0;
 };
 
-int TextLength(const Abzac& a) {
-  const int limit = std::min<int>(a.narrowLength, static_cast<int>(a.narrowText.size()));
-  const void* nul = std::memchr(a.narrowText.data(), 0, static_cast<size_t>(limit));
-  return nul ? static_cast<int>(static_cast<const char*>(nul) - a.narrowText.data()) : limit;
-}
+// The bytes of a paragraph that count: up to narrowLength (the wrapping stops at a NUL).
+int TextLength(const Abzac& a) { return std::min<int>(a.narrowLength, static_cast<int>(a.narrowText.size())); }
 
 // Scales a twips value to columns of the right margin.
 int ToColumns(long long twips, int r, int width) { return static_cast<int>(twips * r / width); }

@@ -24,16 +24,31 @@ void ResetLineBuilderForFile() {
   ParagraphStats.lowerStarts = 0;
 }
 
-bool IsSpace(char16_t c) {
-  return c == 0x0009 || c == 0x0020 || c == 0x00A0 || (c >= 0x2000 && c <= 0x200B) || c == 0x3000 ||
-         c == 0xFEFF;
+namespace {
+
+bool IsBoxByte(uint8_t b) { return b >= 179 && b <= 218 && b != 196; }
+
+// Whether each UTF-16 unit is box drawing, looked up once for the whole run,
+// with the lowest such unit so that most text is settled by one comparison.
+struct BoxDrawingTable {
+  BoxDrawingTable() {
+    for (int c = 0xFFFF; c >= 0; --c) {
+      isBox[c] = IsBoxByte(UnicodeToDosChar(static_cast<char16_t>(c)));
+      if (isBox[c]) lowest = static_cast<char16_t>(c);
+    }
+  }
+  bool isBox[65536];
+  char16_t lowest = 0xFFFF;
+};
+
+const BoxDrawingTable& BoxTable() {
+  static const BoxDrawingTable table;
+  return table;
 }
 
-bool IsBoxDrawing(char16_t c) {
-  if (c < 0x80) return false;  // ASCII stays below the box-drawing bytes
-  const uint8_t b = UnicodeToDosChar(c);
-  return b >= 179 && b <= 218 && b != 196;
-}
+}  // namespace
+
+bool IsBoxDrawing(char16_t c) { return BoxTable().isBox[c]; }
 
 namespace {
 
@@ -70,7 +85,10 @@ void AppendChar(Document& doc, char16_t c, int type) {
   if (Line.count >= kMaxLineCount) return;
   if (c == 0 || c == u'\t') c = u' ';
   Line.LineBuffer[Line.count++] = c;
-  if (!ConvertOptions.formatPseudographics && IsBoxDrawing(c)) Line.LineFlags |= ABZ_PSEUDOGRAPHICS;
+  static const BoxDrawingTable& box = BoxTable();
+  if (c >= box.lowest && box.isBox[c] && !ConvertOptions.formatPseudographics) {
+    Line.LineFlags |= ABZ_PSEUDOGRAPHICS;
+  }
 }
 
 void EndLine(Document& doc, int type) {

@@ -101,7 +101,14 @@ enum LineType : int {
 
 void AppendChar(Document& doc, char16_t c, int type);
 void EndLine(Document& doc, int type);
-bool IsSpace(char16_t c);
+// The blanks of a line: TAB, space, no-break space, U+2000..U+200B, U+3000, U+FEFF.
+inline bool IsSpace(char16_t c) {
+  if (c > 0x20 && c < 0xA0) return false;
+  return c == 0x0009 || c == 0x0020 || c == 0x00A0 || (c >= 0x2000 && c <= 0x200B) || c == 0x3000 ||
+         c == 0xFEFF;
+}
+// Whether the character's cp866 byte is a box-drawing line or corner (not the
+// single horizontal line, not the shades and blocks).
 bool IsBoxDrawing(char16_t c);
 
 }  // namespace muldo

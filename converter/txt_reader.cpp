@@ -26,6 +26,9 @@ int ReadTxt(const std::string& path, Document& doc) {
   Line.count = 0;
   Line.LastLineLoneHash = false;
 
+  char16_t unicode[256];
+  for (int b = 0; b < 256; ++b) unicode[b] = CharToUnicode(static_cast<uint8_t>(b), cp);
+
   // CR, LF and CR LF each end one line; LF CR ends two.
   int previous = -1;
   for (int b = ReadByte(); b >= 0; previous = b, b = ReadByte()) {
@@ -34,7 +37,7 @@ int ReadTxt(const std::string& path, Document& doc) {
     } else if (b == 10) {
       if (previous != 13) EndLine(doc, LINE_TXT);
     } else {
-      AppendChar(doc, CharToUnicode(static_cast<uint8_t>(b), cp), LINE_TXT);
+      AppendChar(doc, unicode[b], LINE_TXT);
     }
   }
   EndLine(doc, LINE_TXT);
