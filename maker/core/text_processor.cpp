@@ -8,12 +8,16 @@
 #include "platform/program_folder.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <memory>
+
+#include <unistd.h>
 
 TTextProcessor* TextProcessor = nullptr;
 
@@ -153,6 +157,64 @@ private:
     std::string path_;
 };
 
+// Whether the converter takes the path as the one file it names. It reads
+// every file argument as a mask: "*", "?" and "[" are wildcards anywhere in
+// it, the names "t", "d" and "h" stand for groups of files, and names that
+// begin with "~" or have "$" as their second character are passed over.
+bool ConverterTakesLiterally(const std::string& path)
+{
+    if (path.find_first_of("*?[") != std::string::npos) return false;
+    const size_t slash = path.rfind('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (name.size() == 1 && std::string("tdhTDH").find(name[0]) != std::string::npos) return false;
+    if (!name.empty() && name[0] == '~') return false;
+    if (name.size() >= 2 && name[1] == '$') return false;
+    return true;
+}
+
+// A link with a plain name, in a private temporary folder, to a book whose
+// own path the converter would not take literally. Removed with the object.
+class LiteralLink {
+public:
+    explicit LiteralLink(const std::string& target)
+    {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/tovik-XXXXXX";
+        if (!::mkdtemp(pattern.data())) return;
+        folder_ = pattern;
+
+        std::string absolute = target;
+        if (absolute.empty() || absolute[0] != '/') {
+            char cwd[4096];
+            if (::getcwd(cwd, sizeof cwd)) absolute = std::string(cwd) + "/" + absolute;
+        }
+        // Keep a plain extension: the converter's report names the file.
+        std::string ext;
+        const size_t slash = target.rfind('/');
+        const size_t dot = target.rfind('.');
+        if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) {
+            ext = target.substr(dot);
+            for (size_t i = 1; i < ext.size(); ++i)
+                if (!std::isalnum(static_cast<unsigned char>(ext[i]))) { ext.clear(); break; }
+        }
+        const std::string link = folder_ + "/book" + ext;
+        if (::symlink(absolute.c_str(), link.c_str()) == 0) link_ = link;
+    }
+    ~LiteralLink()
+    {
+        if (!link_.empty()) ::unlink(link_.c_str());
+        if (!folder_.empty()) ::rmdir(folder_.c_str());
+    }
+    LiteralLink(const LiteralLink&) = delete;
+    LiteralLink& operator=(const LiteralLink&) = delete;
+    // The path to hand on; empty when the link could not be made.
+    const std::string& Path() const { return link_; }
+
+private:
+    std::string folder_;
+    std::string link_;
+};
+
 }  // namespace
 
 std::vector<std::string> TTextProcessor::ConverterArguments(const std::string& bookPath,
@@ -199,8 +261,15 @@ bool TTextProcessor::LoadText(const std::string& path)
         }
     }
 
+    std::unique_ptr<LiteralLink> link;
+    if (!ConverterTakesLiterally(source)) {
+        link = std::make_unique<LiteralLink>(source);
+        if (!link->Path().empty()) source = link->Path();
+    }
+
     std::string output;
     const bool started = RunAndCapture(ConverterArguments(path, source), std::string(), output);
+    link.reset();
     temporary.reset();
 
     if (!started) {

@@ -42,6 +42,25 @@ private:
     int fd_ = -1;
 };
 
+// A pipe whose two ends lie above the standard streams, so that setting up
+// the child's streams never overwrites one of them (Tovik may have been
+// started with a standard stream closed).
+bool MakePipe(Fd& readEnd, Fd& writeEnd)
+{
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return false;
+    for (int& fd : fds) {
+        if (fd < 3) {
+            const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+            ::close(fd);
+            fd = moved;
+        }
+    }
+    readEnd.reset(fds[0]);
+    writeEnd.reset(fds[1]);
+    return fds[0] >= 0 && fds[1] >= 0;
+}
+
 bool IsExecutableFile(const std::string& path)
 {
     struct stat st;
@@ -147,11 +166,8 @@ bool RunAndCapture(const std::vector<std::string>& argv, const std::string& inpu
 {
     output.clear();
 
-    int in[2], out[2];
-    if (::pipe2(in, O_CLOEXEC) != 0) return false;
-    Fd inRead(in[0]), inWrite(in[1]);
-    if (::pipe2(out, O_CLOEXEC) != 0) return false;
-    Fd outRead(out[0]), outWrite(out[1]);
+    Fd inRead, inWrite, outRead, outWrite;
+    if (!MakePipe(inRead, inWrite) || !MakePipe(outRead, outWrite)) return false;
 
     // The input and its end-of-text byte go into the pipe before the child
     // starts; what does not fit is written while the output is read.

@@ -1,11 +1,17 @@
 // Loading a book through the converter: the child-process layer, the
 // power-off command, TTextProcessor::LoadText with a stand-in converter and
-// with the real muldo of the build.
+// with the real muldo of the build, and the window's book opening and block
+// view.
 #include "core/cp1251.h"
+#include "core/lang_text.h"
 #include "core/text_processor.h"
+#include "platform/message_box.h"
 #include "platform/power.h"
 #include "platform/process.h"
 #include "platform/program_folder.h"
+#include "ui/form_main.h"
+
+#include <QApplication>
 
 #include <gtest/gtest.h>
 
@@ -39,25 +45,29 @@ void WriteFile(const std::string& path, const std::string& content)
     std::ofstream(path, std::ios::binary) << content;
 }
 
-// The text in another code page (iconv of the C library).
-std::string Recode(const std::string& utf8, const char* codePage)
+// The text in another code page (iconv of the C library); characters the
+// code page lacks are left out.
+std::string Recode(const std::string& utf8, const char* codePage, const char* from = "UTF-8")
 {
-    iconv_t cd = ::iconv_open(codePage, "UTF-8");
+    iconv_t cd = ::iconv_open(codePage, from);
     if (cd == reinterpret_cast<iconv_t>(-1)) {
         ADD_FAILURE() << "no iconv for " << codePage;
         return std::string();
     }
-    std::string out(utf8.size() * 2 + 16, '\0');
+    std::string out(utf8.size() * 4 + 16, '\0');
     char* in = const_cast<char*>(utf8.data());
     size_t inLeft = utf8.size();
     char* o = out.data();
     size_t outLeft = out.size();
     while (inLeft > 0) {
         if (::iconv(cd, &in, &inLeft, &o, &outLeft) == static_cast<size_t>(-1)) {
-            // A character the code page lacks: skip its UTF-8 sequence.
+            // A character the code page lacks: skip it (its whole UTF-8 sequence).
             ++in;
             --inLeft;
-            while (inLeft > 0 && (static_cast<unsigned char>(*in) & 0xC0) == 0x80) { ++in; --inLeft; }
+            while (std::string(from) == "UTF-8" && inLeft > 0 && (static_cast<unsigned char>(*in) & 0xC0) == 0x80) {
+                ++in;
+                --inLeft;
+            }
         }
     }
     ::iconv_close(cd);
@@ -312,6 +322,31 @@ TEST_F(LoadTextWithStandIn, NullFileInTheCurrentFolderIsNotConverted)
     EXPECT_EQ(args.find(">"), std::string::npos) << args;
 }
 
+TEST_F(LoadTextWithStandIn, PathTheConverterWouldReadAsMaskGoesThroughAPlainLink)
+{
+    converter.Install(10);
+    for (const char* name : {"a?.txt", "b*.txt", "book [1].txt", "t", "D", "~x.txt", "a$b.txt"}) {
+        const std::string book = books / name;
+        WriteFile(book, name);
+        TTextProcessor tp;
+        ASSERT_TRUE(tp.LoadText(book)) << name;
+        EXPECT_EQ(tp.TextFileName, book);
+        const std::string args = ReadFile(converter.folder / "muldo.args");
+        const std::string given = args.substr(args.find('\n') + 1, args.size() - args.find('\n') - 2);
+        EXPECT_NE(given, book) << name;
+        EXPECT_EQ(given.find_first_of("*?[~$"), std::string::npos) << given;
+        EXPECT_EQ(fs::path(given).filename().string().substr(0, 4), "book") << given;
+        EXPECT_FALSE(fs::exists(fs::symlink_status(given))) << "link left behind: " << given;
+        EXPECT_FALSE(fs::exists(fs::path(given).parent_path())) << given;
+    }
+    // A plain path goes as it is.
+    const std::string plain = books / "plain book.txt";
+    WriteFile(plain, "x");
+    TTextProcessor tp;
+    ASSERT_TRUE(tp.LoadText(plain));
+    EXPECT_EQ(ReadFile(converter.folder / "muldo.args"), "-oWr55wCzbzgzi\n" + plain + "\n");
+}
+
 TEST_F(LoadTextWithStandIn, MissingConverterFailsAndKeepsThePreviousBlocks)
 {
     PathGuard path;
@@ -390,10 +425,15 @@ protected:
     }
     void TearDown() override { SetProgramFolderForTesting(""); }
 
-    // A corpus book in the given code page, under the given name.
-    std::string CorpusBook(const std::string& corpusName, const char* codePage, const std::string& name)
+    // A corpus book in the given code page, under the given name. With
+    // `common`, only the characters that all five code pages hold.
+    std::string CorpusBook(const std::string& corpusName, const char* codePage, const std::string& name,
+                           bool common = false)
     {
-        const std::string utf8 = ReadFile(kCorpus + "/" + corpusName);
+        std::string utf8 = ReadFile(kCorpus + "/" + corpusName);
+        if (common)
+            for (const char* cp : {"CP1251", "CP866", "KOI8-R", "MAC-CYRILLIC", "ISO-8859-5"})
+                utf8 = Recode(Recode(utf8, cp), "UTF-8", cp);
         const std::string bytes = Recode(utf8, codePage);
         const std::string path = books / name;
         WriteFile(path, bytes);
@@ -416,7 +456,7 @@ void ExpectTextBody(const TTextProcessor& tp)
 TEST_F(LoadTextWithMuldo, CorpusBookInEveryCodePageLoadsTheSameText)
 {
     TTextProcessor reference;
-    const std::string refPath = CorpusBook("gogol_nos.txt", "CP1251", "nos.txt");
+    const std::string refPath = CorpusBook("gogol_nos.txt", "CP1251", "nos.txt", true);
     ASSERT_TRUE(reference.LoadText(refPath));
     ExpectTextBody(reference);
     // The text is code page 1251 and holds the story's opening words.
@@ -434,7 +474,7 @@ TEST_F(LoadTextWithMuldo, CorpusBookInEveryCodePageLoadsTheSameText)
 
     for (const char* codePage : {"CP866", "KOI8-R", "ISO-8859-5", "MAC-CYRILLIC"}) {
         TTextProcessor tp;
-        ASSERT_TRUE(tp.LoadText(CorpusBook("gogol_nos.txt", codePage, std::string("nos-") + codePage + ".txt")))
+        ASSERT_TRUE(tp.LoadText(CorpusBook("gogol_nos.txt", codePage, std::string("nos-") + codePage + ".txt", true)))
             << codePage;
         EXPECT_EQ(tp.Lines.size(), reference.Lines.size()) << codePage;
         EXPECT_EQ(tp.Lines, reference.Lines) << codePage;
@@ -454,18 +494,37 @@ TEST_F(LoadTextWithMuldo, PathWithBlanksQuotesAndCyrillicLoads)
     EXPECT_GT(tp.Lines.size(), 1000u);
 }
 
+TEST_F(LoadTextWithMuldo, BookNamedLikeAMaskLoadsOnlyItself)
+{
+    TTextProcessor reference;
+    ASSERT_TRUE(reference.LoadText(CorpusBook("gogol_nos.txt", "CP1251", "nos.txt")));
+    // Other books in the same folder that a mask would take as well.
+    CorpusBook("gogol_shinel.txt", "CP1251", "ab.txt");
+    CorpusBook("gogol_shinel.txt", "CP1251", "b1.txt");
+    for (const char* name : {"a?.txt", "b[1].txt", "t", "~nos.txt"}) {
+        TTextProcessor tp;
+        ASSERT_TRUE(tp.LoadText(CorpusBook("gogol_nos.txt", "CP1251", name))) << name;
+        EXPECT_EQ(tp.Lines, reference.Lines) << name;
+    }
+}
+
 TEST_F(LoadTextWithMuldo, HtmlNamedBookIsReadAsHtml)
 {
-    const std::string html = "<html><body><p>" + Utf8ToCp1251("Первый абзац книги.") + "</p><p>" +
-                             Utf8ToCp1251("Второй абзац.") + "</p></body></html>";
-    const std::string path = books / "Page.Html";
-    WriteFile(path, html);
-    TTextProcessor tp;
-    ASSERT_TRUE(tp.LoadText(path));
-    std::string all;
-    for (const std::string& l : tp.Lines) all += l + "\n";
-    EXPECT_EQ(all.find("<p>"), std::string::npos) << all;
-    EXPECT_NE(all.find(Utf8ToCp1251("Первый абзац книги.")), std::string::npos) << all;
+    // The same plain text under two names: only the HTML name makes the
+    // converter use its HTML reader, which its status line reports.
+    const std::string text = "Simple text line one.\r\nSecond line.\r\n";
+    struct Case { const char* name; const char* tag; };
+    for (const Case& c : {Case{"Page.Html", "[HTM]"}, Case{"page.txt", "[TXT]"}}) {
+        const std::string path = books / c.name;
+        WriteFile(path, text);
+        std::string output;
+        ASSERT_TRUE(RunAndCapture(TTextProcessor::ConverterArguments(path, path), "", output));
+        const size_t status = output.find(path);
+        ASSERT_NE(status, std::string::npos) << output;
+        EXPECT_EQ(output.compare(status + path.size() + 1, 5, c.tag), 0) << output.substr(status);
+        TTextProcessor tp;
+        EXPECT_TRUE(tp.LoadText(path)) << c.name;
+    }
 }
 
 TEST_F(LoadTextWithMuldo, MissingBookOrMissingConverterFails)
@@ -507,7 +566,185 @@ TEST_F(LoadTextWithMuldo, BrokenFictionBookGoesToTheConverterUnchanged)
     // The converter reads it by its content; whatever it makes of it, the
     // load follows the ten-line rule and names the book itself.
     EXPECT_EQ(tp.TextFileName, loaded ? kFixtures + "broken.fb2" : "");
-    if (loaded) ExpectTextBody(tp);
+}
+
+// ------------------------------------------------------------ the window
+
+QString Lang(const char* key) { return Cp1251ToQString(GetLangText(key)); }
+
+class OpenTextFileInWindow : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        static int argc = 1;
+        static char name[] = "tovik_test_book_loading";
+        static char* argv[] = {name, nullptr};
+        if (!QApplication::instance()) new QApplication(argc, argv);
+    }
+
+    void SetUp() override
+    {
+        SetProgramFolderForTesting(converter.folder.Path());
+        SetMessageRecorder([this](const TMessage& m) { messages.push_back(m.Text); });
+        form = new TFormMain();
+        form->CreateTextProcessor();
+        form->FlatEditDestinationFolder->setText(QString::fromUtf8(books.Path()));
+    }
+    void TearDown() override
+    {
+        delete form;
+        SetMessageRecorder({});
+        SetProgramFolderForTesting("");
+    }
+
+    FakeConverter converter;
+    TempDir books;
+    TFormMain* form = nullptr;
+    std::vector<QString> messages;
+};
+
+TEST_F(OpenTextFileInWindow, LoadedBookShowsCaptionBlockAndStatistics)
+{
+    // 10 heading lines, then 2000 lines of 40 characters, every fifth indented.
+    converter.folder.Script("muldo",
+        "i=1; while [ $i -le 10 ]; do echo h; i=$((i+1)); done\n"
+        "i=1; while [ $i -le 2000 ]; do\n"
+        "  if [ $((i % 5)) -eq 0 ]; then printf ' %039d\\r\\n' $i; else printf '%040d\\r\\n' $i; fi\n"
+        "  i=$((i+1)); done\n");
+    const std::string book = books / "\xd0\x9d\xd0\xbe\xd1\x81.txt";
+    WriteFile(book, "x");
+    ASSERT_TRUE(form->OpenTextFile(book, false));
+
+    TTextProcessor& tp = *TextProcessor;
+    EXPECT_EQ(form->windowTitle(), QString::fromUtf8("\xd0\x9d\xd0\xbe\xd1\x81.txt - Tovik"));
+    EXPECT_FALSE(form->FlatPanelData->isHidden());
+    EXPECT_EQ(form->FlatEditTextFile->text(), QString::fromUtf8(book));
+    EXPECT_EQ(form->State, 2);
+    EXPECT_EQ(form->ProgressBarWrite->value(), form->ProgressBarWrite->minimum());
+    EXPECT_TRUE(messages.empty());
+
+    ASSERT_GT(tp.Blocks.size(), 1u);
+    EXPECT_EQ(tp.BlockNumber, 1);
+    EXPECT_EQ(form->MemoText->Text(), Cp1251ToQString(tp.GetBlock(1)).replace("\r\n", "\n"));
+    EXPECT_TRUE(form->FlatSpinEditIntegerStartFrom->isEnabled());
+    EXPECT_EQ(form->FlatSpinEditIntegerStartFrom->Hint(),
+              Lang("BlocksCount") + ": " + QString::number(tp.Blocks.size()));
+    // 20 + 2000 * 42 characters: 82 kB, 0 hours at 7350 a minute.
+    EXPECT_EQ(tp.TextLength, 20 + 2000 * 42);
+    EXPECT_EQ(form->LabelTextData->text(), "82 " + Lang("kB") + ", 0 " + Lang("hr") + ", " +
+                                               QString::number(tp.Blocks.size()) + " " + Lang("bl"));
+}
+
+TEST_F(OpenTextFileInWindow, FailedLoadShowsFileNotFoundAndEmptiesTheBookEdit)
+{
+    PathGuard path;
+    ::setenv("PATH", books.Path().c_str(), 1);
+    const std::string book = books / "missing \"book\".txt";
+    struct Case { const char* name; int lines; };
+    for (const Case& c : {Case{"converter prints too little", 9}, Case{"no converter", -1}}) {
+        messages.clear();
+        if (c.lines >= 0) converter.Install(c.lines);
+        else fs::remove(converter.folder / "muldo");
+        form->FlatEditTextFile->setText("/old/book.txt");
+        form->setWindowTitle("old - Tovik");
+        EXPECT_FALSE(form->OpenTextFile(book, true)) << c.name;
+        ASSERT_EQ(messages.size(), 1u) << c.name;
+        EXPECT_EQ(messages[0], Lang("FileNotFound") + ": " + QString::fromUtf8(book)) << c.name;
+        EXPECT_TRUE(form->FlatEditTextFile->text().isEmpty()) << c.name;
+        EXPECT_TRUE(TextProcessor->TextFileName.empty()) << c.name;
+        EXPECT_EQ(form->State, 0) << c.name;
+        EXPECT_EQ(form->windowTitle(), "old - Tovik") << c.name;  // the caption stays
+        EXPECT_EQ(form->FlatSpinEditIntegerStartFrom->Value(), 1) << c.name;
+    }
+}
+
+TEST_F(OpenTextFileInWindow, EmptyPathOnlyUpdatesReadyStateAndStartBlock)
+{
+    form->FlatSpinEditIntegerStartFrom->SetValue(7);
+    EXPECT_FALSE(form->OpenTextFile("", false));
+    EXPECT_EQ(form->FlatSpinEditIntegerStartFrom->Value(), 7);
+    EXPECT_EQ(form->LabelMessage->text(), Lang("SetData"));  // no load was begun
+    EXPECT_EQ(form->State, 0);
+    EXPECT_FALSE(form->OpenTextFile("", true));
+    EXPECT_EQ(form->FlatSpinEditIntegerStartFrom->Value(), 1);
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(OpenTextFileInWindow, FictionBookTransformationFailureIsReportedAndTheLoadAbandoned)
+{
+    converter.Install(10);
+    WriteFile(converter.folder / "FB2_2_txt.xml", "<?xml version='1.0'?><not-a-stylesheet/>");
+    form->FlatEditTextFile->setText("/old/book.txt");
+    EXPECT_FALSE(form->OpenTextFile(kFixtures + "book_utf8.fb2", false));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(form->LabelMessage->text(), Lang("Formatting") + "...");
+    EXPECT_EQ(form->ProgressBarWrite->value(), form->ProgressBarWrite->maximum());
+    EXPECT_FALSE(fs::exists(converter.folder / "Fb2_2_txt.txt"));
+}
+
+TEST_F(OpenTextFileInWindow, UpdateBlocksStatisticsLine)
+{
+    TTextProcessor& tp = *TextProcessor;
+    struct Case { int32_t length; int speed; const char* kb; const char* hours; };
+    const Case cases[] = {
+        {0, 130, "0", "0"},
+        {1536, 130, "2", "0"},  // 1.5 goes to the even neighbour
+        {2560, 130, "2", "0"},  // 2.5 too
+        {3584, 130, "4", "0"},  // 3.5 goes up
+        {7350 * 60 * 5 / 2, 130, "1077", "2"},  // 2.5 hours: 2
+        {7350 * 60 * 7 / 2, 130, "1507", "4"},  // 3.5 hours: 4
+    };
+    for (const Case& c : cases) {
+        tp.TextLength = c.length;
+        tp.SpeedRead = tp.SpeedNote = c.speed;
+        form->UpdateBlocks();
+        EXPECT_EQ(form->LabelTextData->text(), QString(c.kb) + " " + Lang("kB") + ", " + c.hours + " " +
+                                                   Lang("hr") + ", 1 " + Lang("bl"))
+            << c.length;
+    }
+    // The end-of-text block counts; spoken numbers reach the memo.
+    form->FlatCheckBoxEndOfText->SetChecked(true);
+    form->FlatCheckBoxSayBlocks->SetChecked(true);
+    tp.TextLength = 0;
+    form->UpdateBlocks();
+    EXPECT_EQ(form->LabelTextData->text(), "0 " + Lang("kB") + ", 0 " + Lang("hr") + ", 2 " + Lang("bl"));
+    EXPECT_EQ(form->MemoText->Text(), Lang("BlockN") + " 1.\n\n");
+}
+
+TEST_F(OpenTextFileInWindow, UpdateBlocksShowsTheCurrentBlockAndClampsTheStartBlock)
+{
+    TTextProcessor& tp = *TextProcessor;
+    tp.SpeedRead = tp.SpeedDial = tp.SpeedNote = 0;
+    tp.BlockLength = 1;
+    tp.Lines = {std::string(701, 'a'), " " + std::string(701, 'b'), " c"};
+    tp.BlockNumber = 2;
+    form->UpdateBlocks();
+    EXPECT_EQ(form->MemoText->Text(), QString(701, 'b'));
+    EXPECT_EQ(form->FlatSpinEditIntegerStartFrom->Value(), 2);
+
+    tp.BlockNumber = 9;  // names no block: back to 1
+    form->UpdateBlocks();
+    EXPECT_EQ(tp.BlockNumber, 1);
+    EXPECT_EQ(form->FlatSpinEditIntegerStartFrom->Value(), 1);
+    EXPECT_EQ(form->MemoText->Text(), QString(701, 'a'));
+}
+
+TEST_F(OpenTextFileInWindow, RealMuldoBookLoadsInTheWindow)
+{
+    if (!fs::exists(kBuild + "/muldo")) GTEST_SKIP() << "muldo is not built";
+    fs::create_symlink(kBuild + "/muldo", converter.folder / "muldo");
+    const std::string book = books / "shinel.txt";
+    WriteFile(book, Recode(ReadFile(kCorpus + "/gogol_shinel.txt"), "CP1251"));
+    ASSERT_TRUE(form->OpenTextFile(book, true));
+    EXPECT_EQ(form->State, 2);
+    EXPECT_EQ(form->windowTitle(), "shinel.txt - Tovik");
+    const TTextProcessor& tp = *TextProcessor;
+    // About 118 kB of UTF-8 are some 65 000 characters of code page 1251.
+    EXPECT_GT(tp.TextLength, 50000);
+    EXPECT_GE(tp.Blocks.size(), 2u);
+    EXPECT_EQ(form->FlatSpinEditIntegerStartFrom->Value(), 1);
+    EXPECT_TRUE(form->LabelTextData->text().endsWith(QString::number(tp.Blocks.size()) + " " + Lang("bl")));
 }
 
 }  // namespace

@@ -2,15 +2,24 @@
 // entries, a missing file, a failed write) and the search.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QKeyEvent>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "core/cp1251.h"
 #include "core/dictionary.h"
+#include "core/lang_text.h"
 #include "core/regexpr.h"
+#include "core/text_processor.h"
 #include "fixtures/t4/cp1251_text.h"
+#include "platform/message_box.h"
+#include "platform/program_folder.h"
+#include "ui/form_main.h"
 
 namespace {
 
@@ -158,4 +167,213 @@ TEST(DictionarySearch, ATextThatIsNoValidExpressionRaisesTheEngineError) {
     // The exact search reads no expression.
     EXPECT_EQ(FindInDictionary(Cp({key}), W("котёнок"), true), -1) << key;
   }
+}
+
+// ---- the dictionary panel of the window -------------------------------------
+
+namespace {
+
+QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
+
+class DictionaryPanel : public DictionaryFile {
+ protected:
+  void SetUp() override {
+    DictionaryFile::SetUp();
+    SetProgramFolderForTesting(dir_.string());
+    SetMessageRecorder([this](const TMessage& m) { messages_.push_back(m); });
+  }
+  void TearDown() override {
+    delete FormMain;
+    FormMain = nullptr;
+    SetMessageRecorder(nullptr);
+    SetProgramFolderForTesting("");
+    DictionaryFile::TearDown();
+  }
+  void WriteDic(const std::string& utf8) {
+    std::ofstream(Path("Tovik.dic"), std::ios::binary) << W(utf8);
+  }
+  TFormMain* Open() {
+    FormMain = new TFormMain();
+    FormMain->show();
+    QApplication::processEvents();
+    return FormMain;
+  }
+  static QStringList Items(TFormMain* f) {
+    QStringList items;
+    for (int i = 0; i < f->ListBoxDic->count(); ++i) items << f->ListBoxDic->item(i)->text();
+    return items;
+  }
+  static int Selected(TFormMain* f) {
+    int row = f->ListBoxDic->currentRow();
+    return row >= 0 && f->ListBoxDic->item(row)->isSelected() ? row : -1;
+  }
+  static void Select(TFormMain* f, int row) {  // as the user does it
+    f->ListBoxDic->setCurrentRow(row);
+  }
+  static std::vector<QString> Edits(TFormMain* f) {
+    return {f->FlatEditFind->text(), f->FlatEditText->text(), f->FlatEditPron->text()};
+  }
+  std::vector<TMessage> messages_;
+};
+
+}  // namespace
+
+TEST_F(DictionaryPanel, LoadingSelectsTheFirstEntryAndClosingSavesWithCrLf) {
+  WriteDic("кот=ко>т\n=\nИван=Ива>н\n=\n=\nбез знака\n");
+  TFormMain* f = Open();
+  EXPECT_EQ(Items(f), (QStringList{Q("кот=ко>т"), "=", Q("Иван=Ива>н"), "=", "=", Q("без знака")}));
+  EXPECT_EQ(Selected(f), 0);
+  EXPECT_EQ(Edits(f), (std::vector<QString>{Q("кот"), Q("кот"), Q("ко>т")}));
+  delete FormMain;
+  FormMain = nullptr;
+  EXPECT_EQ(ReadFile(Path("Tovik.dic")), W("кот=ко>т\r\nИван=Ива>н\r\nбез знака\r\n"));
+}
+
+TEST_F(DictionaryPanel, WithoutAFileTheDictionaryHoldsOneNewEmptyEntry) {
+  TFormMain* f = Open();
+  EXPECT_EQ(Items(f), QStringList{QString()});
+  EXPECT_EQ(Selected(f), 0);
+  EXPECT_EQ(Edits(f), (std::vector<QString>{"", "", ""}));
+  EXPECT_TRUE(messages_.empty());
+}
+
+TEST_F(DictionaryPanel, SaveReportsAFolderThatCannotBeWritten) {
+  TFormMain* f = Open();
+  SetProgramFolderForTesting((dir_ / "missing").string());
+  EXPECT_THROW(f->SaveDictionary(), std::runtime_error);
+  SetProgramFolderForTesting(dir_.string());
+}
+
+TEST_F(DictionaryPanel, SelectingFillsTheEditsAndWritesNothingBack) {
+  WriteDic("кот=кит\nбез знака\nа=б=в\n");
+  TFormMain* f = Open();
+  Select(f, 1);
+  EXPECT_EQ(Edits(f), (std::vector<QString>{"", "", Q("без знака")}));
+  Select(f, 2);
+  EXPECT_EQ(Edits(f), (std::vector<QString>{Q("а"), Q("а"), Q("б=в")}));
+  EXPECT_EQ(Items(f), (QStringList{Q("кот=кит"), Q("без знака"), Q("а=б=в")}));
+
+  // Typing writes the entry at once; two emptied edits leave "=".
+  Select(f, 1);
+  f->FlatEditText->setText(Q("без"));
+  EXPECT_EQ(f->ListBoxDic->item(1)->text(), Q("без=без знака"));
+  f->FlatEditText->setText(QString());
+  f->FlatEditPron->setText(QString());
+  EXPECT_EQ(f->ListBoxDic->item(1)->text(), "=");
+  EXPECT_EQ(f->FlatEditFind->text(), "");
+}
+
+TEST_F(DictionaryPanel, FindSelectsTheLastFittingEntryOrEmptiesTheEdits) {
+  WriteDic("пёс=пёсик\nкот=кит\nсобака\nКОТ=ко>т\n");
+  TFormMain* f = Open();
+  f->FlatEditFind->setText(Q("котёнок"));
+  f->FlatSpeedButtonFind->click();
+  EXPECT_EQ(Selected(f), 3);
+  EXPECT_EQ(Edits(f), (std::vector<QString>{Q("КОТ"), Q("КОТ"), Q("ко>т")}));
+
+  // Enter in the find edit searches as well.
+  f->FlatEditFind->setText(Q("пёсик"));
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QApplication::sendEvent(f->FlatEditFind, &enter);
+  EXPECT_EQ(Selected(f), 0);
+
+  f->FlatEditFind->setText(Q("ко"));
+  f->FlatSpeedButtonFind->click();
+  EXPECT_EQ(Selected(f), 0);
+  EXPECT_EQ(Edits(f), (std::vector<QString>{"", "", ""}));
+
+  // Typing now starts a new entry; entry 0 stays as it is.
+  f->FlatEditText->setText(Q("кошка"));
+  f->FlatEditPron->setText(Q("ко>шка"));
+  EXPECT_EQ(Items(f),
+            (QStringList{Q("пёс=пёсик"), Q("кот=кит"), Q("собака"), Q("КОТ=ко>т"), Q("кошка=ко>шка")}));
+  EXPECT_EQ(Selected(f), 4);
+}
+
+TEST_F(DictionaryPanel, AnInvalidExpressionIsReportedAndChangesNothing) {
+  WriteDic("кот=кит\n[кот=кит\n");
+  TFormMain* f = Open();
+  Select(f, 0);
+  f->FlatEditFind->setText(Q("котёнок"));
+  f->FlatSpeedButtonFind->click();
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0].Kind, TMessageKind::Error);
+  EXPECT_TRUE(messages_[0].Text.contains("TRegExpr"));
+  EXPECT_EQ(Selected(f), 0);
+  EXPECT_EQ(Edits(f), (std::vector<QString>{Q("котёнок"), Q("кот"), Q("кит")}));
+  EXPECT_EQ(Items(f), (QStringList{Q("кот=кит"), Q("[кот=кит")}));
+}
+
+TEST_F(DictionaryPanel, NewAndDeleteKeepAnEntrySelected) {
+  WriteDic("а=1\nб=2\nв=3\n");
+  TFormMain* f = Open();
+  f->FlatSpeedButtonNew->click();
+  EXPECT_EQ(Items(f), (QStringList{Q("а=1"), Q("б=2"), Q("в=3"), ""}));
+  EXPECT_EQ(Selected(f), 3);
+  EXPECT_EQ(Edits(f), (std::vector<QString>{"", "", ""}));
+
+  Select(f, 1);
+  f->FlatSpeedButtonDelete->click();  // the next entry takes its place
+  EXPECT_EQ(Items(f), (QStringList{Q("а=1"), Q("в=3"), ""}));
+  EXPECT_EQ(Selected(f), 1);
+  EXPECT_EQ(Edits(f), (std::vector<QString>{Q("в"), Q("в"), Q("3")}));
+
+  Select(f, 2);
+  f->FlatSpeedButtonDelete->click();  // the last one: the new last is selected
+  EXPECT_EQ(Selected(f), 1);
+  f->FlatSpeedButtonDelete->click();
+  f->FlatSpeedButtonDelete->click();  // the only one: a new empty entry
+  EXPECT_EQ(Items(f), QStringList{QString()});
+  EXPECT_EQ(Selected(f), 0);
+  EXPECT_EQ(Edits(f), (std::vector<QString>{"", "", ""}));
+}
+
+TEST_F(DictionaryPanel, F2PutsAStressMarkAtTheCaret) {
+  WriteDic("молоко=молоко\n");
+  TFormMain* f = Open();
+  auto f2 = [&] {
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_F2, Qt::ShiftModifier);
+    QApplication::sendEvent(f->FlatEditPron, &key);
+  };
+  f->FlatEditPron->setCursorPosition(6);
+  f2();
+  EXPECT_EQ(f->FlatEditPron->text(), Q("молоко>"));
+  EXPECT_EQ(f->FlatEditPron->cursorPosition(), 6);
+  EXPECT_EQ(f->ListBoxDic->item(0)->text(), Q("молоко=молоко>"));
+
+  f->FlatEditPron->setText(Q("молоко"));
+  f->FlatEditPron->setCursorPosition(0);
+  f2();
+  EXPECT_EQ(f->FlatEditPron->text(), Q(">молоко"));
+  EXPECT_EQ(f->FlatEditPron->cursorPosition(), 0);
+
+  f->FlatEditPron->setText(Q("молоко"));
+  f->FlatEditPron->setSelection(3, 2);  // "ок" stays
+  f2();
+  EXPECT_EQ(f->FlatEditPron->text(), Q("мол>око"));
+  EXPECT_EQ(f->FlatEditPron->cursorPosition(), 3);
+}
+
+TEST_F(DictionaryPanel, ProperNamesAreAddedOnceAndNothingIsSelected) {
+  WriteDic("Иван=Ива>н\n");
+  TFormMain* f = Open();
+  ASSERT_NE(TextProcessor, nullptr);
+  TextProcessor->Blocks = {W("сказал Иван и Пётр. Потом ИВАН и пётр и Пётр.")};
+  f->FlatSpeedButtonPropers->click();
+  EXPECT_EQ(Items(f), (QStringList{Q("Иван=Ива>н"), "=", Q("Пётр=Пётр")}));
+  EXPECT_EQ(Selected(f), 0);
+  EXPECT_EQ(Edits(f), (std::vector<QString>{Q("Иван"), Q("Иван"), Q("Ива>н")}));
+  EXPECT_EQ(f->LabelMessage->text(), Cp1251ToQString(GetLangText("FoundPropers")));
+  EXPECT_EQ(f->ProgressBarWrite->value(), f->ProgressBarWrite->minimum());
+
+  // A second search adds nothing: "=" now stands for the empty name.
+  f->FlatSpeedButtonPropers->click();
+  EXPECT_EQ(f->ListBoxDic->count(), 3);
+}
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
 }

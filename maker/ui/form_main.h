@@ -188,6 +188,19 @@ class TFormMain : public QWidget {
   void SaveDictionary();
   void ConnectDictionaryEvents();
   // >>> dictionary section <<<
+  bool DicEditsCleared = false;  // a search found nothing: the edits show no entry
+  std::vector<std::string> DictionaryEntries() const;  // the items of ListBoxDic, code page 1251
+  int FindInDictionary(const std::string& word, bool exact);
+  void ListBoxDicClick();
+  void FlatEditTextChange();
+  void FlatEditPronChange();
+  void FlatSpeedButtonFindClick();
+  void FlatEditFindKeyPress(char key);
+  void FlatSpeedButtonNewClick();
+  void FlatSpeedButtonDeleteClick();
+  void FlatSpeedButtonTestWordClick();
+  void FlatEditPronKeyDown(int key);  // Qt key code
+  void FlatSpeedButtonPropersClick();
   // <<< end of dictionary section >>>
 
   // ---- Pipeline (form_main_pipeline.cpp) --------------------------------

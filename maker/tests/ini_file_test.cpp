@@ -1,0 +1,169 @@
+// TIniFile: the profile-function rules for reading and writing.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "core/cp1251.h"
+#include "core/ini_file.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class IniFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = fs::temp_directory_path() /
+              ("tovik-ini-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    path_ = (folder_ / "Tovik.ini").string();
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+
+  void Write(const std::string& data) { std::ofstream(path_, std::ios::binary) << data; }
+  std::string Read() const {
+    std::ifstream in(path_, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  fs::path folder_;
+  std::string path_;
+};
+
+TEST_F(IniFileTest, ReadsValuesByTheProfileRules) {
+  Write(Utf8ToCp1251(
+      "; comment\r\n"
+      "[Other]\r\n"
+      "Key=other section\r\n"
+      "  [ main ]  \r\n"
+      "Plain=text\r\n"
+      "  Padded\t=  \t value with blanks \t \r\n"
+      "Double=\"  quoted  \"\r\n"
+      "Single='single'\r\n"
+      "Unpaired=\"open\r\n"
+      "Mixed=\"a'\r\n"
+      "Equals=a=b=c\r\n"
+      "Empty=\r\n"
+      "NoEquals\r\n"
+      "Ключ=значение\r\n"
+      "Key=first\r\n"
+      "key=second\r\n"
+      "[Main]\r\n"
+      "Later=later section of the same name\r\n"));
+  TIniFile ini(path_);
+  struct Case {
+    const char* section;
+    const char* key;
+    const char* expected;  // UTF-8; nullptr: the default
+  };
+  const Case cases[] = {
+      {"Main", "Plain", "text"},
+      {"MAIN", "plain", "text"},
+      {"Main", "Padded", "value with blanks"},
+      {"Main", "Double", "  quoted  "},
+      {"Main", "Single", "single"},
+      {"Main", "Unpaired", "\"open"},
+      {"Main", "Mixed", "\"a'"},
+      {"Main", "Equals", "a=b=c"},
+      {"Main", "Empty", ""},
+      {"Main", "NoEquals", nullptr},
+      {"Main", "КЛЮЧ", "значение"},
+      {"Main", "Key", "first"},
+      {"Other", "key", "other section"},
+      {"Main", "Later", nullptr},
+      {"Missing", "Plain", nullptr},
+      {"Main", "Missing", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    std::string got = ini.ReadString(Utf8ToCp1251(c.section), Utf8ToCp1251(c.key), "default");
+    EXPECT_EQ(got, c.expected ? Utf8ToCp1251(c.expected) : "default");
+  }
+}
+
+TEST_F(IniFileTest, MissingFileGivesTheDefaults) {
+  TIniFile ini((folder_ / "absent.ini").string());
+  EXPECT_EQ(ini.ReadString("Main", "Start", "x"), "x");
+  EXPECT_EQ(ini.ReadInteger("Main", "Start", 7), 7);
+  EXPECT_FALSE(fs::exists(folder_ / "absent.ini"));
+}
+
+TEST_F(IniFileTest, ReadsLinesEndedByLfOrNothing) {
+  Write("[Main]\nA=1\nB=2");
+  TIniFile ini(path_);
+  EXPECT_EQ(ini.ReadString("Main", "A", ""), "1");
+  EXPECT_EQ(ini.ReadString("Main", "B", ""), "2");
+}
+
+TEST_F(IniFileTest, LongValuesAreCutAt2047Characters) {
+  Write("[Main]\r\nLong=" + std::string(3000, 'x') + "\r\nExact=" + std::string(2047, 'y') + "\r\n");
+  TIniFile ini(path_);
+  EXPECT_EQ(ini.ReadString("Main", "Long", ""), std::string(2047, 'x'));
+  EXPECT_EQ(ini.ReadString("Main", "Exact", ""), std::string(2047, 'y'));
+}
+
+TEST_F(IniFileTest, ReadsWholeNumbersOnly) {
+  Write("[Main]\r\nA=12\r\nB=-3\r\nC=+4\r\nD=1.5\r\nE=x\r\nF=\r\nG=99999999999\r\nH=-\r\nI=\" 5\"\r\n");
+  TIniFile ini(path_);
+  const std::pair<const char*, int> cases[] = {{"A", 12}, {"B", -3}, {"C", 4},  {"D", -1}, {"E", -1},
+                                               {"F", -1}, {"G", -1}, {"H", -1}, {"I", -1}, {"Z", -1}};
+  for (auto [key, expected] : cases) EXPECT_EQ(ini.ReadInteger("Main", key, -1), expected) << key;
+}
+
+TEST_F(IniFileTest, WriteCreatesTheFileWithTheSection) {
+  TIniFile ini(path_);
+  ini.WriteString("Main", "TextFileName", "/books/a.txt");
+  ini.WriteInteger("Main", "StartFrom", -2);
+  EXPECT_EQ(Read(), "[Main]\r\nTextFileName=/books/a.txt\r\nStartFrom=-2\r\n");
+  EXPECT_EQ(ini.ReadInteger("Main", "StartFrom", 0), -2);
+}
+
+TEST_F(IniFileTest, WriteReplacesInPlaceAndLeavesOtherLinesAlone) {
+  Write("; kept comment\n[main]\nvoice = \"3\"\nUnknown=kept\n\n[Other]\nVoice=other\n");
+  TIniFile ini(path_);
+  ini.WriteString("Main", "Voice", "5");
+  ini.WriteString("Main", "Pause", "300");
+  ini.WriteString("Third", "A", "b");
+  EXPECT_EQ(Read(),
+            "; kept comment\n[main]\nVoice=5\nUnknown=kept\nPause=300\r\n\n[Other]\nVoice=other\n"
+            "[Third]\r\nA=b\r\n");
+  EXPECT_EQ(ini.ReadString("Other", "Voice", ""), "other");
+}
+
+TEST_F(IniFileTest, WriteAfterALastLineWithoutLineEnd) {
+  Write("[Main]\r\nA=1");
+  TIniFile ini(path_);
+  ini.WriteString("Main", "B", "2");
+  EXPECT_EQ(Read(), "[Main]\r\nA=1\r\nB=2\r\n");
+}
+
+TEST_F(IniFileTest, FailedWritesRaiseAndChangeNothing) {
+  TIniFile nowhere((folder_ / "no such folder" / "Tovik.ini").string());
+  EXPECT_THROW(nowhere.WriteString("Main", "A", "1"), EIniFileError);
+
+  Write("[Main]\r\nA=1\r\n");
+  TIniFile ini(path_);
+  // A line break in a value would make a later read give another text.
+  EXPECT_THROW(ini.WriteString("Main", "A", "two\r\nB=lines"), EIniFileError);
+  EXPECT_EQ(Read(), "[Main]\r\nA=1\r\n");
+}
+
+TEST(WholeNumber, ParsesSignAndDigitsWithinTheRange) {
+  EXPECT_EQ(ParseWholeNumber("2147483647"), 2147483647);
+  EXPECT_EQ(ParseWholeNumber("-2147483648"), -2147483647 - 1);
+  EXPECT_FALSE(ParseWholeNumber("2147483648"));
+  EXPECT_FALSE(ParseWholeNumber(" 1"));
+  EXPECT_FALSE(ParseWholeNumber("+"));
+  EXPECT_FALSE(ParseWholeNumber("0x10"));
+}
+
+}  // namespace

@@ -1,0 +1,240 @@
+// The dictionary panel: loading and saving "Tovik.dic", the search, the
+// editor of the selected entry and the collection of proper names.
+#include <QAbstractItemView>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QListWidgetItem>
+#include <QObject>
+
+#include <cmath>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "core/cp1251.h"
+#include "core/dictionary.h"
+#include "core/text_processor.h"
+#include "platform/message_box.h"
+#include "speech/speech.h"
+#include "ui/form_main.h"
+
+namespace {
+
+// Set while the program itself moves the list's selection, so that only the
+// user's choice of an entry runs ListBoxDicClick.
+bool SelectingByProgram = false;
+
+int ItemIndex(const TListBox* list) {
+  int row = list->currentRow();
+  if (row < 0 || row >= list->count() || !list->item(row)->isSelected()) return -1;
+  return row;
+}
+
+void SetItemIndex(TListBox* list, int index) {
+  SelectingByProgram = true;
+  if (index >= 0 && index < list->count()) {
+    list->setCurrentRow(index);
+  } else {
+    list->clearSelection();
+    list->setCurrentRow(-1);
+  }
+  SelectingByProgram = false;
+}
+
+std::string ItemText(const TListBox* list, int index) {
+  return QStringToCp1251(list->item(index)->text());
+}
+
+// F2 in the pronunciation edit; the Enter key of the find edit comes through
+// its returnPressed signal.
+class PronKeyFilter : public QObject {
+ public:
+  explicit PronKeyFilter(TFormMain* form) : QObject(form), form_(form) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == form_->FlatEditPron && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_F2) {
+      form_->FlatEditPronKeyDown(Qt::Key_F2);
+      return true;
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  TFormMain* form_;
+};
+
+}  // namespace
+
+void TFormMain::ConnectDictionaryEvents() {
+  connect(ListBoxDic, &QListWidget::currentRowChanged, this, [this](int) {
+    if (!SelectingByProgram) ListBoxDicClick();
+  });
+  connect(ListBoxDic, &QListWidget::itemClicked, this, [this](QListWidgetItem*) {
+    if (!SelectingByProgram) ListBoxDicClick();
+  });
+  connect(FlatEditText, &TFlatEdit::Change, this, [this] { FlatEditTextChange(); });
+  connect(FlatEditPron, &TFlatEdit::Change, this, [this] { FlatEditPronChange(); });
+  connect(FlatEditFind, &QLineEdit::returnPressed, this, [this] { FlatEditFindKeyPress(13); });
+  FlatEditPron->installEventFilter(new PronKeyFilter(this));
+  connect(FlatSpeedButtonFind, &QToolButton::clicked, this, [this] { FlatSpeedButtonFindClick(); });
+  connect(FlatSpeedButtonNew, &QToolButton::clicked, this, [this] { FlatSpeedButtonNewClick(); });
+  connect(FlatSpeedButtonDelete, &QToolButton::clicked, this,
+          [this] { FlatSpeedButtonDeleteClick(); });
+  connect(FlatSpeedButtonTestWord, &QToolButton::clicked, this,
+          [this] { FlatSpeedButtonTestWordClick(); });
+  connect(FlatSpeedButtonPropers, &QToolButton::clicked, this,
+          [this] { FlatSpeedButtonPropersClick(); });
+}
+
+std::vector<std::string> TFormMain::DictionaryEntries() const {
+  std::vector<std::string> entries;
+  entries.reserve(static_cast<std::size_t>(ListBoxDic->count()));
+  for (int i = 0; i < ListBoxDic->count(); ++i) entries.push_back(ItemText(ListBoxDic, i));
+  return entries;
+}
+
+void TFormMain::LoadDictionary() {
+  ListBoxDic->setSortingEnabled(false);
+  std::vector<std::string> entries;
+  if (LoadDictionaryFile(DictionaryFileName(), entries)) {
+    ListBoxDic->clear();
+    for (const std::string& entry : entries) ListBoxDic->addItem(Cp1251ToQString(entry));
+  }
+  if (ListBoxDic->count() > 0) {
+    SetItemIndex(ListBoxDic, 0);
+    ListBoxDicClick();
+  } else {
+    FlatSpeedButtonNewClick();
+  }
+}
+
+void TFormMain::SaveDictionary() {
+  for (int i = ListBoxDic->count() - 1; i >= 0; --i) {
+    if (ListBoxDic->item(i)->text() == QStringLiteral("=")) {
+      SelectingByProgram = true;
+      delete ListBoxDic->takeItem(i);
+      SelectingByProgram = false;
+    }
+  }
+  SaveDictionaryFile(DictionaryFileName(), DictionaryEntries());
+}
+
+int TFormMain::FindInDictionary(const std::string& word, bool exact) {
+  return ::FindInDictionary(DictionaryEntries(), word, exact);
+}
+
+void TFormMain::ListBoxDicClick() {
+  DicEditLock = true;
+  const int index = ItemIndex(ListBoxDic);
+  if (index < 0) {
+    FlatEditFind->setText(QString());
+    FlatEditText->setText(QString());
+    FlatEditPron->setText(QString());
+    SetItemIndex(ListBoxDic, 0);
+    DicEditsCleared = true;
+  } else {
+    const std::string entry = ItemText(ListBoxDic, index);
+    FlatEditText->setText(Cp1251ToQString(DictionaryEntryText(entry)));
+    FlatEditFind->setText(FlatEditText->text());
+    FlatEditPron->setText(Cp1251ToQString(DictionaryEntryPronunciation(entry)));
+    DicEditsCleared = false;
+  }
+  DicEditLock = false;
+}
+
+// Both edits write the selected entry back at every change.  After a search
+// that found nothing the edits show no entry although entry 0 is selected:
+// what the user types then goes into a new entry instead of overwriting
+// entry 0.
+void TFormMain::FlatEditTextChange() {
+  if (DicEditLock) return;
+  const QString entry = FlatEditText->text() + QStringLiteral("=") + FlatEditPron->text();
+  if (DicEditsCleared) {
+    DicEditsCleared = false;
+    ListBoxDic->addItem(entry);
+    SetItemIndex(ListBoxDic, ListBoxDic->count() - 1);
+    return;
+  }
+  const int index = ItemIndex(ListBoxDic);
+  if (index >= 0) ListBoxDic->item(index)->setText(entry);
+}
+
+void TFormMain::FlatEditPronChange() { FlatEditTextChange(); }
+
+void TFormMain::FlatSpeedButtonFindClick() {
+  int found;
+  try {
+    found = FindInDictionary(QStringToCp1251(FlatEditFind->text()), false);
+  } catch (const std::exception& error) {
+    ReportException(error);  // a text that is no valid expression
+    return;
+  }
+  SetItemIndex(ListBoxDic, found);
+  if (found >= 0) ListBoxDic->scrollToItem(ListBoxDic->item(found), QAbstractItemView::PositionAtTop);
+  ListBoxDicClick();
+}
+
+void TFormMain::FlatEditFindKeyPress(char key) {
+  if (key == 13) FlatSpeedButtonFind->Click();
+}
+
+void TFormMain::FlatSpeedButtonNewClick() {
+  ListBoxDic->addItem(QString());
+  SetItemIndex(ListBoxDic, ListBoxDic->count() - 1);
+  ListBoxDicClick();
+  FlatEditText->setFocus();
+}
+
+void TFormMain::FlatSpeedButtonDeleteClick() {
+  int index = ItemIndex(ListBoxDic);
+  if (index >= 0) {
+    SelectingByProgram = true;
+    delete ListBoxDic->takeItem(index);
+    SelectingByProgram = false;
+  }
+  if (index > ListBoxDic->count() - 1) index = ListBoxDic->count() - 1;
+  if (ListBoxDic->count() == 0) {
+    SetItemIndex(ListBoxDic, 0);
+    FlatSpeedButtonNewClick();
+  } else {
+    SetItemIndex(ListBoxDic, index);
+    ListBoxDicClick();
+  }
+}
+
+void TFormMain::FlatSpeedButtonTestWordClick() {
+  if (Speech == nullptr) return;
+  try {
+    Speech->UseSpeakers();
+    Speech->Speak(QStringToCp1251(FlatEditPron->text()));
+  } catch (const std::exception& error) {
+    ReportException(error);
+  }
+}
+
+void TFormMain::FlatEditPronKeyDown(int key) {
+  if (key != Qt::Key_F2) return;
+  const int caret =
+      FlatEditPron->hasSelectedText() ? FlatEditPron->selectionStart() : FlatEditPron->cursorPosition();
+  const QString text = FlatEditPron->text();
+  FlatEditPron->setText(text.left(caret) + QStringLiteral(">") + text.mid(caret));
+  FlatEditPron->setCursorPosition(caret);
+}
+
+void TFormMain::FlatSpeedButtonPropersClick() {
+  if (TextProcessor == nullptr) return;
+  TProperSearchReport report;
+  report.Status = [this](const std::string& text) { SetStatus(text); };
+  report.Progress = [this](int block, int count) {
+    if (block < 0 || count <= 0) {
+      ProgressBarWrite->setValue(ProgressBarWrite->minimum());
+    } else {
+      ProgressBarWrite->setValue(static_cast<int>(
+          std::nearbyint(static_cast<double>(ProgressBarWrite->maximum()) / count * block)));
+    }
+  };
+  const std::vector<std::string> names = TextProcessor->FindPropers(&report);
+  for (const std::string& name : names) {
+    if (FindInDictionary(name, true) == -1) ListBoxDic->addItem(Cp1251ToQString(name + "=" + name));
+  }
+}
