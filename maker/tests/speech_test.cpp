@@ -1,0 +1,202 @@
+// TSpeech over the real voice: voice list and choice with the "16" rule,
+// WAV blocks, waiting, stopping and the close step's blank.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include "core/cp1251.h"
+#include "speech/speech.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct WavInfo {
+    uint32_t Rate = 0;
+    size_t Samples = 0;
+    double Seconds() const { return Rate ? double(Samples) / Rate : 0; }
+    double Rms = 0;
+};
+
+WavInfo ReadWav(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<unsigned char> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    WavInfo w;
+    if (b.size() < 44 || std::memcmp(b.data(), "RIFF", 4) != 0) return w;
+    w.Rate = b[24] | b[25] << 8 | b[26] << 16 | uint32_t(b[27]) << 24;
+    uint32_t data = b[40] | b[41] << 8 | b[42] << 16 | uint32_t(b[43]) << 24;
+    EXPECT_EQ(data, b.size() - 44);
+    w.Samples = (b.size() - 44) / 2;
+    double sum = 0;
+    for (size_t i = 0; i < w.Samples; ++i) {
+        int16_t v = static_cast<int16_t>(b[44 + 2 * i] | b[45 + 2 * i] << 8);
+        sum += double(v) * v;
+    }
+    w.Rms = w.Samples ? std::sqrt(sum / w.Samples) : 0;
+    return w;
+}
+
+// A paragraph as the markup formatter makes it, in code page 1251.
+std::string Paragraph(const std::string& utf8Text) {
+    return Utf8ToCp1251(" <SILENCE MSEC = \"300\"/>  <PITCH ABSMIDDLE = \"0\"/>  <VOLUME LEVEL = \"100\"/>  "
+                        "<RATE ABSSPEED = \"0\"/> " + utf8Text + " ");
+}
+
+const char* Dialogue =
+    "Была чудная ночь , такая ночь , которая разве только и может быть тогда , когда мы молоды , "
+    "любезный читатель. Небо было такое звездное , такое светлое небо , что , взглянув на него , "
+    "невольно нужно было спросить себя : неужели же могут жить под таким небом разные сердитые и "
+    "капризные люди? Это тоже молодой вопрос , любезный читатель , очень молодой , но пошли его вам "
+    "господь чаще на душу!..";
+
+class SpeechTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Dir = fs::temp_directory_path() / ("tovik_speech_test_" + std::to_string(getpid()));
+        fs::create_directories(Dir);
+    }
+    void TearDown() override { fs::remove_all(Dir); }
+    fs::path Dir;
+};
+
+}  // namespace
+
+TEST(SpeechRules, VoiceNameWithSixteenGives16000Hz) {
+    struct Case { const char* name; int32_t rate; };
+    const Case table[] = {
+        {"Russian", 22050}, {"Nikolai16", 16000}, {"Voice 160 kbit", 16000},
+        {"16", 16000},      {"1 6", 22050},       {"", 22050},
+    };
+    for (const auto& c : table) EXPECT_EQ(TSpeech::SampleRateForVoiceName(c.name), c.rate) << c.name;
+}
+
+TEST(SpeechRules, EnvelopeWrapsTheTextAndEscapesNothing) {
+    EXPECT_EQ(TSpeech::Envelope(" a < b & c "), "<xml version=\"1.0\"><sapi> a < b & c </sapi></xml>");
+    EXPECT_EQ(TSpeech::Envelope(""), "<xml version=\"1.0\"><sapi></sapi></xml>");
+}
+
+TEST_F(SpeechTest, ListsAndSelectsVoicesAndTellsTheMp3WriterTheRate) {
+    TSpeech speech;
+    EXPECT_EQ(speech.VoiceIndex, 0);
+    ASSERT_GT(speech.VoiceCount, 0);
+    EXPECT_EQ(speech.VoiceCount, speech.VoiceTokens.Count());
+    ASSERT_EQ(speech.VoiceNames.size(), size_t(speech.VoiceCount));
+    EXPECT_EQ(speech.VoiceNames[0], "Russian (ru)");
+
+    int32_t told = 0;
+    speech.SetLameSampleRate = [&](int32_t rate) { told = rate; };
+    speech.SelectVoice(0);
+    EXPECT_EQ(speech.SampleRate, 22050);
+    EXPECT_EQ(told, 22050);
+    EXPECT_EQ(speech.FileStream->FormatType(), sapi::SAFT22kHz16BitMono);
+
+    // no voice for the index: fails, but the index is kept
+    EXPECT_THROW(speech.SelectVoice(-1), sapi::ESpeechError);
+    EXPECT_EQ(speech.VoiceIndex, -1);
+    EXPECT_THROW(speech.SelectVoice(speech.VoiceCount), sapi::ESpeechError);
+    EXPECT_EQ(speech.VoiceIndex, speech.VoiceCount);
+
+    // a voice named with "16": 16 kHz files and MP3, whatever its description
+    auto russian = speech.VoiceTokens.Item(0);
+    speech.VoiceTokens = sapi::SpObjectTokens({std::make_shared<const sapi::SpObjectToken>(
+        russian->Id(), u"Plain description", std::map<std::u16string, std::u16string>{{u"Name", u"Irina16k"}})});
+    speech.SelectVoice(0);
+    EXPECT_EQ(told, 16000);
+    speech.OpenWaveFile((Dir / "16.wav").string());
+    speech.Speak(Paragraph("Шестнадцать килогерц."));
+    speech.CloseWaveFile();
+    WavInfo w = ReadWav(Dir / "16.wav");
+    EXPECT_EQ(w.Rate, 16000u);
+    EXPECT_GT(w.Rms, 300);
+}
+
+TEST_F(SpeechTest, WritesABlockOfParagraphsIntoOneWavFile) {
+    TSpeech speech;
+    speech.SelectVoice(0);
+    fs::path path = Dir / "0001.wav";
+    speech.OpenWaveFile(path.string());
+    EXPECT_EQ(speech.SpVoice->AudioOutputStream(), speech.FileStream);
+    speech.SetRate(0);
+    speech.Speak(" ");
+    speech.Speak(Paragraph("Глава первая.<great pause />"));
+    // text of the book that looks like markup is spoken, not refused
+    speech.Speak(Paragraph("Если a < b & b < c, то a < c ; AT&T <b>."));
+    speech.Speak("");
+    speech.CloseWaveFile();
+    speech.CloseWaveFile();  // a second close does nothing
+    WavInfo w = ReadWav(path);
+    EXPECT_EQ(w.Rate, 22050u);
+    EXPECT_GT(w.Seconds(), 4.0);
+    EXPECT_LT(w.Seconds(), 20.0);
+    EXPECT_GT(w.Rms, 300);
+
+    // the file is closed now: speaking into it fails
+    EXPECT_THROW(speech.Speak(Paragraph("Никуда.")), sapi::ESpeechError);
+    speech.UseSpeakers();
+    EXPECT_EQ(speech.SpVoice->AudioOutputStream(), nullptr);
+    EXPECT_THROW(speech.OpenWaveFile((Dir / "missing" / "0002.wav").string()), sapi::ESpeechError);
+    TSpeech fresh;
+    EXPECT_NO_THROW(fresh.CloseWaveFile());  // never opened
+}
+
+TEST_F(SpeechTest, StopSpeakingEndsTheWaitOfTheWorker) {
+    TSpeech speech;
+    speech.SelectVoice(0);
+    speech.OpenWaveFile((Dir / "stop.wav").string());
+    std::string text;
+    for (int i = 0; i < 30; ++i) text += Dialogue;
+    std::atomic<bool> returned{false};
+    std::thread worker([&] {
+        try {
+            speech.Speak(Paragraph(text));
+        } catch (...) {
+        }
+        returned = true;
+    });
+    while (speech.FileStream->SamplesWritten() < 22050) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    auto t0 = std::chrono::steady_clock::now();
+    speech.StopSpeaking();
+    while (!returned && std::chrono::steady_clock::now() - t0 < std::chrono::seconds(5))
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
+    worker.join();
+    EXPECT_LT(ms, 300);
+    speech.CloseWaveFile();
+    EXPECT_LT(ReadWav(Dir / "stop.wav").Seconds(), 60.0);  // the whole would be some ten minutes
+    speech.StopSpeaking();  // nothing is being spoken: no effect
+}
+
+TEST_F(SpeechTest, BlankSpokenWhileAParagraphIsSpokenReturnsAfterIt) {
+    TSpeech speech;
+    speech.SelectVoice(0);
+    std::string text = std::string(Dialogue) + " " + Dialogue + " " + Dialogue;
+    speech.OpenWaveFile((Dir / "alone.wav").string());
+    speech.Speak(Paragraph(text));
+    speech.CloseWaveFile();
+    double alone = ReadWav(Dir / "alone.wav").Seconds();
+
+    speech.OpenWaveFile((Dir / "both.wav").string());
+    std::atomic<bool> workerDone{false};
+    std::thread worker([&] {
+        speech.Speak(Paragraph(text));
+        workerDone = true;
+    });
+    while (speech.SpVoice->Status().RunningState != sapi::SRSEIsSpeaking)
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    speech.Speak(" ");
+    // the paragraph has been spoken in full by now
+    EXPECT_EQ(speech.SpVoice->Status().RunningState, sapi::SRSEDone);
+    worker.join();
+    EXPECT_TRUE(workerDone);
+    speech.CloseWaveFile();
+    EXPECT_NEAR(ReadWav(Dir / "both.wav").Seconds(), alone, alone * 0.05);
+}

@@ -1,0 +1,461 @@
+// The voice layer with the real espeak-ng voice: WAV files, markup effects
+// on the audio, the speaking queue with Skip, the stress mark, and the
+// speakers path into a PulseAudio null sink that the test starts itself.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include "speech/espeak_engine.h"
+#include "speech/stress_mark.h"
+#include "speech/voice.h"
+#include "speech/wav_stream.h"
+
+extern char** environ;
+
+using namespace sapi;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Wav {
+    uint16_t Format = 0, Channels = 0, Bits = 0;
+    uint32_t Rate = 0, RiffSize = 0, DataSize = 0;
+    uintmax_t FileSize = 0;
+    std::vector<int16_t> Samples;
+    double Seconds() const { return Rate ? double(Samples.size()) / Rate : 0; }
+};
+
+uint32_t Le32(const unsigned char* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
+uint16_t Le16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+
+Wav ReadWav(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Wav w;
+    w.FileSize = bytes.size();
+    if (bytes.size() < 44 || std::memcmp(bytes.data(), "RIFF", 4) != 0 ||
+        std::memcmp(bytes.data() + 8, "WAVEfmt ", 8) != 0 || std::memcmp(bytes.data() + 36, "data", 4) != 0)
+        return w;
+    w.RiffSize = Le32(&bytes[4]);
+    w.Format = Le16(&bytes[20]);
+    w.Channels = Le16(&bytes[22]);
+    w.Rate = Le32(&bytes[24]);
+    w.Bits = Le16(&bytes[34]);
+    w.DataSize = Le32(&bytes[40]);
+    size_t n = (bytes.size() - 44) / 2;
+    w.Samples.resize(n);
+    std::memcpy(w.Samples.data(), bytes.data() + 44, n * 2);
+    return w;
+}
+
+double Rms(const std::vector<int16_t>& s) {
+    if (s.empty()) return 0;
+    double sum = 0;
+    for (int16_t v : s) sum += double(v) * v;
+    return std::sqrt(sum / s.size());
+}
+
+class VoiceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Dir = fs::temp_directory_path() / ("tovik_voice_test_" + std::to_string(getpid()));
+        fs::create_directories(Dir);
+    }
+    void TearDown() override { fs::remove_all(Dir); }
+
+    // Speaks markup into a new WAV file and reads it back.
+    Wav SpeakToWav(SpVoice& voice, std::u16string_view markup, int format = SAFT22kHz16BitMono,
+                   const std::string& name = "out.wav") {
+        auto stream = std::make_shared<SpFileStream>();
+        stream->SetFormatType(format);
+        fs::path path = Dir / name;
+        stream->Open(path.string());
+        voice.SetAudioOutputStream(stream);
+        voice.Speak(markup, SVSFIsXML);
+        stream->Close();
+        voice.SetAudioOutputStream(nullptr);
+        return ReadWav(path);
+    }
+
+    fs::path Dir;
+};
+
+const std::u16string Sentence = u"Белые ночи. Сентиментальный роман из воспоминаний мечтателя.";
+
+// Some thousand characters of real prose.
+std::u16string LongText() {
+    std::ifstream in(std::string(TEST_CORPUS_DIR) + "/dostoevsky_belye_nochi.txt", std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::u16string t = Utf8ToUtf16(text.substr(0, 20000));
+    EXPECT_GT(t.size(), 5000u);
+    return t;
+}
+
+}  // namespace
+
+TEST_F(VoiceTest, ListsRussianVoicesFirstWithTheirNameAttribute) {
+    SpVoice voice;
+    SpObjectTokens tokens = voice.GetVoices(u"", u"");
+    ASSERT_GT(tokens.Count(), 1);
+    EXPECT_EQ(tokens.Item(0)->GetAttribute(u"Name"), u"Russian");
+    EXPECT_EQ(tokens.Item(0)->GetAttribute(u"language"), u"ru");
+    EXPECT_FALSE(tokens.Item(0)->GetDescription(0).empty());
+    EXPECT_EQ(voice.Voice()->Id(), tokens.Item(0)->Id());
+    EXPECT_THROW(tokens.Item(0)->GetAttribute(u"Colour"), ESpeechError);
+    EXPECT_THROW(tokens.Item(tokens.Count()), ESpeechError);
+    EXPECT_THROW(tokens.Item(-1), ESpeechError);
+    SpObjectTokens english = voice.GetVoices(u"Language=en-us", u"");
+    ASSERT_EQ(english.Count(), 1);
+    EXPECT_EQ(english.Item(0)->GetAttribute(u"Language"), u"en-us");
+}
+
+TEST_F(VoiceTest, WritesWavFilesOfBothFormatsWithTheSameSpeech) {
+    SpVoice voice;
+    Wav w22 = SpeakToWav(voice, Sentence, SAFT22kHz16BitMono, "22.wav");
+    Wav w16 = SpeakToWav(voice, Sentence, SAFT16kHz16BitMono, "16.wav");
+    for (const Wav* w : {&w22, &w16}) {
+        EXPECT_EQ(w->Format, 1);
+        EXPECT_EQ(w->Channels, 1);
+        EXPECT_EQ(w->Bits, 16);
+        EXPECT_EQ(w->DataSize, w->FileSize - 44);
+        EXPECT_EQ(w->RiffSize, w->FileSize - 8);
+        EXPECT_GT(Rms(w->Samples), 300);
+    }
+    EXPECT_EQ(w22.Rate, 22050u);
+    EXPECT_EQ(w16.Rate, 16000u);
+    EXPECT_GT(w22.Seconds(), 2.0);
+    EXPECT_LT(w22.Seconds(), 8.0);
+    EXPECT_NEAR(w16.Seconds(), w22.Seconds(), 0.01);
+}
+
+TEST_F(VoiceTest, FormatChosenWhileAFileIsOpenAppliesToLaterFiles) {
+    SpFileStream stream;
+    stream.Open((Dir / "a.wav").string());
+    stream.SetFormatType(SAFT16kHz16BitMono);
+    std::vector<int16_t> tone(2205, 1000);
+    ASSERT_TRUE(stream.Write(tone.data(), tone.size(), 22050));
+    stream.Close();
+    EXPECT_EQ(ReadWav(Dir / "a.wav").Rate, 22050u);
+    EXPECT_EQ(ReadWav(Dir / "a.wav").Samples.size(), 2205u);
+    stream.Open((Dir / "b.wav").string());
+    stream.Close();
+    EXPECT_EQ(ReadWav(Dir / "b.wav").Rate, 16000u);
+    EXPECT_THROW(stream.Close(), ESpeechError);
+    EXPECT_FALSE(stream.Write(tone.data(), tone.size(), 22050));
+    EXPECT_THROW(stream.SetFormatType(39), ESpeechError);
+    EXPECT_THROW(stream.Open((Dir / "no such folder" / "c.wav").string()), ESpeechError);
+}
+
+TEST_F(VoiceTest, SilenceOfOneSecondAddsOneSecond) {
+    SpVoice voice;
+    double plain = SpeakToWav(voice, Sentence).Seconds();
+    double longer = SpeakToWav(voice, u"<SILENCE MSEC = \"1000\"/>" + Sentence).Seconds();
+    EXPECT_NEAR(longer - plain, 1.0, 0.02);
+}
+
+TEST_F(VoiceTest, RateTenIsAtLeastFourTimesFasterThanMinusTenAndAddsToTheBaseRate) {
+    SpVoice voice;
+    double fast = SpeakToWav(voice, u"<RATE ABSSPEED = \"10\"/>" + Sentence).Seconds();
+    double slow = SpeakToWav(voice, u"<RATE ABSSPEED = \"-10\"/>" + Sentence).Seconds();
+    double normal = SpeakToWav(voice, Sentence).Seconds();
+    EXPECT_GE(slow / fast, 4.0) << "fast " << fast << " s, slow " << slow << " s";
+    EXPECT_LT(fast, normal);
+    EXPECT_GT(slow, normal);
+    // the base rate and the markup's rate add up: 10 - 10 is the normal rate
+    voice.SetRate(10);
+    double sum = SpeakToWav(voice, u"<RATE ABSSPEED = \"-10\"/>" + Sentence).Seconds();
+    EXPECT_NEAR(sum, normal, normal * 0.05);
+    // and are held to the range: far beyond 10 is as fast as 10
+    voice.SetRate(130);
+    EXPECT_EQ(voice.Rate(), 10);
+    EXPECT_NEAR(SpeakToWav(voice, u"<RATE ABSSPEED = \"130\"/>" + Sentence).Seconds(), fast, fast * 0.05);
+}
+
+TEST_F(VoiceTest, LowerVolumeGivesALowerLevel) {
+    SpVoice voice;
+    double loud = Rms(SpeakToWav(voice, u"<VOLUME LEVEL = \"100\"/>" + Sentence).Samples);
+    double quiet = Rms(SpeakToWav(voice, u"<VOLUME LEVEL = \"20\"/>" + Sentence).Samples);
+    EXPECT_GT(quiet, 0);
+    EXPECT_LT(quiet, loud * 0.4) << "loud " << loud << ", quiet " << quiet;
+}
+
+// The median fundamental frequency of the loud frames, by autocorrelation.
+double MedianPitch(const Wav& w) {
+    const size_t frame = 1024;
+    const size_t minLag = w.Rate / 400, maxLag = w.Rate / 60;
+    double level = Rms(w.Samples);
+    std::vector<double> pitches;
+    for (size_t at = 0; at + frame + maxLag < w.Samples.size(); at += frame) {
+        std::vector<int16_t> part(w.Samples.begin() + at, w.Samples.begin() + at + frame);
+        if (Rms(part) < level) continue;
+        double best = 0;
+        size_t bestLag = 0;
+        for (size_t lag = minLag; lag <= maxLag; ++lag) {
+            double sum = 0;
+            for (size_t i = 0; i < frame; ++i) sum += double(w.Samples[at + i]) * w.Samples[at + i + lag];
+            if (sum > best) best = sum, bestLag = lag;
+        }
+        if (bestLag) pitches.push_back(double(w.Rate) / bestLag);
+    }
+    if (pitches.empty()) return 0;
+    std::sort(pitches.begin(), pitches.end());
+    return pitches[pitches.size() / 2];
+}
+
+TEST_F(VoiceTest, HigherPitchRaisesTheVoice) {
+    SpVoice voice;
+    double low = MedianPitch(SpeakToWav(voice, u"<PITCH ABSMIDDLE = \"-10\"/>" + Sentence));
+    double normal = MedianPitch(SpeakToWav(voice, Sentence));
+    double high = MedianPitch(SpeakToWav(voice, u"<PITCH ABSMIDDLE = \"10\"/>" + Sentence));
+    EXPECT_LT(low, normal) << low << " Hz, " << normal << " Hz, " << high << " Hz";
+    EXPECT_GT(high, normal * 1.2) << low << " Hz, " << normal << " Hz, " << high << " Hz";
+}
+
+TEST_F(VoiceTest, SkipFromAnotherThreadEndsALongTextAtOnceAndTheNextTextIsSpoken) {
+    SpVoice voice;
+    auto stream = std::make_shared<SpFileStream>();
+    stream->Open((Dir / "long.wav").string());
+    voice.SetAudioOutputStream(stream);
+    voice.Speak(LongText(), SVSFlagsAsync | SVSFIsNotXML);
+    uint32_t next = voice.Speak(Sentence, SVSFlagsAsync);
+    while (stream->SamplesWritten() < 22050) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+
+    int32_t skipped = 0;
+    auto t0 = std::chrono::steady_clock::now();
+    std::thread stopper([&] { skipped = voice.Skip(u"Sentence", INT_MAX); });
+    stopper.join();
+    // the long text is over once the sentence behind it is being spoken
+    while (voice.Status().CurrentStreamNumber != next && voice.Status().RunningState != SRSEDone)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
+    EXPECT_TRUE(voice.WaitUntilDone(10000));
+    EXPECT_GT(skipped, 10);
+    EXPECT_LT(ms, 300) << "Skip took " << ms << " ms";
+    stream->Close();
+    Wav w = ReadWav(Dir / "long.wav");
+    // much less than the whole text (some ten minutes), and the sentence came after it
+    EXPECT_LT(w.Seconds(), 120.0);
+    EXPECT_GT(w.Seconds(), 3.0);
+    EXPECT_EQ(voice.Status().LastHResult, S_OK);
+    EXPECT_EQ(voice.Skip(u"Sentence", 5), 0);  // nothing left to skip
+    EXPECT_THROW(voice.Skip(u"Word", 1), ESpeechError);
+}
+
+TEST_F(VoiceTest, SpeakingIntoAClosedFileFailsAndTheVoiceGoesOn) {
+    SpVoice voice;
+    auto stream = std::make_shared<SpFileStream>();
+    voice.SetAudioOutputStream(stream);  // never opened
+    EXPECT_THROW(voice.Speak(Sentence, SVSFIsXML), ESpeechError);
+    voice.Speak(Sentence, SVSFlagsAsync);
+    EXPECT_TRUE(voice.WaitUntilDone(-1));
+    EXPECT_LT(voice.Status().LastHResult, 0);
+    EXPECT_GT(SpeakToWav(voice, Sentence).Seconds(), 2.0);
+    EXPECT_EQ(voice.Status().LastHResult, S_OK);
+}
+
+TEST_F(VoiceTest, WaitUntilDoneTimesOutWhileTextIsQueued) {
+    SpVoice voice;
+    auto stream = std::make_shared<SpFileStream>();
+    stream->Open((Dir / "w.wav").string());
+    voice.SetAudioOutputStream(stream);
+    voice.Speak(LongText(), SVSFlagsAsync | SVSFIsNotXML);
+    EXPECT_FALSE(voice.WaitUntilDone(1));
+    EXPECT_EQ(voice.Status().RunningState, SRSEIsSpeaking);
+    voice.Skip(u"Sentence", INT_MAX);
+    EXPECT_TRUE(voice.WaitUntilDone(-1));
+    EXPECT_TRUE(voice.WaitUntilDone(0));
+}
+
+// ---- the stress mark ---------------------------------------------------------
+
+TEST(StressMark, MovesTheStressOntoTheMarkedVowel) {
+    const char S = PhonemeSeparator;
+    auto join = [&](std::initializer_list<const char*> ps) {
+        std::string r;
+        for (const char* p : ps) (r += p) += S;
+        return r;
+    };
+    struct Case { std::string phonemes; std::u16string_view word; int vowel; std::string expected; };
+    const Case table[] = {
+        {join({"z", "a", "m", "'o", "k"}), u"замок", 0, "z'amVk"},
+        {join({"z", "a", "m", "'o", "k"}), u"замок", 1, "zam'ok"},
+        {join({"m", "V", "l", "V", "k", "'o"}), u"молоко", 0, "m'olVkV"},
+        {join({"p", ";", "a", "t", "'A", "k"}), u"пятак", 0, "p;'atak"},
+        {join({"ju", "l", "'A"}), u"юла", 0, "'jula"},
+        {join({"m", "a", "r", ";", "'i", "ja"}), u"Мария", 2, "mar;i'ja"},
+        // a linking vowel belongs to no letter
+        {join({"k", "@-", "r", "a", "s;", "'i", "v", "y", "j"}), u"красивый", 0, "k@-r'as;ivyj"},
+        // more vowels than letters: only the stress moves
+        {join({"a", "'o", "i"}), u"ао", 2, "ao'i"},
+        {join({"z", "a", "m", "'o", "k"}), u"замок", 2, ""},
+        {join({"(en)", "w", "'aU", "(ru)"}), u"wow", 0, ""},
+        {"z" + std::string(1, S) + "'a b", u"за", 0, ""},
+    };
+    for (const auto& c : table) {
+        EXPECT_EQ(MoveStress(c.phonemes, c.word, c.vowel), c.expected)
+            << std::string(c.expected) << " from vowel " << c.vowel;
+    }
+}
+
+TEST(StressMark, MarkedWordsBecomePhonemesAndOtherTextStays) {
+    int asked = 0;
+    PhonemesOf engine = [&](const std::string& word) {
+        ++asked;
+        const char S = PhonemeSeparator;
+        if (word == "замок") return std::string("z") + S + "a" + S + "m" + S + "'o" + S + "k";
+        return std::string();
+    };
+    struct Case { std::u16string_view text; std::string utf8; bool phonemes; };
+    const Case table[] = {
+        {u"Старый з>амок.", "Старый [[z'amVk]].", true},
+        {u"Старый >замок.", "Старый [[z'amVk]].", true},
+        {u"Старый зам>ок [[x]]", "Старый [[zam'ok]] [ [ x]]", true},
+        {u"a > b >> c", "a > b >> c", false},
+        {u"кот>", "кот", false},           // a mark before no vowel is dropped
+        {u"н>ечто", "нечто", false},       // no transcription: the word as written
+        {u"без знаков", "без знаков", false},
+    };
+    for (const auto& c : table) {
+        PreparedText p = PrepareText(c.text, engine);
+        EXPECT_EQ(p.Utf8, c.utf8);
+        EXPECT_EQ(p.HasPhonemes, c.phonemes) << p.Utf8;
+    }
+    EXPECT_EQ(asked, 4);
+}
+
+TEST_F(VoiceTest, TheRealVoiceSpeaksTheMarkedStress) {
+    EspeakEngine& engine = EspeakEngine::Instance();
+    PhonemesOf real = [&](const std::string& w) { return engine.TextToPhonemes("zle/ru", w, PhonemeSeparator); };
+    EXPECT_EQ(PrepareText(u"з>амок", real).Utf8, "[[z'amVk]]");
+    EXPECT_EQ(PrepareText(u"мол>око", real).Utf8, "[[mVl'okV]]");
+    EXPECT_EQ(PrepareText(u"зам>ок", real).Utf8, "[[zam'ok]]");
+    // the synthesiser varies a little from call to call, so the sound is
+    // checked for being there and of the word's length
+    SpVoice voice;
+    Wav usual = SpeakToWav(voice, u"замок", SAFT22kHz16BitMono, "a.wav");
+    Wav marked = SpeakToWav(voice, u"з>амок", SAFT22kHz16BitMono, "b.wav");
+    EXPECT_GT(Rms(marked.Samples), 300);
+    EXPECT_NEAR(marked.Seconds(), usual.Seconds(), 0.3);
+}
+
+// ---- the speakers --------------------------------------------------------------
+
+namespace {
+
+pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& env,
+            const std::string& stdoutFile = "") {
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<std::string> envStrings;
+    for (char** e = environ; *e; ++e) envStrings.emplace_back(*e);
+    for (const auto& e : env) envStrings.push_back(e);
+    std::vector<char*> envp;
+    for (auto& e : envStrings) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!stdoutFile.empty())
+        posix_spawn_file_actions_addopen(&actions, 1, stdoutFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    else
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+void Stop(pid_t pid) {
+    if (pid <= 0) return;
+    kill(pid, SIGTERM);
+    int status;
+    waitpid(pid, &status, 0);
+}
+
+// A PulseAudio server of the test's own, with a null sink, on a socket of its own.
+class NullSink {
+public:
+    explicit NullSink(const fs::path& dir) : Dir(dir) {
+        Socket = (Dir / "native").string();
+        Server = Spawn({"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--disallow-exit",
+                        "--use-pid-file=no", "--system=false",
+                        "-L", "module-native-protocol-unix socket=" + Socket + " auth-anonymous=1",
+                        "-L", "module-null-sink sink_name=tovik_test"},
+                       {"HOME=" + Dir.string(), "XDG_RUNTIME_DIR=" + Dir.string()});
+        for (int i = 0; i < 100 && !Ready(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ~NullSink() { Stop(Server); }
+    bool Ready() const {
+        if (Server <= 0 || !fs::exists(Socket)) return false;
+        pid_t p = Spawn({"pactl", "--server=unix:" + Socket, "info"}, {});
+        int status = 1;
+        waitpid(p, &status, 0);
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+    pid_t Record(const std::string& file) const {
+        return Spawn({"parec", "--server=unix:" + Socket, "-d", "tovik_test.monitor", "--rate=22050",
+                      "--channels=1", "--format=s16le", "--raw", "--latency-msec=20"},
+                     {}, file);
+    }
+    fs::path Dir;
+    std::string Socket;
+    pid_t Server = -1;
+};
+
+std::vector<int16_t> ReadRaw(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<int16_t> s(bytes.size() / 2);
+    std::memcpy(s.data(), bytes.data(), s.size() * 2);
+    return s;
+}
+
+}  // namespace
+
+TEST_F(VoiceTest, SpeakersPlayIntoTheDefaultDeviceAndSkipCutsThemShort) {
+    NullSink sink(Dir);
+    ASSERT_TRUE(sink.Ready()) << "pulseaudio could not be started";
+    setenv("PULSE_SERVER", ("unix:" + sink.Socket).c_str(), 1);
+    {
+        SpVoice voice;  // output: the default audio device
+        fs::path recording = Dir / "rec.raw";
+        pid_t rec = sink.Record(recording.string());
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        auto t0 = std::chrono::steady_clock::now();
+        voice.Speak(u"Раз, два, три.", SVSFIsXML);  // returns once it has been played
+        double played = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        Stop(rec);
+        std::vector<int16_t> samples = ReadRaw(recording);
+        EXPECT_GT(samples.size(), 22050u / 2);
+        EXPECT_GT(Rms(samples), 100) << "the recording is silent";
+        EXPECT_GT(played, 0.8);  // the speech lasts about a second and a half
+
+        voice.Speak(LongText(), SVSFlagsAsync | SVSFIsNotXML);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        auto t1 = std::chrono::steady_clock::now();
+        std::thread([&] { voice.Skip(u"Sentence", INT_MAX); }).join();
+        EXPECT_TRUE(voice.WaitUntilDone(5000));
+        auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t1).count();
+        EXPECT_LT(ms, 300) << "Skip took " << ms << " ms";
+    }
+    unsetenv("PULSE_SERVER");
+}
