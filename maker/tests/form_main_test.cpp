@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFocusEvent>
+#include <QValidator>
 #include <QSystemTrayIcon>
 
 #include <cstdlib>
@@ -302,6 +304,89 @@ TEST_F(FormMainTest, PicturesOfThePanelStates) {
   f->FlatPanelInfo->move(5000, 4);
   f->SetClientHeight(f->CompactHeight);
   grab("working");
+}
+
+// ---- the control classes ----------------------------------------------------
+
+TEST(FlatControls, SpinEditClampsStepsAndSignalsOnlyRealChanges) {
+  TFlatSpinEditInteger spin(nullptr);
+  spin.SetRange(10, 100);
+  spin.SetIncrement(5);
+  int changes = 0;
+  QObject::connect(&spin, &TFlatSpinEditInteger::Change, [&] { ++changes; });
+  spin.SetValue(80);
+  EXPECT_EQ(spin.Text(), QStringLiteral("80"));
+  EXPECT_EQ(changes, 1);
+  spin.SetValue(80);  // the same text: no event
+  EXPECT_EQ(changes, 1);
+  spin.SetValue(5);
+  EXPECT_EQ(spin.Value(), 10);
+  spin.SetValue(250);
+  EXPECT_EQ(spin.Value(), 100);
+  spin.StepUp();  // clamped at the top: nothing changes
+  EXPECT_EQ(spin.Value(), 100);
+  EXPECT_EQ(changes, 3);
+  spin.StepDown();
+  EXPECT_EQ(spin.Value(), 95);
+  spin.SetText(QStringLiteral("7000"));  // text is set as it is
+  EXPECT_EQ(spin.Value(), 7000);
+  spin.SetText(QStringLiteral("-"));
+  EXPECT_EQ(spin.Value(), 0);
+  // Without typing nothing can be typed.
+  EXPECT_TRUE(spin.Editor()->isReadOnly());
+}
+
+TEST(FlatControls, TypedStartBlockIsClampedOnLeavingUnlessItIsNoNumber) {
+  TFlatSpinEditInteger spin(nullptr);
+  spin.SetRange(1, 9999);
+  spin.SetEditorEnabled(true);
+  int exits = 0;
+  QObject::connect(&spin, &TFlatSpinEditInteger::Exit, [&] { ++exits; });
+  EXPECT_FALSE(spin.Editor()->isReadOnly());
+  const std::pair<const char*, const char*> cases[] = {
+      {"0", "1"}, {"12345", "9999"}, {"-5", "1"}, {"42", "42"}, {"+", "+"}, {"", ""}};
+  for (auto [typed, left] : cases) {
+    spin.SetText(QString::fromLatin1(typed));
+    QFocusEvent out(QEvent::FocusOut);
+    QApplication::sendEvent(spin.Editor(), &out);
+    EXPECT_EQ(spin.Text(), QString::fromLatin1(left)) << typed;
+  }
+  EXPECT_EQ(exits, 6);
+  // Letters cannot be typed.
+  int pos = 0;
+  QString letters = QStringLiteral("1a");
+  EXPECT_NE(spin.Editor()->validator()->validate(letters, pos), QValidator::Acceptable);
+}
+
+TEST(FlatControls, EditSignalsOnlyWhenItsTextChanges) {
+  TFlatEdit edit(nullptr);
+  int changes = 0;
+  QObject::connect(&edit, &TFlatEdit::Change, [&] { ++changes; });
+  edit.setText(QStringLiteral("a"));
+  edit.setText(QStringLiteral("a"));
+  edit.setText(QStringLiteral("b"));
+  EXPECT_EQ(changes, 2);
+}
+
+TEST(FlatControls, CheckBoxClicksOnEveryStateChangeAndComboBoxCanHaveNoSelection) {
+  TFlatCheckBox box(nullptr);
+  int clicks = 0;
+  QObject::connect(&box, &TFlatCheckBox::Click, [&] { ++clicks; });
+  box.SetChecked(true);
+  box.SetChecked(true);
+  box.SetChecked(false);
+  EXPECT_EQ(clicks, 2);
+
+  TFlatComboBox combo(nullptr);
+  int changes = 0;
+  QObject::connect(&combo, &TFlatComboBox::Change, [&] { ++changes; });
+  combo.addItems({QStringLiteral("a"), QStringLiteral("b")});
+  combo.SetItemIndex(1);
+  EXPECT_EQ(combo.ItemIndex(), 1);
+  combo.SetItemIndex(9);
+  EXPECT_EQ(combo.ItemIndex(), -1);
+  EXPECT_EQ(combo.SelectedText(), QString());
+  EXPECT_EQ(changes, 0);  // only the user's choice raises the change event
 }
 
 }  // namespace
