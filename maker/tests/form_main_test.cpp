@@ -226,7 +226,7 @@ TEST_F(FormMainTest, LanguageFileSetsTheCaptionsAtStart) {
 
 TEST_F(FormMainTest, FailedSetUpReportsTheErrorAndLeavesTheFilesUntouched) {
   const std::string ini = "[Main]\r\nTextFileName=\r\nSpeedRead=3\r\n";
-  const std::string dic = "abc=a b c\r\n";
+  const std::string dic = "abc=a b c\n=\n";  // a save would rewrite both lines
   WriteFile(folder_ / "Tovik.ini", ini);
   WriteFile(folder_ / "Tovik.dic", dic);
   std::vector<int> steps;
