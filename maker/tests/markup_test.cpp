@@ -2,15 +2,21 @@
 // blocks character for character, and a block of a corpus book.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "core/cp1251.h"
 #include "core/cp1251_tables.h"
 #include "core/regexpr.h"
 #include "core/text_processor.h"
 #include "fixtures/t4/cp1251_text.h"
+#include "speech/sapi_xml.h"
+#include "speech/speech.h"
 
 namespace {
 
@@ -233,4 +239,52 @@ TEST(FormatParagraphs, ACorpusBlockGetsNarrationDialogueAndRemarkVoices) {
   for (const std::string& p : paragraphs) all += p;
   std::vector<std::string> in = Words(block), out = Words(all);
   EXPECT_EQ(out, in);
+}
+
+// What the voice layer reads from each fragment is every word of the block,
+// and it speaks every fragment into the block's WAV file without an error.
+TEST(FormatParagraphs, TheVoiceSpeaksEveryFragmentOfACorpusBlockWithEveryWord) {
+  // The first block of the book's second night, cut as the text processor
+  // cuts a loaded book.
+  std::vector<std::string> lines = ReadCorpusLines("dostoevsky_belye_nochi.txt", "Ночь вторая", 300);
+  ASSERT_EQ(lines.size(), 300u);
+  TTextProcessor processor;
+  std::istringstream layout(ConverterLayout(lines));
+  for (std::string line; std::getline(layout, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    processor.Lines.push_back(line);
+  }
+  processor.SplitIntoBlocks(false, false, "", "");
+  ASSERT_GT(processor.Blocks.size(), 1u);
+  const std::string block = processor.GetBlock(1);
+  ASSERT_GT(block.size(), 30000u);
+
+  const std::vector<std::string> dictionary{W("Настенька=Насте>нька"), W("ОН=он")};
+  const std::vector<std::string> paragraphs = processor.FormatParagraphs(block, dictionary);
+  std::vector<std::string> read;
+  for (const std::string& p : paragraphs) {
+    for (const sapi::SpeechEvent& e : sapi::ReadSapiXml(Cp1251ToUtf16(TSpeech::Envelope(p)))) {
+      if (e.Kind != sapi::SpeechEventKind::Text) continue;
+      for (std::string& w : Words(Utf16ToCp1251(e.Text))) read.push_back(std::move(w));
+    }
+  }
+  std::string expectedText = block;
+  const std::string name = W("Настенька"), spoken = W("Насте>нька");
+  for (std::size_t at = expectedText.find(name); at != std::string::npos;
+       at = expectedText.find(name, at + spoken.size()))
+    expectedText.replace(at, name.size(), spoken);
+  EXPECT_EQ(read, Words(expectedText));
+
+  const std::filesystem::path wav = std::filesystem::temp_directory_path() /
+                                    ("tovik_markup_" + std::to_string(::getpid()) + ".wav");
+  TSpeech speech;
+  ASSERT_GT(speech.VoiceCount, 0);
+  speech.SelectVoice(0);
+  speech.OpenWaveFile(wav.string());
+  for (const std::string& p : paragraphs) EXPECT_NO_THROW(speech.Speak(p)) << U(p);
+  speech.CloseWaveFile();
+  const auto bytes = std::filesystem::file_size(wav);
+  std::filesystem::remove(wav);
+  // Minutes of speech, 16-bit mono at 22050 Hz.
+  EXPECT_GT(bytes, 44u + 2u * 22050u * 180u);
 }
