@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QShowEvent>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <QWindowStateChangeEvent>
 
 #include <exception>
@@ -257,7 +258,7 @@ void TFormMain::changeEvent(QEvent* event) {
   // Minimising hides the window to the tray, where the desktop has one.
   if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized) &&
       CoolTrayIcon->isVisible()) {
-    hide();
+    QTimer::singleShot(0, this, &QWidget::hide);
   }
 }
 
