@@ -40,25 +40,50 @@ void SetText(Abzac& a, std::string&& text) {
   a.narrowLength = static_cast<int>(a.narrowText.size());
 }
 
+// The narrow text of one paragraph as it is built: a byte buffer that grows.
+class NarrowBuilder {
+ public:
+  explicit NarrowBuilder(size_t expected) : buffer_(expected + 16, '\0') {}
+  char* Room(size_t n) {
+    if (used_ + n > buffer_.size()) buffer_.resize(std::max(buffer_.size() * 2, used_ + n));
+    return buffer_.data() + used_;
+  }
+  void Put(const char* bytes, size_t n) {
+    std::memcpy(Room(n), bytes, n);
+    used_ += n;
+  }
+  void Put(const std::string& s) { Put(s.data(), s.size()); }
+  void Repeat(char c, size_t n) {
+    std::memset(Room(n), c, n);
+    used_ += n;
+  }
+  void Advance(size_t n) { used_ += n; }
+  std::string Take() {
+    buffer_.resize(used_);
+    return std::move(buffer_);
+  }
+
+ private:
+  std::string buffer_;
+  size_t used_ = 0;
+};
+
 // The cp866 forms of the UTF-16 units met so far: UnicodeToDos is looked up
 // once per distinct unit instead of once per character of the book.
 class DosFormCache {
  public:
   DosFormCache() { std::fill(std::begin(length_), std::end(length_), kUnknown); }
 
-  void AppendTo(std::string& out, char16_t c) {
-    uint8_t& len = length_[c];
+  void AppendTo(NarrowBuilder& out, char16_t c) {
+    uint8_t len = length_[c];
     if (len == kUnknown) {
       const char* form = UnicodeToDos(c);
       const size_t n = std::min<size_t>(std::strlen(form), kMaxForm);
       std::memcpy(bytes_[c], form, n);
-      len = static_cast<uint8_t>(n);
+      length_[c] = len = static_cast<uint8_t>(n);
     }
-    if (len == 1) {
-      out.push_back(bytes_[c][0]);
-    } else {
-      out.append(bytes_[c], len);
-    }
+    std::memcpy(out.Room(kMaxForm), bytes_[c], kMaxForm);
+    out.Advance(len);
   }
 
  private:
@@ -81,8 +106,7 @@ void NarrowParagraphs(Document& doc) {
     const std::u16string& wide = a.wideText;
     const bool inFootnote = (a.abzacFlags & ABZ_FOOTNOTE) != 0;
     const size_t units = wide.size();
-    std::string out;
-    out.reserve(units + units / 8);
+    NarrowBuilder out(units);
     int refs = 0;
     for (size_t k = 0; k < units; ++k) {
       const char16_t c = wide[k];
@@ -94,15 +118,15 @@ void NarrowParagraphs(Document& doc) {
       if (c == MARK_RULE) {
         if (k == 0 && (units == 1 || wide[1] == 0)) {
           const int dashes = ConvertOptions.rightMargin - ConvertOptions.paraIndent;
-          if (dashes > 0) out.append(static_cast<size_t>(dashes), '-');
+          if (dashes > 0) out.Repeat('-', static_cast<size_t>(dashes));
         }
       } else if (c == MARK_FOOTNOTE && !inFootnote) {
         if (!ConvertOptions.footnotesAtEnd) {
           ++refs;
-          out.append(static_cast<size_t>(refs), '*');
+          out.Repeat('*', static_cast<size_t>(refs));
         } else {
           ++footnoteNumber;
-          out += "{" + std::to_string(footnoteNumber) + "}";
+          out.Put("{" + std::to_string(footnoteNumber) + "}");
         }
       } else if (c == MARK_FOOTNOTE) {
         if (FirstFootnote == 0) {
@@ -114,19 +138,19 @@ void NarrowParagraphs(Document& doc) {
           while (scan < FirstFootnote && paragraphs[scan].footnoteNo >= paragraphs[scan].footnoteRefs) ++scan;
           if (scan < FirstFootnote) {
             const int stars = ++paragraphs[scan].footnoteNo;
-            out.append(static_cast<size_t>(stars), '*');
+            out.Repeat('*', static_cast<size_t>(stars));
           }
-          if (!(k + 1 < units && wide[k + 1] == u'*')) out.push_back(' ');
+          if (!(k + 1 < units && wide[k + 1] == u'*')) out.Put(" ", 1);
         } else {
           ++footnoteNumber;
-          out += "{" + std::to_string(footnoteNumber) + "} ";
+          out.Put("{" + std::to_string(footnoteNumber) + "} ");
         }
         if (a.leadSpaces == 0) a.leadSpaces = 5;
         refs = 1;
       }
       // Format marks and every other mark leave no trace.
     }
-    SetText(a, std::move(out));
+    SetText(a, out.Take());
     a.footnoteRefs = refs;
     a.footnoteNo = 0;
     std::u16string().swap(a.wideText);

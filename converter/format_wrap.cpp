@@ -29,6 +29,9 @@ IndentInputs ComputeIndentInputs(Document& doc) {
 
 namespace {
 
+// Bytes that end a run of ordinary bytes: blank, TAB and NUL.
+inline bool IsStop(char c) { return c == ' ' || c == '\t' || c == '\0'; }
+
 // Lays out one paragraph in a buffer that grows as the lines are built.
 class LineWrapper {
  public:
@@ -47,6 +50,27 @@ class LineWrapper {
       return text[i] == '\t' || (text[i] == ' ' && !(i + 1 < length && text[i + 1] == '-'));
     };
     for (int ci = 0; ci <= length;) {
+      if (col_ < W_ && ci < length) {
+        // Short of column W every byte takes one column and nothing but the
+        // last break opportunity matters: the window is copied at once.
+        const int window = std::min(W_ - col_, length - ci);
+        const char* src = text + ci;
+        if (!std::memchr(src, '\0', static_cast<size_t>(window))) {
+          const int at = N();
+          B_.append(src, static_cast<size_t>(window));
+          char* out = B_.data() + at;
+          for (char* tab = out; (tab = static_cast<char*>(std::memchr(tab, '\t', out + window - tab)));) *tab = ' ';
+          for (int i = window - 1; i >= 0; --i) {
+            if (breaksHere(ci + i)) {
+              wordStart_ = at + i + 1;
+              break;
+            }
+          }
+          col_ += window;
+          ci += window;
+          continue;
+        }
+      }
       if (ci == length || text[ci] == '\0') {
         if (col_ > W_) Overflow(true);
         break;
@@ -66,7 +90,14 @@ class LineWrapper {
       }
       // A run of ordinary bytes is copied at once; breakPos is the byte that lands on column W.
       int end = ci + 1;
-      while (end < length && text[end] != '\0' && !breaksHere(end)) ++end;
+      for (;;) {
+        while (end < length && !IsStop(text[end])) ++end;
+        if (end < length && text[end] == ' ' && end + 1 < length && text[end + 1] == '-') {
+          ++end;  // a blank before a dash belongs to the run
+          continue;
+        }
+        break;
+      }
       const int run = end - ci;
       if (col_ <= W_ && col_ + run > W_) breakPos_ = N() + (W_ - col_);
       B_.append(text + ci, static_cast<size_t>(run));

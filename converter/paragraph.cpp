@@ -74,7 +74,7 @@ bool IsLowerStart(int firstNonBlank, int end) {
 
 }  // namespace
 
-void AppendChar(Document& doc, char16_t c, int type) {
+void AppendCharSlow(Document& doc, char16_t c, int type) {
   if (c == u'\n') {
     EndLine(doc, type);
     return;

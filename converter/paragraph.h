@@ -99,7 +99,20 @@ enum LineType : int {
   LINE_FOOTNOTE = 3,
 };
 
-void AppendChar(Document& doc, char16_t c, int type);
+// No UTF-16 unit below this one is box drawing (checked when the box-drawing
+// table is built), so the common characters take the short way in AppendChar.
+constexpr char16_t kNoBoxDrawingBelow = 0x2000;
+
+// Adds one character to the current line; '\n' ends the line (EndLine).
+void AppendCharSlow(Document& doc, char16_t c, int type);
+inline void AppendChar(Document& doc, char16_t c, int type) {
+  if (c > u'\n' && c != u'\t' && c < kNoBoxDrawingBelow && Line.count < kLineBufferSize - 2) {
+    Line.LineBuffer[Line.count++] = c;
+    return;
+  }
+  AppendCharSlow(doc, c, type);
+}
+// Turns the current line into a paragraph of doc (or counts it as an empty line).
 void EndLine(Document& doc, int type);
 // The blanks of a line: TAB, space, no-break space, U+2000..U+200B, U+3000, U+FEFF.
 inline bool IsSpace(char16_t c) {

@@ -46,6 +46,10 @@ TEST(IsBoxDrawingTest, LinesAndCornersButNotTheHorizontalLineOrShades) {
   }
 }
 
+TEST(IsBoxDrawingTest, NothingBelowTheShortWayBoundIsBoxDrawing) {
+  for (int c = 0; c < kNoBoxDrawingBelow; ++c) ASSERT_FALSE(IsBoxDrawing(char16_t(c))) << std::hex << c;
+}
+
 TEST_F(LineBuilderTest, BlankLinesCountAsEmptyLinesBeforeTheNextParagraph) {
   Feed(u" \t \n\n\u00A0\u3000\nТекст\n");
   ASSERT_EQ(doc.paragraphs.size(), 1u);
