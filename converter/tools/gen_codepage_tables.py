@@ -293,7 +293,8 @@ for u in range(0x2200, 0x2300):
     name = unicodedata.name(chr(u), "")
     if "NOT " in name or "NEITHER" in name:
         continue
-    if "TILDE" in name or "ALMOST EQUAL" in name or "ASYMPTOTICALLY" in name:
+    if "TILDE" in name or "ALMOST EQUAL" in name or "ASYMPTOTICALLY" in name \
+            or "APPROXIMATELY" in name:
         fold(u, "~")
     elif ("EQUAL" in name or "IDENTICAL" in name or "EQUIVALENT" in name) \
             and "SUBSET" not in name and "SUPERSET" not in name \
@@ -302,7 +303,7 @@ for u in range(0x2200, 0x2300):
         fold(u, "=")
     elif "INTEGRAL" in name:
         fold(u, "f")
-for u, t in {0x2202: "d", 0x2206: "d", 0x2208: "E", 0x220A: "E", 0x220B: "э", 0x220D: "э",
+for u, t in {0x2200: "A", 0x2203: "Э", 0x2207: "V", 0x2202: "d", 0x2206: "d", 0x2208: "E", 0x220A: "E", 0x220B: "э", 0x220D: "э",
              0x220E: "\u25A0", 0x220F: "П", 0x2210: "U", 0x2211: "S", 0x2212: "-",
              0x2215: "/", 0x2216: "\\", 0x2217: "*", 0x2218: "o", 0x2219: "\u00B7",
              0x221F: "L", 0x2227: "^", 0x2228: "v", 0x2229: "П", 0x2282: "c", 0x2283: "э",
