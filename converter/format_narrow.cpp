@@ -72,7 +72,10 @@ class NarrowBuilder {
 // once per distinct unit instead of once per character of the book.
 class DosFormCache {
  public:
-  DosFormCache() { std::fill(std::begin(length_), std::end(length_), kUnknown); }
+  DosFormCache() {
+    std::fill(std::begin(length_), std::end(length_), kUnknown);
+    std::fill(std::begin(single_), std::end(single_), kSingleUnknown);
+  }
 
   void AppendTo(NarrowBuilder& out, char16_t c) {
     uint8_t len = length_[c];
@@ -86,11 +89,27 @@ class DosFormCache {
     out.Advance(len);
   }
 
+  // 0x100 | the byte when c (no mark, not NUL) has a one-byte form; else 0.
+  uint16_t Single(char16_t c) {
+    uint16_t v = single_[c];
+    if (v == kSingleUnknown) {
+      v = 0;
+      if (c != 0 && !IsMark(c)) {
+        const char* form = UnicodeToDos(c);
+        if (form[0] != 0 && form[1] == 0) v = static_cast<uint16_t>(0x100 | static_cast<uint8_t>(form[0]));
+      }
+      single_[c] = v;
+    }
+    return v;
+  }
+
  private:
   static constexpr uint8_t kUnknown = 0xFF;
+  static constexpr uint16_t kSingleUnknown = 0xFFFF;
   static constexpr size_t kMaxForm = 8;
   uint8_t length_[65536];
   char bytes_[65536][kMaxForm];
+  uint16_t single_[65536];
 };
 
 }  // namespace
@@ -109,6 +128,12 @@ void NarrowParagraphs(Document& doc) {
     NarrowBuilder out(units);
     int refs = 0;
     for (size_t k = 0; k < units; ++k) {
+      // Most units have a one-byte form: they are copied in a tight loop.
+      char* dst = out.Room(units - k);
+      size_t written = 0;
+      for (uint16_t v; k < units && (v = dosForms.Single(wide[k])) != 0; ++k) dst[written++] = static_cast<char>(v);
+      out.Advance(written);
+      if (k >= units) break;
       const char16_t c = wide[k];
       if (c == 0) break;
       if (!IsMark(c)) {
@@ -289,6 +314,15 @@ void ConvertToOutputCodePage(Document& doc) {
   for (Abzac& a : doc.paragraphs) {
     const int len = CountedLength(a);
     std::string& t = a.narrowText;
+    const size_t n = static_cast<size_t>(len);
+    if (!std::memchr(t.data(), 0x1F, n) && !std::memchr(t.data(), 0, n)) {
+      // Nothing to remove: a plain byte-for-byte conversion.
+      auto* p = reinterpret_cast<uint8_t*>(t.data());
+      for (size_t r = 0; r < n; ++r) p[r] = table[p[r]];
+      t.resize(n);
+      a.narrowLength = len;
+      continue;
+    }
     int w = 0;
     for (int r = 0; r < len; ++r) {
       const auto b = static_cast<uint8_t>(t[r]);
