@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "platform/hunspell_library.h"
 
@@ -64,6 +65,7 @@ class SpellEngine {
   void Init(int languageId, const char* userDictionary, const char* engine,
             const char* mainDictionary);
   bool Accepts(const char* word);
+  bool Accepts(const std::string& word, int prefixesLeft);
 
   HunspellLibrary library_;
   HunspellDictionary dictionary_;

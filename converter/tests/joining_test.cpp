@@ -6,8 +6,13 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
+
+#include "hard_wrap.h"
 
 #include "options.h"
 #include "paragraph.h"
@@ -396,6 +401,46 @@ TEST_F(Joining, EveryParagraphTypeKeepsAllText) {
       EXPECT_EQ(split(after, true).size(), split(before, true).size());
     }
   }
+}
+
+// A hard-wrapped book, hyphenated as a typesetter would, converted by muldo
+// comes back as its words.
+TEST(JoiningEndToEnd, HardWrappedProseComesBackAsItsWords) {
+  using namespace dehyphenation;
+  Hyphenator hyphenator;
+  ASSERT_TRUE(hyphenator.Loaded());
+  const auto paragraphs = ReadParagraphs(TEST_CORPUS_DIR "/dostoevsky_belye_nochi.txt");
+  ASSERT_GT(paragraphs.size(), 100u);
+  const std::string muldo = TEST_BUILD_DIR "/muldo";
+  const std::string path =
+      (std::filesystem::temp_directory_path() / ("m4_wrapped_" + std::to_string(getpid()) + ".txt")).string();
+
+  const std::pair<int, Layout> variants[] = {{60, Layout::Indented}, {72, Layout::BlankLines}};
+  for (const auto& [width, layout] : variants) {
+    const WrappedText wrapped = HardWrap(paragraphs, width, layout, hyphenator);
+    std::ofstream(path, std::ios::binary) << Utf8ToCp1251(wrapped.text);
+    SeamScore score[2];
+    for (int engine = 0; engine < 2; ++engine) {
+      std::string converted;
+      ASSERT_TRUE(Convert(muldo, path, engine == 0, {}, converted));
+      std::vector<Miss> misses;
+      score[engine] = Score(wrapped, converted, &misses);
+      SCOPED_TRACE("width " + std::to_string(width) + (engine == 0 ? " with" : " without") + " the engine");
+      // No word glued to its neighbour or split at a line end between words.
+      EXPECT_EQ(score[engine].restored[0], score[engine].seams[0]);
+      // No hyphen of a compound silently lost: it stays, or the seam is marked.
+      for (const Miss& m : misses) {
+        if (m.kind == SeamKind::OwnHyphen) {
+          EXPECT_TRUE(m.found.find_first_of("-^") != std::string::npos) << m.expected << " -> " << m.found;
+        }
+      }
+    }
+    ASSERT_GT(score[0].HyphenSeams(), 200u);
+    EXPECT_GE(score[0].HyphenRestored() * 100, score[0].HyphenSeams() * 97);
+    EXPECT_GE(score[0].AllRestored() * 1000, score[0].AllSeams() * 993);
+    EXPECT_GT(score[0].HyphenRestored(), score[1].HyphenRestored());
+  }
+  std::remove(path.c_str());
 }
 
 }  // namespace

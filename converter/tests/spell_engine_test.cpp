@@ -217,6 +217,16 @@ TEST_F(SpellEnv, HyphenatedWordsAreJudgedAsWholeWords) {
       {&ru, "уксперт", false},         {&en, "future", true},
       {&en, "fetere", false},          {&en, "well-known", true},
       {&en, "in-side", false},
+      // Older literary endings the dictionary holds only in today's form.
+      {&ru, "заведенье", true},        {&ru, "спросивши", true},
+      {&ru, "радостию", true},         {&ru, "заведенъе", false},
+      // Prefixes are written solid, outside the few hyphenated words they form.
+      {&ru, "перетревожилась", true},  {&ru, "пере-тревожилась", false},
+      {&ru, "по-чему", false},         {&ru, "по-моему", true},
+      {&ru, "по-русски", true},        {&ru, "во-первых", true},
+      {&ru, "из-за", true},            {&ru, "изза", false},
+      {&ru, "вот-вот", true},          {&ru, "вотвот", false},
+      {&en, "overcame", true},         {&en, "spoke", true},
   };
   for (const Case& c : cases)
     EXPECT_EQ(c.speller->Check(Cp1251(c.word).c_str()) == 0, c.correct) << c.word;
@@ -254,7 +264,9 @@ TEST_F(SpellEnv, SetUpStopsAtTheStepThatFails) {
     SpellEngine e(1049, nullptr, c.engine, c.dictionary.c_str());
     EXPECT_EQ(e.state, c.state) << c.engine << " " << c.dictionary;
     EXPECT_EQ(e.ready, c.state >= 3 ? 1 : 0);
-    if (!e.ready) EXPECT_EQ(e.Check(Cp1251("уксперт").c_str()), 0);
+    if (!e.ready) {
+      EXPECT_EQ(e.Check(Cp1251("уксперт").c_str()), 0);
+    }
   }
   SpellEngine none(0);
   EXPECT_EQ(none.state, 0);
@@ -316,7 +328,9 @@ TEST_F(SpellEnv, DamagedDictionariesNeitherCrashNorPass) {
     SpellEngine e(1049, nullptr, nullptr, (dir / name).c_str());
     EXPECT_GE(e.state, 2) << name;
     e.Check(Cp1251("эксперт").c_str());
-    if (e.ready) EXPECT_NE(e.Check(Cp1251("уксперт").c_str()), 0) << name;
+    if (e.ready) {
+      EXPECT_NE(e.Check(Cp1251("уксперт").c_str()), 0) << name;
+    }
   }
 }
 
