@@ -186,7 +186,7 @@ bool EndsWith(const std::string& s, const std::string& tail, std::size_t minStem
 struct RussianRules {
   // Endings of the older literary spelling that the dictionary holds only in
   // today's form: "заведенье" for "заведение", "спросивши" for "спросив",
-  // "радостию" for "радостью".
+  // "радостию" for "радостью", "раздавалися" for "раздавались".
   std::vector<std::pair<std::string, std::string>> olderEndings;
   // Prefixes and prepositions, which are written solid with the word after
   // them ("перетревожилась", never "пере-тревожилась").
@@ -199,10 +199,10 @@ struct RussianRules {
   RussianRules() {
     const char* endings[][2] = {{"ье", "ие"},   {"ья", "ия"},   {"ьем", "ием"},   {"ью", "ию"},
                                 {"ьи", "ии"},   {"ьям", "иям"}, {"ьях", "иях"},   {"ьями", "иями"},
-                                {"вши", "в"},   {"стию", "стью"}};
+                                {"вши", "в"},   {"стию", "стью"}, {"лися", "лись"}, {"лася", "лась"}};
     for (auto& e : endings) olderEndings.emplace_back(Win(e[0]), Win(e[1]));
     for (const char* p : {"без", "бес", "в", "во", "вз", "вс", "воз", "вос", "вы", "до", "за", "из", "ис",
-                          "на", "над", "недо", "не", "ни", "низ", "нис", "о", "об", "обо", "от", "ото",
+                          "на", "над", "наи", "недо", "не", "ни", "низ", "нис", "о", "об", "обо", "от", "ото",
                           "пере", "по", "под", "пред", "пре", "при", "про", "полу", "раз", "рас", "с",
                           "со", "су", "у", "через"})
       prefixes.push_back(Win(p));

@@ -220,6 +220,7 @@ TEST_F(SpellEnv, HyphenatedWordsAreJudgedAsWholeWords) {
       // Older literary endings the dictionary holds only in today's form.
       {&ru, "заведенье", true},        {&ru, "спросивши", true},
       {&ru, "радостию", true},         {&ru, "заведенъе", false},
+      {&ru, "раздавалися", true},      {&ru, "наиспокойнейшим", true},
       // Prefixes are written solid, outside the few hyphenated words they form.
       {&ru, "перетревожилась", true},  {&ru, "пере-тревожилась", false},
       {&ru, "по-чему", false},         {&ru, "по-моему", true},
