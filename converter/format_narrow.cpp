@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "codepage.h"
@@ -238,34 +239,93 @@ int FindWholeWord(const char* word, const char* text, int textLength) {
 
 namespace {
 
-// Forms already searched for and not found. A miss stays a miss until some '^'
-// becomes '-': replacing '^' by 0x1F changes no whole-word match, because
-// both bytes pass the boundary test and neither occurs in a word form.
-class MissCache {
+// Whole-word lookups in the document for the join marks. The first lookups
+// search the texts (FindWholeWord); a document that asks for many gets an
+// index of its whole words instead, so the cost stays linear in its size.
+// A whole-word occurrence is exactly a maximal run of word characters, '-'
+// and '\'' equal to the form through FoldTable, so the index holds the folded
+// runs with their counts. Replacing '^' by 0x1F changes no run (neither byte
+// is part of one); replacing it by '-' joins the two runs around it.
+class DocumentSearch {
  public:
-  bool Contains(const std::string& w) const { return misses_.count(w) != 0; }
-  void Add(const std::string& w) { misses_.insert(w); }
-  void Clear() { misses_.clear(); }
+  explicit DocumentSearch(const Document& doc) : doc_(doc) {}
+
+  bool Has(const std::string& form) {
+    if (indexed_) return index_.count(Fold(form.data(), form.size())) != 0;
+    if (misses_.count(form)) return false;
+    if (++searches_ > kSearchesBeforeIndex) {
+      BuildIndex();
+      return Has(form);
+    }
+    for (const Abzac& a : doc_.paragraphs) {
+      const int len = TextLength(a);
+      if (len < static_cast<int>(form.size())) continue;
+      if (FindWholeWord(form.c_str(), a.narrowText.c_str(), len)) return true;
+    }
+    // A miss stays a miss until a hyphen is restored.
+    misses_.insert(form);
+    return false;
+  }
+
+  // t[ci] is a '^' between two word parts and becomes '-'.
+  void RestoreHyphen(std::string& t, int ci, int len) {
+    int from = ci, to = ci + 1;
+    while (from > 0 && IsWordPart(static_cast<uint8_t>(t[from - 1]))) --from;
+    while (to < len && IsWordPart(static_cast<uint8_t>(t[to]))) ++to;
+    if (indexed_) {
+      Remove(Fold(t.data() + from, static_cast<size_t>(ci - from)));
+      Remove(Fold(t.data() + ci + 1, static_cast<size_t>(to - ci - 1)));
+    }
+    t[ci] = '-';
+    if (indexed_) ++index_[Fold(t.data() + from, static_cast<size_t>(to - from))];
+    misses_.clear();
+  }
 
  private:
+  static constexpr int kSearchesBeforeIndex = 32;
+
+  static std::string Fold(const char* bytes, size_t n) {
+    std::string f(n, '\0');
+    for (size_t i = 0; i < n; ++i) f[i] = static_cast<char>(FoldTable[static_cast<uint8_t>(bytes[i])]);
+    return f;
+  }
+
+  void Remove(const std::string& run) {
+    if (run.empty()) return;
+    auto it = index_.find(run);
+    if (it != index_.end() && --it->second == 0) index_.erase(it);
+  }
+
+  void BuildIndex() {
+    for (const Abzac& a : doc_.paragraphs) {
+      const int len = TextLength(a);
+      const char* t = a.narrowText.data();
+      for (int i = 0; i < len;) {
+        if (!IsWordPart(static_cast<uint8_t>(t[i]))) {
+          ++i;
+          continue;
+        }
+        int j = i + 1;
+        while (j < len && IsWordPart(static_cast<uint8_t>(t[j]))) ++j;
+        ++index_[Fold(t + i, static_cast<size_t>(j - i))];
+        i = j;
+      }
+    }
+    indexed_ = true;
+    misses_.clear();
+  }
+
+  const Document& doc_;
+  int searches_ = 0;
+  bool indexed_ = false;
   std::unordered_set<std::string> misses_;
+  std::unordered_map<std::string, int> index_;
 };
 
-bool SearchDocument(const Document& doc, const std::string& form, MissCache& misses) {
-  if (misses.Contains(form)) return false;
-  for (const Abzac& a : doc.paragraphs) {
-    const int len = TextLength(a);
-    if (len < static_cast<int>(form.size())) continue;
-    if (FindWholeWord(form.c_str(), a.narrowText.c_str(), len)) return true;
-  }
-  misses.Add(form);
-  return false;
-}
-
 // Looks a form up in FoundWords, then in the document; a form found by search joins FoundWords.
-bool FindForm(const Document& doc, const std::string& form, MissCache& misses) {
+bool FindForm(const std::string& form, DocumentSearch& search) {
   if (FoundWords.Contains(form)) return true;
-  if (!SearchDocument(doc, form, misses)) return false;
+  if (!search.Has(form)) return false;
   FoundWords.Add(form);
   return true;
 }
@@ -275,7 +335,7 @@ bool FindForm(const Document& doc, const std::string& form, MissCache& misses) {
 void ResolveJoinMarks(Document& doc) {
   UnresolvedJoinCount = 0;
   FoundWords.Clear();
-  MissCache misses;
+  DocumentSearch search(doc);
   for (Abzac& a : doc.paragraphs) {
     if (a.narrowText.find('^') == std::string::npos) continue;
     std::string& t = a.narrowText;
@@ -294,11 +354,10 @@ void ResolveJoinMarks(Document& doc) {
 
       const std::string left = t.substr(static_cast<size_t>(start), static_cast<size_t>(ci - start));
       const std::string right = t.substr(static_cast<size_t>(ci + 1), static_cast<size_t>(end - ci - 1));
-      if (FindForm(doc, left + right, misses)) {
+      if (FindForm(left + right, search)) {
         t[ci] = '\x1F';
-      } else if (FindForm(doc, left + "-" + right, misses)) {
-        t[ci] = '-';
-        misses.Clear();  // a new hyphen can make or break whole-word matches
+      } else if (FindForm(left + "-" + right, search)) {
+        search.RestoreHyphen(t, ci, len);
       } else {
         ++UnresolvedJoinCount;
       }

@@ -12,12 +12,14 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "codepage.h"
+#include "codepage_tables.h"
 #include "format_narrow.h"
 #include "format_wrap.h"
 #include "options.h"
@@ -324,6 +326,109 @@ TEST_F(FormatTest, ProseIsWrappedAndJustifiedWithoutLoss) {
       }
     }
   }
+}
+
+// The resolution as the design states it, one search of every paragraph per
+// lookup; returns the marks left.
+int ReferenceResolve(Document& doc) {
+  int unresolved = 0;
+  std::vector<std::string> found;
+  auto isPart = [](uint8_t b) {
+    const uint8_t k = CharClass[b];
+    return b == '-' || b == '\'' || k == 'R' || k == 'A' || k == 'X' || k == '1';
+  };
+  auto lookup = [&](const std::string& form) {
+    for (const std::string& f : found) {
+      if (f == form) return true;
+    }
+    for (const Abzac& a : doc.paragraphs) {
+      if (FindWholeWord(form.c_str(), a.narrowText.c_str(), int(a.narrowText.size()))) {
+        found.push_back(form);
+        return true;
+      }
+    }
+    return false;
+  };
+  for (Abzac& a : doc.paragraphs) {
+    std::string& t = a.narrowText;
+    const int len = int(t.size());
+    for (int ci = 1; ci + 1 < len; ++ci) {
+      if (t[ci] != '^') continue;
+      int start = ci - 1;
+      while (start >= 0 && isPart(uint8_t(t[start]))) --start;
+      ++start;
+      while (start < ci && (t[start] == '-' || t[start] == '\'')) ++start;
+      int end = ci + 1;
+      while (end < len && isPart(uint8_t(t[end]))) ++end;
+      while (end > ci + 1 && (t[end - 1] == '-' || t[end - 1] == '\'')) --end;
+      if (start == ci || end == ci + 1) continue;
+      const std::string left = t.substr(start, ci - start), right = t.substr(ci + 1, end - ci - 1);
+      if (lookup(left + right)) {
+        t[ci] = '\x1F';
+      } else if (lookup(left + "-" + right)) {
+        t[ci] = '-';
+      } else {
+        ++unresolved;
+      }
+    }
+  }
+  return unresolved;
+}
+
+TEST_F(FormatTest, ManyJoinMarksResolveAsOneSearchPerLookupWould) {
+  // Corpus prose in paragraphs of 40 words, every seventh long word split by
+  // a '^'; then the same paragraphs again, a third of them as they are (their
+  // words join), a third with a hyphen at the mark (the hyphen is restored)
+  // and a third left out (their marks stay).
+  const std::string prose = CorpusParagraph();
+  std::vector<std::string> plain;
+  std::string current;
+  int words = 0;
+  for (char c : prose) {
+    current.push_back(c);
+    if (c == ' ' && ++words % 40 == 0) {
+      plain.push_back(current);
+      current.clear();
+    }
+  }
+  auto mark = [](std::string text, char with) {
+    size_t pos = 0;
+    for (int w = 0; (pos = text.find(' ', pos)) != std::string::npos; ++pos, ++w) {
+      const size_t next = text.find(' ', pos + 1);
+      if (next != std::string::npos && next - pos >= 8 && w % 7 == 3) text.insert(pos + 4, 1, with);
+    }
+    return text;
+  };
+  std::vector<std::string> texts;
+  for (const std::string& t : plain) texts.push_back(mark(t, '^'));
+  for (size_t p = 0; p < plain.size(); ++p) {
+    if (p % 3 == 0) texts.push_back(plain[p]);
+    if (p % 3 == 1) texts.push_back(mark(plain[p], '-'));
+  }
+  // Last, after the index has been built: "бряка" stands whole in "зюк^бряка"
+  // only until its hyphen is restored.
+  for (const char16_t* t : {u"зюк^бряка", u"и зюк-бряка", u"бря^ка"}) texts.push_back(Dos(t));
+  Document expected;
+  for (const std::string& t : texts) {
+    doc.paragraphs.push_back(Narrow(t));
+    expected.paragraphs.push_back(Narrow(t));
+  }
+  const int unresolved = ReferenceResolve(expected);
+  ResolveJoinMarks(doc);
+  int joined = 0, restored = 0;
+  for (size_t i = 0; i < doc.paragraphs.size(); ++i) {
+    EXPECT_EQ(doc.paragraphs[i].narrowText, expected.paragraphs[i].narrowText) << i;
+    for (char c : doc.paragraphs[i].narrowText) joined += c == '\x1F';
+    if (i < plain.size()) {
+      restored += int(std::count(doc.paragraphs[i].narrowText.begin(), doc.paragraphs[i].narrowText.end(), '-') -
+                      std::count(texts[i].begin(), texts[i].end(), '-'));
+    }
+  }
+  EXPECT_GT(joined, 50);
+  EXPECT_GT(restored, 50);
+  EXPECT_GT(unresolved, 50);
+  EXPECT_EQ(UnresolvedJoinCount, unresolved);
+  EXPECT_EQ(doc.paragraphs.back().narrowText, Dos(u"бря^ка"));
 }
 
 // ---- Steps 7 and 8: indents from the options, the input layout and the page ----
