@@ -109,6 +109,7 @@ class Joining : public ::testing::Test {
 
   // Two lines joined into one paragraph (joining forced).
   static std::string Seam(const std::string& first, const std::string& second) {
+    ResetLineBuilderForFile();
     ConvertOptions.paragraphType = 1;
     Document doc = Read(std::vector<std::string>{first, second});
     JoinLines(doc);
@@ -158,6 +159,29 @@ TEST_F(Joining, WithoutSpellersEverySameScriptHyphenSeamIsMarked) {
   EXPECT_EQ(Seam("Санкт-", "Петербург"), "Санкт-Петербург");
   EXPECT_EQ(Seam("in-", "side"), "in^side");
   EXPECT_EQ(UnresolvedJoinCount, 3);
+}
+
+TEST_F(Joining, DamagedDictionaryLeavesTheSeamsToTheFormatter) {
+  const std::string dir = std::filesystem::temp_directory_path() / ("m4_cut_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir + "/ru.aff") << "SET UTF-8\n";
+  std::ofstream(dir + "/ru.dic") << "40000\nэкс";  // cut short in its first word
+  const std::pair<const char*, std::string> dictionaries[] = {{"missing", "/nonexistent/ru_RU"},
+                                                               {"truncated", dir + "/ru"}};
+  for (const auto& [name, path] : dictionaries) {
+    setenv("MULDO_SPELL_DICTIONARY_1049", path.c_str(), 1);
+    CreateSpellers();
+    RunSpellSelfTest();
+    EXPECT_EQ(RussianHyphenCheck, 0) << name;
+    UnresolvedJoinCount = 0;
+    EXPECT_EQ(Seam("пара-", "граф"), "пара^граф") << name;
+    EXPECT_EQ(Seam("кое-", "как"), "кое^как") << name;
+    EXPECT_EQ(UnresolvedJoinCount, 2) << name;
+    EXPECT_EQ(Seam("well-", "known"), "well-known") << name;  // English is unaffected
+  }
+  unsetenv("MULDO_SPELL_DICTIONARY_1049");
+  CreateSpellers();
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(Joining, MarksAroundTheSeamAreLeftOutOfTheWords) {
