@@ -97,25 +97,19 @@ void SpellEngine::Init(int languageId, const char* userDictionary, const char* e
   state = 0;
   if (languageId <= 0) return;
 
-  char engineBuffer[kPathSize] = "";
-  char mainBuffer[kPathSize] = "";
-  char userBuffer[kPathSize] = "";
   ctring key(kProofingToolsKey);
   key.Append(ctring("Spelling\\")).Append(ctring(lcid)).Append(ctring("\\Normal"));
 
-  auto take = [](const char* given, char* buffer, const char* key, const char* value) {
-    if (given) {
-      std::snprintf(buffer, kPathSize, "%s", given);
-    } else if (!ReadRegistryString(RegistryRoot::LocalMachine, key, value, buffer, kPathSize)) {
-      buffer[0] = '\0';
-    }
+  // A given path is taken whole; a registry value must fit the path buffer.
+  auto take = [](const char* given, const char* key, const char* value) {
+    if (given) return ctring(given);
+    char buffer[kPathSize];
+    if (!ReadRegistryString(RegistryRoot::LocalMachine, key, value, buffer, kPathSize)) return ctring();
+    return ctring(buffer);
   };
-  take(engine, engineBuffer, key.text, "Engine");
-  take(mainDictionary, mainBuffer, key.text, "Dictionary");
-  take(userDictionary, userBuffer, kProofingToolsKey, "Custom Dictionaries\\1");
-  enginePath = ctring(engineBuffer);
-  mainDictionaryPath = ctring(mainBuffer);
-  userDictionaryPath = ctring(userBuffer);
+  enginePath = take(engine, key.text, "Engine");
+  mainDictionaryPath = take(mainDictionary, key.text, "Dictionary");
+  userDictionaryPath = take(userDictionary, kProofingToolsKey, "Custom Dictionaries\\1");
 
   if (!library_.Load(enginePath.text)) return;  // state 0
   if (!library_.CanSpell()) {
