@@ -12,8 +12,12 @@ AudioOut::~AudioOut() {
 }
 
 void AudioOut::Open(int rate) {
+    std::lock_guard<std::mutex> guard(Lock_);
     if (Opened_ && rate == Rate_) return;
-    Close();
+    if (Opened_) {
+        audio_object_close(Device_);
+        Opened_ = false;
+    }
     if (Device_ == nullptr) {
         Device_ = create_audio_device_object(nullptr, "Tovik", "Speech");
         if (Device_ == nullptr) throw ESpeechError(SPERR_AUDIO_STOPPED, "no audio device");
@@ -38,10 +42,12 @@ void AudioOut::Drain() {
 }
 
 void AudioOut::Flush() {
+    std::lock_guard<std::mutex> guard(Lock_);
     if (Opened_) audio_object_flush(Device_);
 }
 
 void AudioOut::Close() {
+    std::lock_guard<std::mutex> guard(Lock_);
     if (Opened_) {
         audio_object_close(Device_);
         Opened_ = false;

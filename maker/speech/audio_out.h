@@ -1,9 +1,13 @@
 // The default audio device, through pcaudiolib (PulseAudio, ALSA and the
-// others it knows). Used from one thread at a time: the voice's worker.
+// others it knows). One thread (the voice's worker) opens, writes, drains
+// and closes; Flush may come from any thread, also while a Write blocks,
+// which it then ends.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 struct audio_object;
@@ -27,11 +31,11 @@ public:
     // Drops what has been written but not yet played.
     void Flush();
     void Close();
-    bool IsOpen() const { return Device_ != nullptr && Opened_; }
 
 private:
+    std::mutex Lock_;  // Open, Close and Flush
     audio_object* Device_ = nullptr;
-    bool Opened_ = false;
+    std::atomic<bool> Opened_{false};
     int Rate_ = 0;
 };
 

@@ -308,6 +308,8 @@ int32_t SpVoice::Skip(std::u16string_view type, int32_t count) {
     SkipTarget_ = target;
     if (!Speaking_) CurrentSentence_ = 0;
     Abort_ = true;
+    // cut off what the audio device still holds, and a write that waits for it
+    if (Speaking_ && item.Output == nullptr) Audio_->Flush();
     return target - from;
 }
 
@@ -341,11 +343,6 @@ void SpVoice::Worker() {
         item->Finished = true;
         item->Result = result;
         LastHResult_ = result;
-        if (Queue_.empty()) {
-            lock.unlock();
-            Audio_->Close();
-            lock.lock();
-        }
         Done_.notify_all();
     }
     // what is still queued is dropped
@@ -373,18 +370,37 @@ int32_t SpVoice::SpeakItem(Item& item) {
         }
     }
     bool writeFailed = false;
+    // to the audio device in pieces of 40 ms, so that a Skip is seen at once
+    auto play = [&](const int16_t* samples, size_t count) -> bool {
+        const size_t piece = static_cast<size_t>(rate) / 25;
+        while (count > 0) {
+            if (Abort_) return false;
+            size_t n = std::min(count, piece);
+            if (played == 0) started = std::chrono::steady_clock::now();
+            if (!Audio_->Write(samples, n)) {
+                writeFailed = true;
+                return false;
+            }
+            played += n;
+            samples += n;
+            count -= n;
+        }
+        return true;
+    };
     auto write = [&](const int16_t* samples, size_t count) -> bool {
         if (Abort_) return false;
-        bool ok;
-        if (toFile) {
-            ok = item.Output->Write(samples, count, rate);
-        } else {
-            if (played == 0) started = std::chrono::steady_clock::now();
-            ok = Audio_->Write(samples, count);
-            played += count;
-        }
-        if (!ok) writeFailed = true;
-        return ok;
+        if (!toFile) return play(samples, count);
+        if (item.Output->Write(samples, count, rate)) return true;
+        writeFailed = true;
+        return false;
+    };
+    // speech for the audio device is made first and played afterwards, so
+    // that the synthesiser is not held for the time of playing
+    std::vector<int16_t> speech;
+    auto collect = [&](const int16_t* samples, size_t count) -> bool {
+        if (Abort_) return false;
+        speech.insert(speech.end(), samples, samples + count);
+        return true;
     };
 
     size_t u = 0;
@@ -424,10 +440,13 @@ int32_t SpVoice::SpeakItem(Item& item) {
             PreparedText text = PrepareText(unit.Text, [&](const std::string& word) {
                 return engine.TextToPhonemes(voiceId, word, PhonemeSeparator);
             });
+            speech.clear();
             EspeakResult r = engine.Synthesize(voiceId, text.Utf8, ToEspeak(unit.State, item.BaseRate),
-                                               text.HasPhonemes, unit.EndsSentence, write);
+                                               text.HasPhonemes, unit.EndsSentence,
+                                               toFile ? EspeakSink(write) : EspeakSink(collect));
             if (r == EspeakResult::Failed) return E_FAIL;
             stopped = r == EspeakResult::Stopped;
+            if (!stopped && !toFile) stopped = !play(speech.data(), speech.size());
         }
         if (writeFailed) return toFile ? SPERR_STREAM_CLOSED : SPERR_AUDIO_STOPPED;
         if (!stopped) ++u;

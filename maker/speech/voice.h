@@ -161,7 +161,7 @@ private:
     std::shared_ptr<const SpObjectToken> Voice_;
     int32_t Rate_ = 0;
     std::shared_ptr<SpFileStream> Output_;
-    std::unique_ptr<AudioOut> Audio_;  // used by the worker only
+    std::unique_ptr<AudioOut> Audio_;  // opened by the worker, kept open; Skip may flush it
     std::thread Thread_;
 };
 

@@ -79,6 +79,7 @@ void SpFileStream::Open(const std::string& path, int mode, bool /*doEvents*/) {
         int err = errno;
         throw ESpeechError(ResultFromErrno(err), "cannot create " + path + ": " + std::strerror(err));
     }
+    std::setvbuf(f, nullptr, _IOFBF, 1 << 16);
     unsigned char header[HeaderSize];
     FileRate_ = SampleRateOfFormat(Format_.Type);
     MakeHeader(header, FileRate_, 0);
