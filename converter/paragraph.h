@@ -99,8 +99,8 @@ enum LineType : int {
   LINE_FOOTNOTE = 3,
 };
 
-// No UTF-16 unit below this one is box drawing (checked when the box-drawing
-// table is built), so the common characters take the short way in AppendChar.
+// The code-page tables map no UTF-16 unit below this one to a box-drawing
+// byte, so the common characters take the short way in AppendChar.
 constexpr char16_t kNoBoxDrawingBelow = 0x2000;
 
 // Adds one character to the current line; '\n' ends the line (EndLine).
