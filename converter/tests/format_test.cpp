@@ -536,6 +536,10 @@ TEST_F(FormatTest, FormatDocumentRunsTheStepsInOrder) {
   doc.paragraphs = {Paragraph(u"не\u00A0разрывать")};
   FormatDocument(doc);
   EXPECT_EQ(doc.paragraphs[0].narrowText, Dos(u"не") + "\xFF" + Dos(u"разрывать"));
+  ConvertOptions.removeNbsp = 1;
+  doc.paragraphs = {Paragraph(u"не\u00A0разрывать")};
+  FormatDocument(doc);
+  EXPECT_EQ(doc.paragraphs[0].narrowText, Dos(u"не разрывать"));
 }
 
 // ---- End to end: the built muldo on books of the corpus ----
