@@ -115,7 +115,8 @@ class LineWrapper {
     if (count > 0) B_.insert(static_cast<size_t>(pos), static_cast<size_t>(count), ' ');
   }
 
-  // Trailing non-breaking spaces of the word before the last one take no column.
+  // Non-breaking spaces that end the text just before the blank in front of
+  // wordStart take no column.
   void NbspDiscount() {
     const int cp = ConvertOptions.outputCodePage;
     for (int pos = wordStart_ - 2; pos > gapFloor_ && pos < N() && IsNbsp(static_cast<uint8_t>(B_[pos]), cp);
