@@ -8,14 +8,15 @@
 namespace muldo {
 
 uint8_t ReadBuffer[kReadBufferSize];
+ByteInputState ByteInput;
 
 namespace {
 
 std::FILE* InputFile = nullptr;
-std::size_t BufferFill = 0;
-std::size_t BufferPos = 0;
+std::size_t& BufferFill = ByteInput.fill;
+std::size_t& BufferPos = ByteInput.pos;
 int PushBackStack[kPushBackMax];
-int PushBackCount = 0;
+int& PushBackCount = ByteInput.pushBackCount;
 
 void ResetBuffers() {
   BufferFill = 0;
@@ -43,7 +44,7 @@ void CloseInput() {
 
 bool InputIsOpen() { return InputFile != nullptr; }
 
-int ReadByte() {
+int ReadByteSlow() {
   if (PushBackCount > 0) return PushBackStack[--PushBackCount];
   if (BufferPos >= BufferFill) {
     BufferPos = 0;

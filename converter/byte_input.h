@@ -23,10 +23,25 @@ void CloseInput();
 // True while an InputFile is open.
 bool InputIsOpen();
 
+// Position in ReadBuffer and the push-back count, kept here so that the common
+// case of ReadByte costs an array access.
+struct ByteInputState {
+  std::size_t fill = 0;
+  std::size_t pos = 0;
+  int pushBackCount = 0;
+};
+extern ByteInputState ByteInput;
+
+// ReadByte when the buffer is used up or values are pushed back.
+int ReadByteSlow();
+
 // Next input value: the top of the push-back stack, else the next byte (0..255),
 // refilling the buffer from the file; -1 at the end or on a read error (again on
 // every later call).
-int ReadByte();
+inline int ReadByte() {
+  if (ByteInput.pushBackCount == 0 && ByteInput.pos < ByteInput.fill) return ReadBuffer[ByteInput.pos++];
+  return ReadByteSlow();
+}
 // Pushes value back; beyond 256 pending values it is dropped.
 void UngetByte(int value);
 // Seeks the open file to its start and empties the buffer and the push-back stack.
