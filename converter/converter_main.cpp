@@ -18,6 +18,7 @@
 #include "format_document.h"
 #include "joining.h"
 #include "spell_engine.h"
+#include "rtf_reader.h"
 #include "txt_reader.h"
 
 namespace muldo {
@@ -100,10 +101,7 @@ void InstallSignalHandlers() {
 
 // The readers that have no implementation of their own yet report the
 // failure their reader gives for a file it cannot take.
-int ReadRtfFile(Document&) {
-  ConsoleWrite(kCannotOpen);
-  return 0;
-}
+int ReadRtfFile(Document& doc) { return ReadRtf(InputPath, doc); }
 
 int ReadDocFile(Document&) {
   ConsoleWrite(kNotAvailable);

@@ -1,0 +1,658 @@
+// The RTF reader. A table-driven parser: every control word is looked up in
+// the keyword table and stands for a character, opens a dropped destination,
+// sets a property or needs handling of its own. The character, paragraph,
+// section and document properties are saved at every "{" and restored at its
+// "}". Text goes to the line builder as structured lines, with format marks
+// and footnote marks among the characters.
+#include "rtf_reader.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <new>
+#include <string_view>
+#include <vector>
+
+#include "byte_input.h"
+#include "codepage.h"
+#include "console.h"
+#include "options.h"
+#include "rtf_keywords.h"
+#include "run_state.h"
+
+namespace muldo {
+
+int ImageCounter = 0;
+int RtfFootnoteDepth = 0;
+
+void RtfAppendChar(Document& doc, char16_t unit, int lineType) {
+  if (RtfFootnoteDepth != 0) {
+    AppendChar(*ParagraphStats.footnoteDocument, unit, LINE_FOOTNOTE);
+  } else {
+    AppendChar(doc, unit, lineType);
+  }
+}
+
+namespace {
+
+// RTF error numbers, shown as "ERR<n>".
+enum RtfError : int {
+  RTF_OK = 0,
+  RTF_STACK_UNDERFLOW = 1,   // a "}" with no open group
+  RTF_NO_MEMORY = 2,         // no memory for a group
+  RTF_UNMATCHED_BRACE = 3,   // groups still open at the end of the file
+  RTF_INVALID_HEX = 4,       // not a hex digit after \'
+  RTF_BAD_TABLE = 5,         // a table entry out of range
+  RTF_BAD_INPUT_STATE = 6,   // the input state is none of its values
+  RTF_END_OF_FILE = 7,       // the file ends inside a control word
+};
+
+enum RtfDestinationValue : int { RDS_NORMAL = 0, RDS_SKIP = 1 };
+enum RtfInputStateValue : int { RIS_NORMAL = 0, RIS_BINARY = 1, RIS_HEX = 2 };
+
+// Character properties.
+struct CHPBlock {
+  uint8_t bold = 0;
+  uint8_t underline = 0;
+  uint8_t italic = 0;
+  int32_t expndtw = 0;
+};
+
+// Section properties: kept, never used.
+struct SEPBlock {
+  int32_t cols = 0;
+  uint8_t sbk = 0;  // 0 none, 1 column, 2 even page, 3 odd page, 4 page
+  int32_t pgnx = 0;
+  int32_t pgny = 0;
+  uint8_t pgnFormat = 0;  // 0 decimal, 1 upper Roman, 2 lower Roman, 3 upper letter, 4 lower letter
+};
+
+// Document properties; all but uc go into the main Document.
+struct DOPBlock {
+  int32_t paperw = 0, paperh = 0, margl = 0, margt = 0, margr = 0, margb = 0;
+  int32_t pgnstart = 0;
+  uint8_t facingp = 0;
+  uint8_t landscape = 0;
+  int32_t uc = 0;  // fallback characters after each \u
+};
+
+// The format bytes of the last format mark.
+struct FormatBytes {
+  uint8_t bold = 0, underline = 0, italic = 0;
+  bool operator==(const FormatBytes&) const = default;
+};
+
+// What a "{" saves and its "}" restores.
+struct RtfGroupSave {
+  CHPBlock chp;
+  PAPBlock pap;
+  SEPBlock sep;
+  DOPBlock dop;
+  int destination;
+  int inputState;
+};
+
+// What a footnote saves of the main text while its own text is read.
+struct FootnoteSave {
+  int pendingEmptyLines = 0;
+  PAPBlock pap;
+  int lineFlags = 0;
+  FormatBytes lastFormat;
+};
+
+constexpr int kMaxKeywordLength = 29;
+constexpr int kFieldBufferSize = 256;
+
+// The reader's state: the current group's properties and everything else the
+// parse keeps from byte to byte.
+struct RtfReaderState {
+  CHPBlock CHP;
+  SEPBlock SEP;
+  DOPBlock DOP;
+  int RtfDestination = RDS_NORMAL;
+  int RtfInputState = RIS_NORMAL;
+  std::vector<RtfGroupSave> groups;  // the saves of the open groups, innermost last
+  int RtfGroupDepth = 0;
+
+  int RtfBinaryCount = 0;
+  int RtfLastParameter = 0;
+  bool RtfSkipUnknown = false;
+  int RtfUnicodeSkip = 0;
+  int RtfFieldDepth = 0;
+  char RtfFieldBuffer[kFieldBufferSize] = {};
+  int RtfFieldLength = 0;
+  FootnoteSave RtfFootnoteSave;
+  FormatBytes RtfLastFormat;
+  int RtfPrevChar = 0;
+  bool RtfGeometryTaken = false;
+  int hexValue = 0;
+  int hexDigitsLeft = 2;
+  Document* mainDocument = nullptr;
+};
+
+RtfReaderState R;
+
+// Group state as it is at program start; every file begins with it, so a
+// file given up on an error leaves nothing behind for the next one.
+void ResetGroupState() {
+  R.groups.clear();
+  R.RtfGroupDepth = 0;
+  R.CHP = CHPBlock{};
+  R.SEP = SEPBlock{};
+  R.DOP = DOPBlock{};
+  R.RtfDestination = RDS_NORMAL;
+  R.RtfInputState = RIS_NORMAL;
+  R.RtfSkipUnknown = false;
+  R.RtfBinaryCount = 0;
+  R.RtfLastParameter = 0;
+}
+
+// The symbol fonts of SYMBOL fields, in this order.
+enum SymbolFont : int { FONT_MARLETT, FONT_WEBDINGS, FONT_WINGDINGS, FONT_WINGDINGS2, FONT_WINGDINGS3, FONT_COUNT };
+
+struct SymbolEntry {
+  uint8_t code;
+  char16_t unit;
+};
+
+constexpr SymbolEntry kMarlettEntries[] = {
+    {48, 0x005F},  {51, 0x25C4},  {52, 0x25BA},  {53, 0x25B2},  {54, 0x25BC},  {55, 0x25BC},  {56, 0x25B8},
+    {57, 0x25BE},  {97, 0xF0D6},  {98, 0xF0D6},  {99, 0x250C},  {100, 0x2518}, {101, 0x250C}, {102, 0x2518},
+    {103, 0x220E}, {104, 0x2219}, {105, 0x25AA}, {110, 0x25AA}, {113, 0x2011}, {114, 0xF0B4}, {115, 0x003F},
+    {116, 0x25B2}, {117, 0x25BC}, {118, 0x2195}, {119, 0x25C2},
+};
+constexpr SymbolEntry kWebdingsEntries[] = {
+    {32, 0x00A0}, {48, 0x005F}, {51, 0x25C4}, {52, 0x25BA}, {53, 0x25B2},  {54, 0x25BC},
+    {60, 0x220E}, {61, 0x2022}, {97, 0xF0D6}, {114, 0xF0B4}, {115, 0x003F},
+};
+
+// Every code of a symbol font is "#" but for the characters that the font
+// shares with ordinary text.
+struct SymbolFontTables {
+  SymbolFontTables() {
+    for (auto& font : table) {
+      for (char16_t& unit : font) unit = u'#';
+    }
+    for (const SymbolEntry& e : kMarlettEntries) table[FONT_MARLETT][e.code] = e.unit;
+    for (const SymbolEntry& e : kWebdingsEntries) table[FONT_WEBDINGS][e.code] = e.unit;
+  }
+  char16_t table[FONT_COUNT][256];
+};
+
+const SymbolFontTables& SymbolTables() {
+  static const SymbolFontTables tables;
+  return tables;
+}
+
+bool IsAsciiLetter(int b) { return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z'); }
+bool IsDigit(int b) { return b >= '0' && b <= '9'; }
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+// An optional sign and the leading digits; no digits give 0. Held to the
+// range of an int.
+int DecimalValue(std::string_view text) {
+  std::size_t i = 0;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+  int64_t value = 0;
+  for (; i < text.size() && IsDigit(static_cast<unsigned char>(text[i])); ++i) {
+    if (value <= INT32_MAX) value = value * 10 + (text[i] - '0');
+  }
+  if (value > INT32_MAX) value = INT32_MAX;
+  return static_cast<int>(negative ? -value : value);
+}
+
+int RtfParseChar(int c, bool isUnicode);
+
+int RtfPrintChar(int c, bool isUnicode) {
+  Document& main = *R.mainDocument;
+  if (isUnicode) c = static_cast<char16_t>(c);  // one UTF-16 unit: \u-3913 is U+F0B7
+
+  // The page geometry is whatever the document properties say at the first character.
+  if (!R.RtfGeometryTaken) {
+    main.docFlags |= 1;
+    main.paperw = R.DOP.paperw;
+    main.paperh = R.DOP.paperh;
+    main.margl = R.DOP.margl;
+    main.margt = R.DOP.margt;
+    main.margr = R.DOP.margr;
+    main.margb = R.DOP.margb;
+    main.pgnstart = R.DOP.pgnstart;
+    main.facingp = R.DOP.facingp;
+    main.landscape = R.DOP.landscape;
+    R.RtfGeometryTaken = true;
+  }
+
+  const FormatBytes format{R.CHP.bold, R.CHP.underline, R.CHP.italic};
+  if (!(format == R.RtfLastFormat)) {
+    R.RtfLastFormat = format;
+    char16_t mark = MARK_FORMAT;
+    if (format.bold != 0) mark |= 1;
+    if (format.underline != 0) mark |= 2;
+    if (format.italic != 0) mark |= 4;
+    RtfAppendChar(main, mark, LINE_STRUCTURED);
+  }
+
+  // CR ends a line; LF ends one too, unless it follows a CR (a \par before
+  // the end of a footnote gives one line end, not two).
+  if (c == 13 || (c == 10 && R.RtfPrevChar != 13)) RtfAppendChar(main, u'\n', LINE_STRUCTURED);
+  if (c != 10 && c != 13) {
+    const char16_t unit =
+        isUnicode ? static_cast<char16_t>(c) : CharToUnicode(static_cast<uint8_t>(c), ParagraphStats.codePage);
+    RtfAppendChar(main, unit, LINE_STRUCTURED);
+  }
+  R.RtfPrevChar = c;
+  return RTF_OK;
+}
+
+int RtfSkipDestination() {
+  R.RtfDestination = RDS_SKIP;
+  return RTF_OK;
+}
+
+int RtfPushState() {
+  try {
+    R.groups.push_back(RtfGroupSave{R.CHP, PAP, R.SEP, R.DOP, R.RtfDestination, R.RtfInputState});
+  } catch (const std::bad_alloc&) {
+    return RTF_NO_MEMORY;
+  }
+  R.RtfInputState = RIS_NORMAL;
+  ++R.RtfGroupDepth;
+  return RTF_OK;
+}
+
+int RtfPopState() {
+  if (R.groups.empty()) return RTF_STACK_UNDERFLOW;
+  const RtfGroupSave& save = R.groups.back();
+  R.CHP = save.chp;
+  PAP = save.pap;
+  R.SEP = save.sep;
+  R.DOP = save.dop;
+  R.RtfDestination = save.destination;
+  R.RtfInputState = save.inputState;
+  R.groups.pop_back();
+  --R.RtfGroupDepth;
+  return RTF_OK;
+}
+
+void BeginFootnote() {
+  RtfPrintChar(MARK_FOOTNOTE, true);  // the reference in the main text
+  R.RtfFootnoteSave = FootnoteSave{Line.PendingEmptyLines, PAP, Line.LineFlags, R.RtfLastFormat};
+  Line.FootnoteStart = Line.count;
+  Line.PendingEmptyLines = 0;
+  Line.LineFlags = 0;
+  R.RtfLastFormat = FormatBytes{};
+  RtfPrintChar(MARK_FOOTNOTE, true);  // the first unit of the footnote's text
+  RtfFootnoteDepth = 1;
+}
+
+// At the "}" of the footnote's group: its last line ends, and the main line
+// goes on after its reference mark.
+void EndFootnote() {
+  RtfPrintChar(10, false);
+  Line.PendingEmptyLines = R.RtfFootnoteSave.pendingEmptyLines;
+  PAP = R.RtfFootnoteSave.pap;
+  Line.LineFlags = R.RtfFootnoteSave.lineFlags;
+  R.RtfLastFormat = R.RtfFootnoteSave.lastFormat;
+  Line.count = Line.FootnoteStart;
+}
+
+void PrintPicturePlaceholder() {
+  RtfPrintChar(10, false);
+  Line.PendingEmptyLines = 2;
+  ++ImageCounter;
+  char text[32];
+  const int length = std::snprintf(text, sizeof text, "[Image%03d]\n\n\n", ImageCounter);
+  for (int i = 0; i < length && i < static_cast<int>(sizeof text) - 1; ++i) {
+    RtfPrintChar(static_cast<unsigned char>(text[i]), false);
+  }
+}
+
+int RtfSpecialProperty(int number) {
+  switch (number) {
+    case IPROP_PARD:
+      PAP = PAPBlock{};
+      return RTF_OK;
+    case IPROP_PLAIN:
+      R.CHP = CHPBlock{};
+      return RTF_OK;
+    case IPROP_SECTD:
+      RtfPrintChar(10, false);
+      R.SEP = SEPBlock{};
+      return RTF_OK;
+    case IPROP_CELL:
+      if (ConvertOptions.outputToFile != 0 || ConvertOptions.tableMarks != 0) {
+        RtfPrintChar(' ', false);
+        RtfPrintChar('#', false);
+        TableSeen = 1;
+      }
+      RtfPrintChar(' ', false);
+      return RTF_OK;
+    case IPROP_FOOTNOTE:
+      if (RtfFootnoteDepth == 0) BeginFootnote();  // a footnote inside a footnote is ignored
+      return RTF_OK;
+    case IPROP_PICT:
+      PictureSeen = 1;
+      if (ConvertOptions.pictureInfo != 0) {
+        PrintPicturePlaceholder();
+      } else {
+        Line.PendingEmptyLines = 1;
+      }
+      R.RtfUnicodeSkip = 0;
+      return RtfSkipDestination();  // the picture data up to the end of the group
+    default:
+      return RTF_BAD_TABLE;
+  }
+}
+
+int RtfApplyProperty(int number, int value) {
+  if (R.RtfDestination != RDS_NORMAL) return RTF_OK;
+  const auto asByte = static_cast<uint8_t>(value);
+  switch (number) {
+    case IPROP_BOLD: R.CHP.bold = asByte; break;
+    case IPROP_ITALIC: R.CHP.italic = asByte; break;
+    case IPROP_UNDERLINE: R.CHP.underline = asByte; break;
+    case IPROP_EXPNDTW: R.CHP.expndtw = value; break;
+    case IPROP_LEFT_IND: PAP.li = value; break;
+    case IPROP_RIGHT_IND: PAP.ri = value; break;
+    case IPROP_FIRST_IND: PAP.fi = value; break;
+    case IPROP_SPACE_AFTER: PAP.sa = value; break;
+    case IPROP_SPACE_BEFORE: PAP.sb = value; break;
+    case IPROP_COLS: R.SEP.cols = value; break;
+    case IPROP_PGNX: R.SEP.pgnx = value; break;
+    case IPROP_PGNY: R.SEP.pgny = value; break;
+    case IPROP_XA_PAGE: R.DOP.paperw = value; break;
+    case IPROP_YA_PAGE: R.DOP.paperh = value; break;
+    case IPROP_XA_LEFT: R.DOP.margl = value; break;
+    case IPROP_XA_RIGHT: R.DOP.margr = value; break;
+    case IPROP_YA_TOP: R.DOP.margt = value; break;
+    case IPROP_YA_BOTTOM: R.DOP.margb = value; break;
+    case IPROP_PGN_START: R.DOP.pgnstart = value; break;
+    case IPROP_SBK: R.SEP.sbk = asByte; break;
+    case IPROP_PGN_FORMAT: R.SEP.pgnFormat = asByte; break;
+    case IPROP_FACING_P: R.DOP.facingp = asByte; break;
+    case IPROP_LANDSCAPE: R.DOP.landscape = asByte; break;
+    case IPROP_JUST: PAP.alignment = (PAP.alignment & ~0xFF) | asByte; break;
+    case IPROP_UC: R.DOP.uc = value; break;
+    default: return RtfSpecialProperty(number);
+  }
+  return RTF_OK;
+}
+
+int RtfSpecialKeyword(int number, int parameter) {
+  if (R.RtfDestination != RDS_NORMAL && number != IPFN_BIN) return RTF_OK;
+  switch (number) {
+    case IPFN_BIN:
+      R.RtfUnicodeSkip = 0;
+      R.RtfInputState = RIS_BINARY;
+      R.RtfBinaryCount = R.RtfLastParameter;
+      return RTF_OK;
+    case IPFN_HEX:
+      R.RtfInputState = RIS_HEX;
+      return RTF_OK;
+    case IPFN_SKIP_DEST:
+      R.RtfUnicodeSkip = 0;
+      R.RtfSkipUnknown = true;
+      return RTF_OK;
+    case IPFN_UNICODE: {
+      const int e = RtfParseChar(parameter, true);
+      R.RtfUnicodeSkip = R.DOP.uc;
+      return e;
+    }
+    case IPFN_FLDINST:
+      // An instruction inside another one continues the outer one.
+      if (R.RtfFieldDepth == 0) {
+        R.RtfFieldDepth = 1;
+        R.RtfFieldLength = 0;
+      }
+      return RTF_OK;
+    default:
+      return RTF_BAD_TABLE;
+  }
+}
+
+int RtfTranslateKeyword(std::string_view keyword, int parameter, bool hasParameter) {
+  const RtfKeyword* row = FindRtfKeyword(keyword);
+  if (row == nullptr) {
+    // Unknown words do nothing; after \* their whole group is dropped.
+    if (R.RtfSkipUnknown) R.RtfDestination = RDS_SKIP;
+    R.RtfSkipUnknown = false;
+    return RTF_OK;
+  }
+  R.RtfSkipUnknown = false;
+  switch (row->kind) {
+    case KWD_CHAR:
+      return RtfParseChar(row->index, false);
+    case KWD_DESTINATION:
+      R.RtfUnicodeSkip = 0;
+      return RtfSkipDestination();
+    case KWD_PROPERTY:
+      R.RtfUnicodeSkip = 0;
+      return RtfApplyProperty(row->index, (row->useDefault != 0 || !hasParameter) ? row->defaultValue : parameter);
+    case KWD_SPECIAL:
+      return RtfSpecialKeyword(row->index, hasParameter ? parameter : 0);
+  }
+  return RTF_BAD_TABLE;
+}
+
+// After a backslash: a control symbol (one byte that is not a letter) or a
+// control word of letters with an optional signed number; a blank after a
+// control word belongs to it.
+int RtfParseKeyword() {
+  int ch = ReadByte();
+  if (ch < 0) return RTF_END_OF_FILE;
+  if (!IsAsciiLetter(ch)) {
+    const char symbol = static_cast<char>(ch);
+    return RtfTranslateKeyword(std::string_view(&symbol, 1), 0, false);
+  }
+  // Longer words than the longest one held are unknown anyway: their extra
+  // letters are read and passed over.
+  char keyword[kMaxKeywordLength];
+  int length = 0;
+  while (IsAsciiLetter(ch)) {
+    if (length < kMaxKeywordLength) keyword[length++] = static_cast<char>(ch);
+    ch = ReadByte();
+  }
+  bool negative = false;
+  if (ch == '-') {
+    negative = true;
+    ch = ReadByte();
+    if (ch < 0) return RTF_END_OF_FILE;
+  }
+  bool hasParameter = false;
+  int parameter = 0;
+  if (IsDigit(ch)) {
+    hasParameter = true;
+    int64_t value = 0;
+    while (IsDigit(ch)) {
+      if (value <= INT32_MAX) value = value * 10 + (ch - '0');
+      ch = ReadByte();
+    }
+    if (value > INT32_MAX) value = INT32_MAX;
+    parameter = static_cast<int>(negative ? -value : value);
+    R.RtfLastParameter = parameter;
+  }
+  if (ch >= 0 && ch != ' ') UngetByte(ch);
+  return RtfTranslateKeyword(std::string_view(keyword, static_cast<std::size_t>(length)), parameter, hasParameter);
+}
+
+int RtfParseChar(int c, bool isUnicode) {
+  if (R.RtfInputState == RIS_BINARY) {
+    // The byte being handled is still part of the binary data.
+    if (R.RtfBinaryCount <= 1) {
+      R.RtfBinaryCount = 0;
+      R.RtfInputState = RIS_NORMAL;
+    } else {
+      --R.RtfBinaryCount;
+    }
+  }
+  if (R.RtfDestination != RDS_NORMAL) return RTF_OK;
+  if (R.RtfUnicodeSkip > 0) {  // a fallback character of the last \u
+    --R.RtfUnicodeSkip;
+    return RTF_OK;
+  }
+  if (R.RtfFieldDepth != 0) {
+    if (R.RtfFieldLength < kFieldBufferSize - 1) R.RtfFieldBuffer[R.RtfFieldLength++] = static_cast<char>(c & 0xFF);
+    return RTF_OK;
+  }
+  return RtfPrintChar(c, isUnicode);
+}
+
+// The instruction of a field that has just ended. Only SYMBOL fields give a
+// character: SYMBOL <code> \f "<font>" and further switches.
+void RtfInterpretField() {
+  const std::string_view instruction(R.RtfFieldBuffer, static_cast<std::size_t>(R.RtfFieldLength));
+  std::string_view tokens[5];
+  int count = 0;
+  std::size_t pos = 0;
+  while (count < 5) {
+    while (pos < instruction.size() && instruction[pos] == ' ') ++pos;
+    if (pos >= instruction.size()) break;
+    const std::size_t end = instruction.find(' ', pos);
+    const std::size_t stop = end == std::string_view::npos ? instruction.size() : end;
+    tokens[count++] = instruction.substr(pos, stop - pos);
+    pos = stop;
+  }
+  if (count < 2 || tokens[0] != "SYMBOL") return;
+  int code = DecimalValue(tokens[1]);
+  if (code > 255 || code < 0) code = 0;
+  if (count < 4 || !EqualsNoCase(tokens[2], "\\f")) return;
+
+  const std::string_view font = tokens[3];
+  const SymbolFontTables& tables = SymbolTables();
+  char16_t unit;
+  if (EqualsNoCase(font, "\"Marlett\"")) {
+    unit = tables.table[FONT_MARLETT][code];
+  } else if (EqualsNoCase(font, "\"Symbol\"")) {
+    unit = static_cast<char16_t>(0xF000 + code);
+  } else if (EqualsNoCase(font, "\"Webdings\"")) {
+    unit = tables.table[FONT_WEBDINGS][code];
+  } else if (EqualsNoCase(font, "\"Wingdings\"")) {
+    unit = tables.table[FONT_WINGDINGS][code];
+  } else if (EqualsNoCase(font, "\"Wingdings")) {  // "Wingdings 2" or "Wingdings 3"
+    if (count < 5) return;
+    if (tokens[4] == "2\"") {
+      unit = tables.table[FONT_WINGDINGS2][code];
+    } else if (tokens[4] == "3\"") {
+      unit = tables.table[FONT_WINGDINGS3][code];
+    } else {
+      unit = u'#';
+    }
+  } else {
+    unit = CharToUnicode(static_cast<uint8_t>(code), WIN);
+  }
+  RtfPrintChar(unit, true);
+}
+
+int RtfParse() {
+  Document& main = *R.mainDocument;
+  R.RtfFieldDepth = 0;
+  RtfFootnoteDepth = 0;
+  ImageCounter = 0;
+  Line.count = 0;
+  R.RtfPrevChar = 0;
+  R.RtfFieldLength = 0;
+  Line.LastLineLoneHash = false;
+  R.RtfLastFormat = FormatBytes{};
+  R.DOP.uc = 1;
+  R.RtfUnicodeSkip = 0;
+  R.hexValue = 0;
+  R.hexDigitsLeft = 2;
+
+  for (int ch = ReadByte(); ch >= 0; ch = ReadByte()) {
+    if (R.RtfGroupDepth < 0) return RTF_STACK_UNDERFLOW;
+    int e = RTF_OK;
+    if (R.RtfInputState == RIS_BINARY) {
+      e = RtfParseChar(ch, false);
+    } else if (ch == 10 || ch == 13) {
+      continue;
+    } else if (ch == '\\') {
+      e = RtfParseKeyword();
+    } else if (ch == '{') {
+      if (RtfFootnoteDepth != 0) ++RtfFootnoteDepth;
+      e = RtfPushState();
+      if (R.RtfFieldDepth != 0) ++R.RtfFieldDepth;
+      R.RtfUnicodeSkip = 0;
+    } else if (ch == '}') {
+      if (RtfFootnoteDepth == 1) EndFootnote();
+      if (RtfFootnoteDepth != 0) --RtfFootnoteDepth;
+      e = RtfPopState();
+      if (e == RTF_OK && R.RtfFieldDepth != 0 && --R.RtfFieldDepth == 0) RtfInterpretField();
+      R.RtfUnicodeSkip = 0;
+    } else if (R.RtfInputState == RIS_NORMAL) {
+      e = RtfParseChar(ch, false);
+    } else if (R.RtfInputState == RIS_HEX) {
+      int digit;
+      if (ch >= '0' && ch <= '9') {
+        digit = ch - '0';
+      } else if (ch >= 'a' && ch <= 'f') {
+        digit = ch - 'a' + 10;
+      } else if (ch >= 'A' && ch <= 'F') {
+        digit = ch - 'A' + 10;
+      } else {
+        return RTF_INVALID_HEX;
+      }
+      R.hexValue = R.hexValue * 16 + digit;
+      if (--R.hexDigitsLeft == 0) {
+        const int value = R.hexValue;
+        R.hexValue = 0;
+        R.hexDigitsLeft = 2;
+        R.RtfInputState = RIS_NORMAL;
+        e = RtfParseChar(value, false);
+      }
+    } else {
+      return RTF_BAD_INPUT_STATE;
+    }
+    if (e != RTF_OK) return e;
+  }
+  if (R.RtfGroupDepth < 0) return RTF_STACK_UNDERFLOW;
+  if (R.RtfGroupDepth > 0) return RTF_UNMATCHED_BRACE;
+
+  // The text after the last paragraph end is the last paragraph of the main
+  // text, so it comes before the footnotes.
+  EndLine(main, LINE_STRUCTURED);
+  const std::vector<Abzac>& footnotes = ParagraphStats.footnoteDocument->paragraphs;
+  main.paragraphs.insert(main.paragraphs.end(), footnotes.begin(), footnotes.end());
+  return RTF_OK;
+}
+
+}  // namespace
+
+int ReadRtf(const std::string& path, Document& mainDocument) {
+  if (!OpenInput(path)) {
+    ConsoleWrite("\n     ОШИБКА: Файл не открывается !\n");
+    return 0;
+  }
+  RewindInput();
+  R.RtfGeometryTaken = false;
+  ParagraphStats.codePage = WIN;
+  ResetGroupState();
+  R.mainDocument = &mainDocument;
+  Document spareFootnotes;
+  if (ParagraphStats.footnoteDocument == nullptr) ParagraphStats.footnoteDocument = &spareFootnotes;
+
+  int result = 0;
+  const int e = RtfParse();
+  if (e != RTF_OK) {
+    char message[80];
+    std::snprintf(message, sizeof message, "\n     ОШИБКА: Неверный RTF файл (ERR%d) !\n", e);
+    ConsoleWrite(message);
+  } else {
+    result = 1;
+  }
+  CloseInput();
+  R.mainDocument = nullptr;
+  if (ParagraphStats.footnoteDocument == &spareFootnotes) ParagraphStats.footnoteDocument = nullptr;
+  return result;
+}
+
+}  // namespace muldo

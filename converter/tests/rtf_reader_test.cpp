@@ -1,0 +1,531 @@
+// The RTF reader: keywords, characters, groups and destinations, format
+// marks, paragraph and page properties, tables, pictures, fields, footnotes,
+// errors, files that LibreOffice writes, and whole runs of the program.
+#include "rtf_reader.h"
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "console.h"
+#include "options.h"
+#include "paragraph.h"
+#include "rtf_keywords.h"
+#include "run_state.h"
+
+extern char** environ;
+
+namespace muldo {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kFixtures = std::string(TEST_SOURCE_DIR) + "/converter/tests/fixtures/rtf";
+
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteFile(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
+
+// UTF-8 to UTF-16 (the texts of these tests need no surrogates).
+std::u16string Utf16(const std::string& utf8) {
+  std::u16string out;
+  for (size_t i = 0; i < utf8.size();) {
+    const auto b = static_cast<unsigned char>(utf8[i]);
+    if (b < 0x80) {
+      out += static_cast<char16_t>(b);
+      i += 1;
+    } else if ((b & 0xE0) == 0xC0) {
+      out += static_cast<char16_t>(((b & 0x1F) << 6) | (utf8[i + 1] & 0x3F));
+      i += 2;
+    } else {
+      out += static_cast<char16_t>(((b & 0x0F) << 12) | ((utf8[i + 1] & 0x3F) << 6) | (utf8[i + 2] & 0x3F));
+      i += 3;
+    }
+  }
+  return out;
+}
+
+std::u16string WithoutFormatMarks(const std::u16string& s) {
+  std::u16string out;
+  for (char16_t c : s) {
+    if ((c & 0xFFF0) != MARK_FORMAT) out += c;
+  }
+  return out;
+}
+
+class RtfReader : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("muldo_rtf_" + std::to_string(::getpid()) + "_" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    SetConsoleCodeSet(kConsoleUtf8);
+    SetDefaultOptions(ConvertOptions);
+  }
+  void TearDown() override {
+    fs::remove_all(dir_);
+    ParagraphStats.mainDocument = nullptr;
+    ParagraphStats.footnoteDocument = nullptr;
+  }
+
+  // Reads rtf as one file of a run: the per-file state reset, then the reader;
+  // the console output goes to message_.
+  int Read(const std::string& rtf) {
+    const fs::path path = dir_ / "book.rtf";
+    WriteFile(path, rtf);
+    return ReadPath(path.string());
+  }
+  int ReadPath(const std::string& path) {
+    ResetPerFileState(main_, footnotes_);
+    ::testing::internal::CaptureStdout();
+    const int result = ReadRtf(path, main_);
+    ConsoleFlush();
+    message_ = ::testing::internal::GetCapturedStdout();
+    return result;
+  }
+  // The text of every paragraph of the main Document.
+  std::vector<std::u16string> Texts() const {
+    std::vector<std::u16string> texts;
+    for (const Abzac& a : main_.paragraphs) texts.push_back(a.wideText);
+    return texts;
+  }
+  std::u16string FirstText() const { return main_.paragraphs.empty() ? u"<none>" : main_.paragraphs[0].wideText; }
+
+  fs::path dir_;
+  Document main_, footnotes_;
+  std::string message_;
+};
+
+using TextList = std::vector<std::u16string>;
+
+TEST(RtfKeywords, TheTableIsSortedAndEveryRowIsFound) {
+  ASSERT_EQ(kRtfKeywordCount, 98);
+  for (int i = 0; i < kRtfKeywordCount; ++i) {
+    const RtfKeyword& row = RtfKeywordTable[i];
+    if (i > 0) {
+      // Byte order, as unsigned bytes.
+      const std::string_view a = RtfKeywordTable[i - 1].keyword, b = row.keyword;
+      EXPECT_TRUE(std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                               [](char x, char y) { return uint8_t(x) < uint8_t(y); }))
+          << a << " before " << b;
+    }
+    EXPECT_EQ(FindRtfKeyword(row.keyword), &row) << row.keyword;
+  }
+  for (const char* unknown : {"", "ulnone", "pa", "parx", "B", "Par", "\x80", "zzz", "fldrslt", "chftn"}) {
+    EXPECT_EQ(FindRtfKeyword(unknown), nullptr) << unknown;
+  }
+  const RtfKeyword* pgnstart = FindRtfKeyword("pgnstart");
+  ASSERT_NE(pgnstart, nullptr);
+  EXPECT_EQ(pgnstart->useDefault, 1);
+  EXPECT_EQ(FindRtfKeyword("\\")->index, 92);
+  EXPECT_EQ(FindRtfKeyword("\n")->index, 13);
+}
+
+TEST_F(RtfReader, OneGroupGivesOneStructuredParagraph) {
+  ASSERT_EQ(Read("{\\rtf1 Hello}"), 1);
+  EXPECT_EQ(message_, "");
+  ASSERT_EQ(Texts(), TextList{u"Hello"});
+  EXPECT_EQ(main_.paragraphs[0].abzacFlags, ABZ_STRUCTURED);
+  EXPECT_EQ(ParagraphStats.codePage, 1);
+}
+
+TEST_F(RtfReader, BrokenFilesGiveTheirErrorNumber) {
+  const struct {
+    const char* rtf;
+    int error;
+  } cases[] = {
+      {"{\\rtf1 a}}", 1},        {"}", 1},
+      {"{\\rtf1 a", 3},          {"{\\rtf1 {\\b a}", 3},
+      {"{\\rtf1 \\'zz}", 4},     {"{\\rtf1 \\'4", 3},
+      {"{\\rtf1 a\\", 7},        {"{\\rtf1 \\li-", 7},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Read(c.rtf), 0) << c.rtf;
+    EXPECT_EQ(message_, "\n     ОШИБКА: Неверный RTF файл (ERR" + std::to_string(c.error) + ") !\n") << c.rtf;
+  }
+}
+
+TEST_F(RtfReader, AFileThatCannotBeOpened) {
+  EXPECT_EQ(ReadPath((dir_ / "missing.rtf").string()), 0);
+  EXPECT_EQ(message_, "\n     ОШИБКА: Файл не открывается !\n");
+}
+
+TEST_F(RtfReader, AFileAfterABrokenOneStartsAfresh) {
+  ASSERT_EQ(Read("{\\rtf1 {\\*\\unknown {\\b\\qc hidden"), 0);
+  ASSERT_EQ(Read("{\\rtf1 text}"), 1);
+  ASSERT_EQ(Texts(), TextList{u"text"});
+  EXPECT_EQ(main_.paragraphs[0].alignment, ALIGN_LEFT);
+}
+
+TEST_F(RtfReader, CharactersEscapesAndUnicode) {
+  const struct {
+    const char* rtf;
+    std::u16string text;
+  } cases[] = {
+      {"{\\rtf1 \\'e0\\'C0\\'80}", u"аАЂ"},
+      {"{\\rtf1 \\u1040?b}", u"Аb"},
+      {"{\\rtf1 {\\uc0\\u1040}?}", u"А?"},
+      {"{\\rtf1 \\uc2\\u1040 ab c}", u"А c"},
+      {"{\\rtf1 \\u-3913?}", u"\xF0B7"},
+      {"{\\rtf1 \\u1040\\'3fb}", u"Аb"},
+      {"{\\rtf1 \\u1040{b}}", u"Аb"},
+      {"{\\rtf1 \\u1040}", u"А"},
+      {"{\\rtf1 \\u1040\\par b}", u"Аb"},  // the line end is the fallback
+      {"{\\rtf1 a\\~b\\_c\\emdash\\endash\\lquote\\rquote\\ldblquote\\rdblquote\\bullet\\tab d}",
+       u"a\u00A0b\u001Ec\u2014\u2013\u2018\u2019\u00AB\u00BB\u2022 d"},
+      {"{\\rtf1 \\{\\}\\\\\\emspace\\enspace x}", u"{}\\  x"},
+      {"{\\rtf1 a\r\nb\rc\nd}", u"abcd"},
+      {"{\\rtf1 \\\xE0x\\-y\\:z}", u"xyz"},  // control symbols that are not in the table
+      {"{\\rtf1 {\\*\\unknownword text}x}", u"x"},
+      {"{\\rtf1 {\\unknownword text}}", u"text"},
+      {"{\\rtf1 {\\fonttbl{\\f0 Times;}}{\\info{\\title T}}{\\*\\generator G;}x}", u"x"},
+      {"{\\rtf1 {\\*\\blob\\bin3 {}\\}x}", u"x"},  // binary data may hold braces
+      {"{\\rtf1 \\abcdefghijklmnopqrstuvwxyzabcdefgh12345678901234567890123 x}", u"x"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(Read(c.rtf), 1) << c.rtf << message_;
+    EXPECT_EQ(FirstText(), c.text) << c.rtf;
+  }
+}
+
+TEST_F(RtfReader, LineEnds) {
+  ASSERT_EQ(Read("{\\rtf1 a\\par\\par b\\line c\\\nd\\\r\ne\\row f}"), 1);
+  EXPECT_EQ(Texts(), (TextList{u"a", u"b", u"c", u"d", u"e", u"f"}));
+  EXPECT_EQ(main_.paragraphs[1].emptyBefore, 1);
+  EXPECT_EQ(main_.paragraphs[2].emptyBefore, 0);
+  // \sectd ends the line, even an empty one.
+  ASSERT_EQ(Read("{\\rtf1 \\sectd a\\sectd b}"), 1);
+  EXPECT_EQ(Texts(), (TextList{u"a", u"b"}));
+  EXPECT_EQ(main_.paragraphs[0].emptyBefore, 1);
+}
+
+TEST_F(RtfReader, FormatMarksFollowTheCharacterProperties) {
+  const struct {
+    const char* rtf;
+    std::u16string text;
+  } cases[] = {
+      {"{\\rtf1 \\b x\\b0 y}", u"\x8001x\x8000y"},
+      {"{\\rtf1 x{\\i}y{\\b\\i\\ul z}}", u"xy\x8007z"},  // no mark without a character after it
+      {"{\\rtf1 \\b2 x\\b256 y}", u"\x8001x\x8000y"},  // a byte store keeps the low 8 bits
+      {"{\\rtf1 \\ul x\\ulnone y\\plain z}", u"\x8002xy\x8000z"},
+      {"{\\rtf1 {\\i x}y}", u"\x8004x\x8000y"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(Read(c.rtf), 1) << c.rtf;
+    EXPECT_EQ(FirstText(), c.text) << c.rtf;
+  }
+}
+
+TEST_F(RtfReader, ParagraphPropertiesGoIntoTheParagraphsAndAreRestoredByGroups) {
+  ASSERT_EQ(Read("{\\rtf1 \\li720\\ri360\\fi-360\\sb120\\sa240\\qc A\\par\\pard B\\par"
+                 "{\\qr C\\par}D\\qj\\par\\ql E\\par}"),
+            1);
+  ASSERT_EQ(main_.paragraphs.size(), 5u);
+  const Abzac& a = main_.paragraphs[0];
+  EXPECT_EQ(a.li, 720);
+  EXPECT_EQ(a.ri, 360);
+  EXPECT_EQ(a.fi, -360);
+  EXPECT_EQ(a.sb, 120);
+  EXPECT_EQ(a.sa, 240);
+  EXPECT_EQ(a.alignment, ALIGN_CENTRE);
+  const Abzac& b = main_.paragraphs[1];
+  EXPECT_EQ(b.li + b.ri + b.fi + b.sb + b.sa + b.alignment, 0);
+  EXPECT_EQ(main_.paragraphs[2].alignment, ALIGN_RIGHT);
+  EXPECT_EQ(main_.paragraphs[3].alignment, ALIGN_JUSTIFY);
+  EXPECT_EQ(main_.paragraphs[4].alignment, ALIGN_LEFT);
+}
+
+TEST_F(RtfReader, PageGeometryIsTakenAtTheFirstCharacter) {
+  ASSERT_EQ(Read("{\\rtf1 \\paperw11906\\paperh16838\\margl1134\\margr567\\margt1000\\margb900"
+                 "\\pgnstart5\\landscape0\\facingp x\\paperw5000 y}"),
+            1);
+  EXPECT_EQ(main_.docFlags & 1, 1);
+  EXPECT_EQ(main_.paperw, 11906);
+  EXPECT_EQ(main_.paperh, 16838);
+  EXPECT_EQ(main_.margl, 1134);
+  EXPECT_EQ(main_.margr, 567);
+  EXPECT_EQ(main_.margt, 1000);
+  EXPECT_EQ(main_.margb, 900);
+  EXPECT_EQ(main_.pgnstart, 1);   // the row's default, whatever the number
+  EXPECT_EQ(main_.landscape, 1);  // likewise
+  EXPECT_EQ(main_.facingp, 1);
+
+  ASSERT_EQ(Read("{\\rtf1 \\paperw\\margl x}"), 1);
+  EXPECT_EQ(main_.paperw, 12240);
+  EXPECT_EQ(main_.margl, 1800);
+  EXPECT_EQ(main_.paperh, 0);
+
+  // \sectd prints a line end, so the page width after it comes too late.
+  ASSERT_EQ(Read("{\\rtf1 \\sectd\\paperw5000 x}"), 1);
+  EXPECT_EQ(main_.docFlags & 1, 1);
+  EXPECT_EQ(main_.paperw, 0);
+}
+
+TEST_F(RtfReader, TableCellsGiveHashMarksInFileOutputOrWithTheOption) {
+  const struct {
+    int outputToFile;
+    uint8_t tableMarks;
+    std::u16string text;
+    uint8_t tableSeen;
+  } cases[] = {
+      {1, 0, u"A # B #", 1},
+      {0, 1, u"A # B #", 1},
+      {0, 0, u"A B", 0},
+  };
+  for (const auto& c : cases) {
+    ConvertOptions.outputToFile = c.outputToFile;
+    ConvertOptions.tableMarks = c.tableMarks;
+    ASSERT_EQ(Read("{\\rtf1 A\\cell B\\cell\\row C}"), 1);
+    EXPECT_EQ(Texts(), (TextList{c.text, u"C"})) << c.outputToFile << int(c.tableMarks);
+    EXPECT_EQ(TableSeen, c.tableSeen);
+  }
+}
+
+TEST_F(RtfReader, PicturesBecomeNumberedPlaceholders) {
+  const std::string rtf = "{\\rtf1 a{\\pict\\pngblip 89504e47}b{\\pict\\bin2 }}}c}";
+  ASSERT_EQ(Read(rtf), 1);
+  EXPECT_EQ(PictureSeen, 1);
+  ASSERT_EQ(Texts(), (TextList{u"a", u"[Image001]", u"b", u"[Image002]", u"c"}));
+  EXPECT_EQ(main_.paragraphs[1].emptyBefore, 2);
+  EXPECT_EQ(main_.paragraphs[2].emptyBefore, 2);
+  // Every file counts from 1.
+  ASSERT_EQ(Read(rtf), 1);
+  EXPECT_EQ(main_.paragraphs[1].wideText, u"[Image001]");
+
+  // Without placeholders the text runs on, with an empty line before it.
+  ConvertOptions.pictureInfo = 0;
+  ASSERT_EQ(Read(rtf), 1);
+  EXPECT_EQ(PictureSeen, 1);
+  ASSERT_EQ(Texts(), TextList{u"abc"});
+  EXPECT_EQ(main_.paragraphs[0].emptyBefore, 1);
+}
+
+TEST_F(RtfReader, APictureWrittenTwiceCountsOnce) {
+  ASSERT_EQ(Read("{\\rtf1 {\\*\\shppict{\\pict 00}}{\\nonshppict{\\pict 00}}x}"), 1);
+  EXPECT_EQ(Texts(), (TextList{u"[Image001]", u"x"}));
+  ASSERT_EQ(Read("{\\rtf1 {\\*\\shppict{\\pict 00}}x}"), 1);
+  EXPECT_EQ(PictureSeen, 0);
+  EXPECT_EQ(Texts(), TextList{u"x"});
+}
+
+TEST_F(RtfReader, SymbolFieldsAndOtherFields) {
+  const auto field = [](const std::string& instruction, const std::string& result = "x") {
+    return "{\\rtf1 {\\field{\\*\\fldinst " + instruction + "}{\\fldrslt " + result + "}}}";
+  };
+  const std::string longTail(300, 'z');
+  const struct {
+    std::string rtf;
+    std::u16string text;
+  } cases[] = {
+      {field("SYMBOL 183 \\\\f \"Symbol\" \\\\s 10"), u"\xF0B7x"},
+      {field("SYMBOL 300 \\\\f \"Symbol\""), u"\xF000x"},
+      {field("SYMBOL  51  \\\\F  \"MARLETT\""), u"\x25C4x"},
+      {field("SYMBOL 61 \\\\f \"Webdings\""), u"\x2022x"},
+      {field("SYMBOL 62 \\\\f \"Webdings\""), u"#x"},
+      {field("SYMBOL 65 \\\\f \"Wingdings\""), u"#x"},
+      {field("SYMBOL 65 \\\\f \"Wingdings 2\""), u"#x"},
+      {field("SYMBOL 65 \\\\f \"Wingdings"), u"x"},  // a two-word name without its second word
+      {field("SYMBOL 192 \\\\f \"Arial\""), u"Аx"},
+      {field("SYMBOL 65 \\\\f \"Arial\" " + longTail), u"Ax"},
+      {field("{SYMBOL 65 }{\\\\f \"Arial\"}"), u"Ax"},  // groups inside the instruction
+      {field("SYMBOL 65"), u"x"},
+      {field("SYMBOL 65 \\\\h \"Arial\""), u"x"},
+      {field("symbol 65 \\\\f \"Arial\""), u"x"},
+      {field("HYPERLINK \"http://example.org\"", "link"), u"link"},
+      {field("PAGE", "7"), u"7"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(Read(c.rtf), 1) << c.rtf;
+    EXPECT_EQ(FirstText(), c.text) << c.rtf;
+  }
+}
+
+TEST_F(RtfReader, FootnotesFollowTheMainTextAndTheMainLineGoesOn) {
+  ASSERT_EQ(Read("{\\rtf1 \\li720\\b Main\\b0{\\super\\chftn}{\\footnote\\pard\\plain\\chftn Note\\par two.}"
+                 " goes on.\\par Second.}"),
+            1);
+  ASSERT_EQ(main_.paragraphs.size(), 4u);
+  const Abzac& first = main_.paragraphs[0];
+  EXPECT_EQ(first.wideText, u"\x8001Main\x8000\x8011 goes on.");
+  EXPECT_EQ(first.li, 720);  // the footnote's \pard stays inside it
+  EXPECT_EQ(first.abzacFlags, ABZ_STRUCTURED);
+  EXPECT_EQ(main_.paragraphs[1].wideText, u"Second.");
+  EXPECT_EQ(main_.paragraphs[2].wideText, u"\x8011Note");
+  EXPECT_EQ(main_.paragraphs[3].wideText, u"two.");
+  for (int i : {2, 3}) {
+    EXPECT_EQ(main_.paragraphs[i].abzacFlags, ABZ_STRUCTURED | ABZ_FOOTNOTE) << i;
+    EXPECT_EQ(main_.paragraphs[i].li, 0) << i;
+  }
+  EXPECT_EQ(footnotes_.paragraphs.size(), 2u);
+
+  // A \par at the end of the footnote gives no empty footnote line; a
+  // footnote inside a footnote is ignored; \* before \footnote changes nothing.
+  ASSERT_EQ(Read("{\\rtf1 a{\\*\\footnote n{\\footnote m}\\par}b\\par c{\\footnote o}}"), 1);
+  EXPECT_EQ(Texts(), (TextList{u"a\x8011" u"b", u"c\x8011", u"\x8011nm", u"\x8011o"}));
+  EXPECT_EQ(main_.paragraphs[3].emptyBefore, 0);
+}
+
+TEST_F(RtfReader, ALibreOfficeBookReadsAsItsText) {
+  ASSERT_EQ(ReadPath(kFixtures + "/shinel_libreoffice.rtf"), 1);
+  // The fixture is lines 1-4 and 14-20 of the corpus text, saved as RTF by LibreOffice Writer.
+  std::vector<std::u16string> expected;
+  std::ifstream in(TEST_CORPUS_DIR "/gogol_shinel.txt");
+  std::string line;
+  for (int n = 1; std::getline(in, line) && n <= 20; ++n) {
+    if (n > 4 && n < 14) continue;
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\r')) line.pop_back();
+    if (!line.empty()) expected.push_back(Utf16(line));
+  }
+  ASSERT_EQ(expected.size(), 9u);
+  std::vector<std::u16string> texts;
+  for (const Abzac& a : main_.paragraphs) texts.push_back(WithoutFormatMarks(a.wideText));
+  EXPECT_EQ(texts, expected);
+  EXPECT_EQ(main_.paperw, 11906);
+  EXPECT_EQ(main_.margl, 1134);
+  EXPECT_EQ(PictureSeen, 0);
+}
+
+TEST_F(RtfReader, ALibreOfficeDocumentWithFormatsTableAndFootnote) {
+  // mixed_libreoffice.html saved as RTF by LibreOffice Writer.
+  ASSERT_EQ(ReadPath(kFixtures + "/mixed_libreoffice.rtf"), 1);
+  std::vector<std::u16string> texts;
+  for (const Abzac& a : main_.paragraphs) texts.push_back(WithoutFormatMarks(a.wideText));
+  EXPECT_EQ(texts, (TextList{u"Шинель, жирный и курсив текст.\x8011 Дальше.", u"Один # Два #", u"Три # Четыре #",
+                          u"Конец", u"\x8011Сноска о шинели."}));
+  EXPECT_NE(main_.paragraphs[0].wideText.find(u"\x8001жирный\x8000"), std::u16string::npos);
+  EXPECT_NE(main_.paragraphs[0].wideText.find(u"\x8004курсив\x8000"), std::u16string::npos);
+  EXPECT_EQ(main_.paragraphs[3].alignment, ALIGN_CENTRE);
+  EXPECT_EQ(main_.paragraphs[4].abzacFlags & ABZ_FOOTNOTE, ABZ_FOOTNOTE);
+  EXPECT_EQ(TableSeen, 1);
+}
+
+// Whole runs of the built program.
+
+const std::string kMuldo = std::string(TEST_BUILD_DIR) + "/muldo";
+const std::string kRule55(55, '_');
+
+std::string RunMuldo(const std::vector<std::string>& args) {
+  int pipeFds[2];
+  EXPECT_EQ(::pipe(pipeFds), 0);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
+  posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+  posix_spawn_file_actions_addclose(&actions, pipeFds[1]);
+  std::vector<std::string> env = {"LC_ALL=C.UTF-8", "PATH=/usr/bin:/bin"};
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::vector<std::string> argStore = {kMuldo};
+  argStore.insert(argStore.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : argStore) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  const int rc = posix_spawn(&pid, kMuldo.c_str(), &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(pipeFds[1]);
+  std::string out;
+  if (rc == 0) {
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<size_t>(n));
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  } else {
+    ADD_FAILURE() << "cannot start " << kMuldo;
+  }
+  ::close(pipeFds[0]);
+  return out;
+}
+
+std::vector<std::string> Lines(const std::string& s) {
+  std::vector<std::string> lines;
+  std::istringstream in(s + "\n");
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::string Cp1251ToUtf8(const std::string& bytes) {
+  std::string out;
+  for (char b : bytes) {
+    const auto c = static_cast<unsigned char>(b);
+    if (c < 0x80) {
+      out += b;
+    } else if (c >= 0xC0) {  // the Russian letters А..я
+      const char16_t u = static_cast<char16_t>(0x410 + (c - 0xC0));
+      out += static_cast<char>(0xC0 | (u >> 6));
+      out += static_cast<char>(0x80 | (u & 0x3F));
+    } else {
+      out += '?';
+    }
+  }
+  return out;
+}
+
+TEST_F(RtfReader, TheMakersCallOnAnRtfBook) {
+  const fs::path book = dir_ / "book.rtf";
+  fs::copy_file(kFixtures + "/mixed_libreoffice.rtf", book);
+  const std::vector<std::string> lines = Lines(RunMuldo({"-oWr55wCzbzgzi", book.string(), ">", "null"}));
+  ASSERT_GE(lines.size(), 14u);
+  EXPECT_EQ(lines[6], "");
+  // The maker passes zb and zi: table and picture marks on the console too.
+  EXPECT_EQ(lines[7], "Преобразование " + book.string() + " [RTF] <W>... #t");
+  EXPECT_EQ(lines[8], kRule55);
+  EXPECT_EQ(lines[9], "");
+  EXPECT_EQ(lines[lines.size() - 3], kRule55);
+  EXPECT_EQ(lines[lines.size() - 2], "");
+  EXPECT_EQ(lines[lines.size() - 1], "");
+  std::string text;
+  for (size_t i = 10; i + 3 < lines.size(); ++i) {
+    EXPECT_LE(lines[i].size(), 55u) << i;
+    text += Cp1251ToUtf8(lines[i]) + "\n";
+  }
+  EXPECT_NE(text.find("жирный и курсив текст.* Дальше."), std::string::npos) << text;
+  EXPECT_NE(text.find("* Сноска о шинели."), std::string::npos) << text;
+  EXPECT_NE(text.find("Один # Два #"), std::string::npos) << text;
+  EXPECT_FALSE(fs::exists(dir_ / "book.txt"));
+}
+
+TEST_F(RtfReader, FileOutputShowsTheMarksInTheStatusLine) {
+  const fs::path book = dir_ / "marks.rtf";
+  WriteFile(book, "{\\rtf1 \\'cf\\'e5\\'f0\\'e2\\'fb\\'e9 A\\cell B\\cell\\row {\\pict 00}\\par end\\par}");
+  const std::vector<std::string> lines = Lines(RunMuldo({"-oW", book.string()}));
+  ASSERT_GE(lines.size(), 8u);
+  EXPECT_EQ(lines[7], "Преобразование " + book.string() + " [RTF] <W>... #i #t");
+  const std::string written = ReadFile(dir_ / "marks.txt");
+  EXPECT_NE(written.find("\xCF\xE5\xF0\xE2\xFB\xE9"), std::string::npos);  // "Первый" in cp1251
+  EXPECT_NE(written.find("A # B #"), std::string::npos) << written;
+  EXPECT_NE(written.find("[Image001]"), std::string::npos) << written;
+  EXPECT_TRUE(fs::exists(book));  // an RTF input is never moved away
+}
+
+TEST_F(RtfReader, ABrokenRtfBookStillGivesTenLines) {
+  const fs::path book = dir_ / "broken.rtf";
+  WriteFile(book, "{\\rtf1 {\\b never closed\\par}");
+  const std::vector<std::string> lines = Lines(RunMuldo({"-oWr55wCzbzgzi", book.string()}));
+  ASSERT_EQ(lines.size(), 11u);
+  EXPECT_EQ(lines[7], "Преобразование " + book.string() + " [RTF] <W>.");
+  EXPECT_EQ(lines[8], "     ОШИБКА: Неверный RTF файл (ERR3) !");
+  EXPECT_EQ(lines[9], "");
+  EXPECT_EQ(lines[10], "");
+  EXPECT_FALSE(fs::exists(dir_ / "broken.txt"));
+}
+
+}  // namespace
+}  // namespace muldo
