@@ -90,7 +90,13 @@ EspeakResult EspeakEngine::Synthesize(const std::string& voiceId, std::string_vi
     bool stopped = SinkStopped;
     ActiveSink = nullptr;
     SinkStopped = false;
-    if (stopped) return EspeakResult::Stopped;
+    if (stopped) {
+        // a stopped synthesis leaves the rest of its clause in the
+        // translator, where the next transcription would find it
+        const void* blank = " ";
+        espeak_TextToPhonemes(&blank, espeakCHARS_UTF8, 0);
+        return EspeakResult::Stopped;
+    }
     return err == EE_OK ? EspeakResult::Done : EspeakResult::Failed;
 }
 

@@ -16,6 +16,8 @@ constexpr int32_t E_NOTIMPL = static_cast<int32_t>(0x80004001u);
 constexpr int32_t SPERR_UNINITIALIZED = static_cast<int32_t>(0x80045001u);
 // The audio device cannot be opened or written.
 constexpr int32_t SPERR_AUDIO_STOPPED = static_cast<int32_t>(0x80045005u);
+// No voice, or no such attribute of a voice.
+constexpr int32_t SPERR_NOT_FOUND = static_cast<int32_t>(0x8004503Au);
 // The file stream is not open.
 constexpr int32_t SPERR_STREAM_CLOSED = static_cast<int32_t>(0x80045003u);
 

@@ -63,7 +63,7 @@ std::u16string SpObjectToken::GetDescription(int32_t /*locale*/) const { return 
 std::u16string SpObjectToken::GetAttribute(std::u16string_view name) const {
     auto it = Attributes_.find(LowerAscii(name));
     if (it == Attributes_.end())
-        throw ESpeechError(static_cast<int32_t>(0x8004503Au), "the voice has no attribute " + Utf16ToUtf8(name));
+        throw ESpeechError(SPERR_NOT_FOUND, "the voice has no attribute " + Utf16ToUtf8(name));
     return it->second;
 }
 
@@ -270,7 +270,7 @@ uint32_t SpVoice::Speak(std::u16string_view text, int32_t flags) {
     item->Units = PlanUnits(xml ? ReadSapiXml(text) : ReadPlainText(text), &item->SentenceCount);
 
     std::unique_lock<std::mutex> lock(Lock_);
-    if (!Voice_) throw ESpeechError(static_cast<int32_t>(0x8004503Au), "no voice is installed");
+    if (!Voice_) throw ESpeechError(SPERR_NOT_FOUND, "no voice is installed");
     item->Stream = NextStream_++;
     item->Voice = Voice_;
     item->BaseRate = Rate_;
@@ -448,7 +448,11 @@ int32_t SpVoice::SpeakItem(Item& item) {
             stopped = r == EspeakResult::Stopped;
             if (!stopped && !toFile) stopped = !play(speech.data(), speech.size());
         }
-        if (writeFailed) return toFile ? SPERR_STREAM_CLOSED : SPERR_AUDIO_STOPPED;
+        if (writeFailed) {
+            if (toFile) return SPERR_STREAM_CLOSED;
+            Audio_->Close();  // the next text opens the device afresh
+            return SPERR_AUDIO_STOPPED;
+        }
         if (!stopped) ++u;
         // stopped: the Skip's target is taken up at the top of the loop
     }
