@@ -496,7 +496,8 @@ int RtfParseChar(int c, bool isUnicode) {
     }
   }
   if (R.RtfDestination != RDS_NORMAL) return RTF_OK;
-  if (R.RtfUnicodeSkip > 0) {  // a fallback character of the last \u
+  // A fallback character of the last \u (a negative \uc means none).
+  if (R.RtfUnicodeSkip > 0) {
     --R.RtfUnicodeSkip;
     return RTF_OK;
   }

@@ -184,6 +184,7 @@ TEST_F(RtfReader, CharactersEscapesAndUnicode) {
       {"{\\rtf1 \\u1040\\'3fb}", u"Аb"},
       {"{\\rtf1 \\u1040{b}}", u"Аb"},
       {"{\\rtf1 \\u1040}", u"А"},
+      {"{\\rtf1 \\uc-1\\u1040 ab}", u"Аab"},  // a negative count drops nothing
       {"{\\rtf1 \\u1040\\par b}", u"Аb"},  // the line end is the fallback
       {"{\\rtf1 a\\~b\\_c\\emdash\\endash\\lquote\\rquote\\ldblquote\\rdblquote\\bullet\\tab d}",
        u"a\u00A0b\u001Ec\u2014\u2013\u2018\u2019\u00AB\u00BB\u2022 d"},
@@ -363,7 +364,7 @@ TEST_F(RtfReader, FootnotesFollowTheMainTextAndTheMainLineGoesOn) {
   EXPECT_EQ(first.wideText, u"\x8001Main\x8000\x8011 goes on.");
   EXPECT_EQ(first.li, 720);  // the footnote's \pard stays inside it
   EXPECT_EQ(first.abzacFlags, ABZ_STRUCTURED);
-  EXPECT_EQ(main_.paragraphs[1].wideText, u"Second.");
+  EXPECT_EQ(main_.paragraphs[1].wideText, u"Second.");  // the last line, though it has no \par
   EXPECT_EQ(main_.paragraphs[2].wideText, u"\x8011Note");
   EXPECT_EQ(main_.paragraphs[3].wideText, u"two.");
   for (int i : {2, 3}) {
