@@ -16,6 +16,7 @@
 #include "writer.h"
 
 #include "format_document.h"
+#include "html_reader.h"
 #include "joining.h"
 #include "spell_engine.h"
 #include "rtf_reader.h"
@@ -108,10 +109,7 @@ int ReadDocFile(Document&) {
   return 0;
 }
 
-int ReadHtmlFile(Document&) {
-  ConsoleWrite(kCannotOpen);
-  return 0;
-}
+int ReadHtmlFile(Document& doc) { return ReadHtml(InputPath, doc); }
 
 int ReadTxtFile(Document& doc) { return ReadTxt(InputPath, doc); }
 
