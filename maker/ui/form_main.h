@@ -19,7 +19,7 @@ class QFileDialog;
 class QSystemTrayIcon;
 class TImageList;
 class TIniFile;
-class TLameCoder;
+namespace tovik { class TLameCoder; }
 class TSpeech;
 class TTextProcessor;
 class TVoiceThread;
@@ -115,7 +115,7 @@ class TFormMain : public QWidget {
   QSystemTrayIcon* CoolTrayIcon = nullptr;  // always exists; shown where the desktop has a tray
   QFileDialog* psvOpenDialog = nullptr;     // the open dialog; its filter is set by ApplyLanguage
   std::string OpenDialogFilter;             // that filter as the UI texts give it (code page 1251)
-  TLameCoder* LameCoder = nullptr;          // made by CreateLameCoder
+  tovik::TLameCoder* LameCoder = nullptr;         // made by CreateLameCoder
 
   // ---- own fields -------------------------------------------------------
   uint8_t State = 0;  // 0 not ready, 1 working, 2 ready
@@ -207,6 +207,14 @@ class TFormMain : public QWidget {
   void FlatSpeedButtonPlayClick();
   void ConnectPipelineEvents();
   // >>> pipeline section <<<
+  void StartBlock();
+  void SpeakNextParagraph();
+  void VoiceThreadTerminate();  // a worker's termination notification
+  void FinishBlock();
+  void NextBlock();
+  void LameCoderEndProcess();
+  void LameCoderProgress(uint16_t percent);
+  uint32_t RunNumber = 0;  // counts the Starts: a late step of an earlier run does not go on into a later one
   // <<< end of pipeline section >>>
 
   // ---- Settings (form_main_settings.cpp) --------------------------------
@@ -215,6 +223,30 @@ class TFormMain : public QWidget {
   void UpdateSettingsBrief();
   void ConnectSettingsEvents();
   // >>> settings section <<<
+  void FlatComboBoxVoiceChange();
+  void FlatComboBoxCompressChange();
+  void FlatSpinEditIntegerSpeedReadChange();
+  void FlatSpinEditIntegerSpeedDialChange();
+  void FlatSpinEditIntegerSpeedNoteChange();
+  void FlatSpinEditIntegerPitchReadChange();
+  void FlatSpinEditIntegerPitchDialChange();
+  void FlatSpinEditIntegerPitchNoteChange();
+  void FlatSpinEditIntegerGainReadChange();
+  void FlatSpinEditIntegerGainDialChange();
+  void FlatSpinEditIntegerGainNoteChange();
+  void FlatSpinEditIntegerBlockLengthChange();
+  void FlatSpinEditIntegerPauseChange();
+  void FlatSpinEditIntegerStartFromChange();
+  void FlatSpinEditIntegerStartFromExit();
+  void FlatEditTextFileChange();
+  void FlatEditDestinationFolderChange();
+  void FlatEditExtCompressorChange();
+  void FlatCheckBoxExtCompressorClick();
+  void FlatCheckBoxSpeakOnlyClick();
+  void FlatCheckBoxSayBlocksClick();
+  void FlatCheckBoxEndOfTextClick();
+  void FlatCheckBoxID3Click();
+  void FlatCheckBoxWholeBlocksClick();
   // <<< end of settings section >>>
 
   // ---- Panels and commands (form_main_panels.cpp) -----------------------

@@ -13,16 +13,6 @@ void TFormMain::ReleaseSpeech() {}
 void TFormMain::CreateLameCoder() {}
 void TFormMain::ReleaseLameCoder() {}
 
-// ---- Pipeline -------------------------------------------------------------------
-void TFormMain::FlatSpeedButtonPlayClick() {}
-void TFormMain::ConnectPipelineEvents() {}
-
-// ---- Settings -------------------------------------------------------------------
-void TFormMain::LoadSettings() {}
-void TFormMain::SaveSettings() {}
-void TFormMain::UpdateSettingsBrief() {}
-void TFormMain::ConnectSettingsEvents() {}
-
 // ---- Panels and commands --------------------------------------------------------
 void TFormMain::ShowSettings(bool) {}
 void TFormMain::ShowDictionary(bool) {}

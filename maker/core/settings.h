@@ -1,0 +1,64 @@
+// Settings and run rules that need no window: the keys of "Tovik.ini" in
+// the order they are written, the first-start voice values, the bit rate
+// of each compression choice and the command lines of the block's
+// finishing step.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace settings {
+
+// The section that holds every setting.
+inline constexpr const char* kSection = "Main";
+
+// The 24 keys, in the order SaveSettings writes them.
+inline constexpr std::array<const char*, 24> kKeys = {
+    "TextFileName", "DestinationFolderName", "StartFrom", "SpeedRead", "PitchRead", "GainRead",
+    "SpeedDial",    "PitchDial",             "GainDial",  "SpeedNote", "PitchNote", "GainNote",
+    "BlockLength",  "Pause",                 "Voice",     "Compression", "SpeakOnly", "ShutDown",
+    "VoiceNumeration", "EndOfText",          "ID3",       "WholeBlocks", "ExtCompressor",
+    "IsExtCompressor"};
+
+// Speed, pitch and volume of one kind of text.
+struct TVoiceTriple {
+  int32_t Speed;
+  int32_t Pitch;
+  int32_t Gain;
+};
+
+// The values a first start without a settings file begins with: narration
+// at the voice's own speed, pitch and full volume; dialogue a little higher
+// and faster; the author's remarks inside dialogue a little lower.
+inline constexpr TVoiceTriple kFirstStartRead{0, 0, 100};
+inline constexpr TVoiceTriple kFirstStartDial{1, 2, 100};
+inline constexpr TVoiceTriple kFirstStartNote{0, -2, 90};
+
+// A switch is on only when its stored value is exactly "Y".
+inline bool SwitchOn(const std::string& value) { return value == "Y"; }
+inline const char* SwitchText(bool on) { return on ? "Y" : "N"; }
+
+// Compression index 5 keeps the WAV files.
+inline constexpr int32_t kCompressionWav = 5;
+
+// The MP3 bit rate (kbit/s) that Start sets for a compression index;
+// nothing for index 5 and values outside the list (the bit rate stays).
+std::optional<uint32_t> BitrateForCompression(int32_t compression);
+
+// The last part of a block's base path (its number, four digits or more).
+std::string BlockDigits(const std::string& blockBase);
+// The file name of a path, with its extension, without its folder.
+std::string FileNameOf(const std::string& path);
+
+// The external compressor's arguments: the program as the user gave it and
+// the block's WAV file, each one whole argument.
+std::vector<std::string> ExtCompressorArguments(const std::string& compressor,
+                                                const std::string& blockBase);
+
+// The ID3 tagger's arguments for a block's MP3 file.
+std::vector<std::string> TaggerArguments(const std::string& bookPath, const std::string& blockBase);
+
+}  // namespace settings
