@@ -184,13 +184,15 @@ TEST_F(ConverterMain, TheMakersCallLineByLine) {
 }
 
 TEST_F(ConverterMain, AReaderFailureKeepsTenLines) {
-  // A forced reader that cannot take the file: its message follows the status line.
-  const RunResult r = RunMuldo({"-oWr55vRwCzbzgzi", book_.string()});
+  // A reader that gives up on a broken file: its message follows the status line.
+  const fs::path broken = dir_ / "broken.rtf";
+  WriteFile(broken, "{\\rtf1\\ansi\\deff0 {\\b text");
+  const RunResult r = RunMuldo({"-oWr55wCzbzgzi", broken.string()});
   EXPECT_EQ(r.exitCode, 0);
   const std::vector<std::string> lines = Lines(r.out);
   ExpectBanner(lines);
   ASSERT_EQ(lines.size(), 11u);
-  EXPECT_EQ(lines[7], "Преобразование " + book_.string() + " [RTF] <W>.");
+  EXPECT_EQ(lines[7], "Преобразование " + broken.string() + " [RTF] <W>.");
   EXPECT_EQ(lines[8].rfind("     ОШИБКА: ", 0), 0u) << lines[8];
   EXPECT_EQ(lines[9], "");
   EXPECT_EQ(lines[10], "");
