@@ -254,6 +254,29 @@ class TFormMain : public QWidget {
   void ShowDictionary(bool show);
   void ConnectPanelEvents();
   // >>> panels section <<<
+  // The layout is drawn in device-independent pixels, 96 to the inch.
+  static constexpr int PixelsPerInch = 96;
+  bool AboutShown() const;  // the about panel lies over the compact area
+  void FlatSpeedButtonShrinkClick();
+  void FlatSpeedButtonShrinkRightClick();
+  void FlatSpeedButtonOpenClick();
+  void FlatSpeedButtonSaveClick();
+  void FlatSpeedButtonTestClick();
+  void FlatSpeedButtonAboutClick();
+  void FlatButtonHideAboutClick();
+  void LabelEmailMouseEnter();
+  void LabelEmailMouseLeave();
+  void LabelEmailClick();
+  void LabelURLMouseEnter();
+  void LabelURLMouseLeave();
+  void LabelURLClick();
+  void FlatSpeedButtonSaveDicClick();
+  void CoolTrayIconClick();
+  // A key pressed anywhere in the window, before the focused control sees
+  // it (Qt key code); true when the key is used up.
+  bool FormKeyDown(int key, Qt::KeyboardModifiers shift);
+  // Files and folders dropped on the window, as full paths (the system's bytes).
+  void WMDropFiles(const std::vector<std::string>& items);
   // <<< end of panels section >>>
 
  protected:

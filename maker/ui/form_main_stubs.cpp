@@ -12,8 +12,3 @@ void TFormMain::ReleaseSpeech() {}
 // ---- MP3 writer -----------------------------------------------------------------
 void TFormMain::CreateLameCoder() {}
 void TFormMain::ReleaseLameCoder() {}
-
-// ---- Panels and commands --------------------------------------------------------
-void TFormMain::ShowSettings(bool) {}
-void TFormMain::ShowDictionary(bool) {}
-void TFormMain::ConnectPanelEvents() {}
