@@ -174,6 +174,7 @@ TEST_F(HtmlReaderTest, LessThanStartsATagOnlyBeforeALetterBangQuestionOrSlash) {
                   {"a<unknown attr=\"1\">b<?xml version=\"1.0\"?>c", {"abc"}},
                   {"a<!-- x > y -->b", {"a y -->b"}},  // a comment ends at its first ">"
                   {"a<br\nclass=x\n>b", {"a", "b"}},
+                  {std::string("a<br\0>b<b>c", 11), {"ab{F1}c"}},  // a NUL in a name is "^"
                   // A quoted value runs across ">" and line ends to its closing quote.
                   {"a<span title='x > y\n z'>b<span title=\"q>c", {"ab"}},
                   // The end of the input inside a tag or right after "<".
