@@ -1,0 +1,263 @@
+// The settings file "Tovik.ini" and the settings controls: first start,
+// clamping, voice and compression indexes, switches, the brief, the start
+// block, the order of the saved keys, a restart, and a file that cannot be
+// written.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFocusEvent>
+
+#include <sys/fsuid.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <vector>
+
+#include "core/cp1251.h"
+#include "core/ini_file.h"
+#include "core/lang_text.h"
+#include "core/settings.h"
+#include "core/text_processor.h"
+#include "platform/message_box.h"
+#include "platform/program_folder.h"
+#include "speech/speech.h"
+#include "ui/form_main.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+QString Lang(const char* key) { return Cp1251ToQString(GetLangText(key)); }
+
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class SettingsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    folder_ = fs::temp_directory_path() /
+              ("tovik-settings-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    SetProgramFolderForTesting(folder_.string());
+    SetMessageRecorder([this](const TMessage& m) { messages_.push_back(m); });
+    // The window's speech wrapper, where the window does not make one yet.
+    TFormMain::SetupStepHook = [this](int step) {
+      if (step == 13 && FormMain->Speech == nullptr) {
+        ownSpeech_ = std::make_unique<TSpeech>();
+        FormMain->Speech = ownSpeech_.get();
+        for (const std::string& name : ownSpeech_->VoiceNames)
+          FormMain->FlatComboBoxVoice->addItem(Cp1251ToQString(name));
+      }
+    };
+  }
+  void TearDown() override {
+    Close();
+    TFormMain::SetupStepHook = nullptr;
+    SetMessageRecorder(nullptr);
+    SetProgramFolderForTesting("");
+    fs::remove_all(folder_);
+  }
+  void WriteIni(const std::string& body) { std::ofstream(Ini(), std::ios::binary) << "[Main]\r\n" << body; }
+  fs::path Ini() const { return folder_ / "Tovik.ini"; }
+  TFormMain* Open() {
+    FormMain = new TFormMain();
+    FormMain->show();
+    QApplication::processEvents();
+    return FormMain;
+  }
+  void Close() {
+    delete FormMain;
+    FormMain = nullptr;
+    ownSpeech_.reset();
+  }
+  std::string Saved(const char* key) { return TIniFile(Ini().string()).ReadString("Main", key, "<missing>"); }
+
+  fs::path folder_;
+  std::vector<TMessage> messages_;
+  std::unique_ptr<TSpeech> ownSpeech_;
+};
+
+TEST_F(SettingsTest, FirstStartBeginsWithUsualVoiceValuesAndSavesAllKeysInOrder) {
+  TFormMain* f = Open();
+  const TTextProcessor& tp = *TextProcessor;
+  EXPECT_EQ(f->FlatSpinEditIntegerSpeedRead->Value(), 0);
+  EXPECT_EQ(f->FlatSpinEditIntegerGainRead->Value(), 100);
+  EXPECT_EQ(f->FlatSpinEditIntegerPitchDial->Value(), 2);
+  EXPECT_EQ(f->FlatSpinEditIntegerPitchNote->Value(), -2);
+  EXPECT_EQ(std::vector<int>({tp.SpeedRead, tp.PitchRead, tp.GainRead, tp.SpeedDial, tp.PitchDial, tp.GainDial,
+                              tp.SpeedNote, tp.PitchNote, tp.GainNote, tp.BlockLength, tp.Pause}),
+            std::vector<int>({0, 0, 100, 1, 2, 100, 0, -2, 90, 5, 300}));
+  EXPECT_EQ(f->FlatComboBoxCompress->ItemIndex(), 0);
+  EXPECT_EQ(tp.BlockNumber, 1);
+  Close();
+
+  // The new file holds the 24 keys in their order, and nothing else.
+  std::istringstream lines(ReadFile(Ini()));
+  std::string line;
+  std::getline(lines, line);
+  EXPECT_EQ(line, "[Main]\r");
+  std::vector<std::string> keys;
+  while (std::getline(lines, line))
+    if (!line.empty()) keys.push_back(line.substr(0, line.find('=')));
+  EXPECT_EQ(keys, std::vector<std::string>(settings::kKeys.begin(), settings::kKeys.end()));
+  EXPECT_EQ(Saved("SpeakOnly"), "N");
+  EXPECT_EQ(Saved("PitchNote"), "-2");
+  EXPECT_TRUE(messages_.empty());
+}
+
+TEST_F(SettingsTest, StoredNumbersAreClampedToTheirControls) {
+  WriteIni("SpeedRead=25\r\nGainRead=5\r\nBlockLength=0\r\nPause=7000\r\nGainDial=80\r\nSpeedDial=10\r\n"
+           "PitchRead=abc\r\nSpeedNote= -3 \r\n");
+  TFormMain* f = Open();
+  const TTextProcessor& tp = *TextProcessor;
+  struct Case {
+    TFlatSpinEditInteger* control;
+    int32_t field;
+    int expected;
+  } cases[] = {
+      {f->FlatSpinEditIntegerSpeedRead, tp.SpeedRead, 10},
+      {f->FlatSpinEditIntegerGainRead, tp.GainRead, 10},
+      {f->FlatSpinEditIntegerBlockLength, tp.BlockLength, 1},
+      {f->FlatSpinEditIntegerPause, tp.Pause, 5000},
+      {f->FlatSpinEditIntegerGainDial, tp.GainDial, 80},
+      {f->FlatSpinEditIntegerSpeedDial, tp.SpeedDial, 10},
+      // not a number: the field's current value (the start value 100, clamped)
+      {f->FlatSpinEditIntegerPitchRead, tp.PitchRead, 10},
+      {f->FlatSpinEditIntegerSpeedNote, tp.SpeedNote, -3},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.control->Value(), c.expected);
+    EXPECT_EQ(c.field, c.expected);
+  }
+}
+
+TEST_F(SettingsTest, VoiceAndCompressionIndexesOutsideTheirListsAndSwitches) {
+  WriteIni("Voice=7000\r\nCompression=9\r\nSpeakOnly=y\r\nShutDown=Yes\r\nVoiceNumeration=1\r\n"
+           "EndOfText=\"Y\"\r\nID3=Y\r\nWholeBlocks=N\r\n");
+  TFormMain* f = Open();
+  ASSERT_GT(f->FlatComboBoxVoice->count(), 0);
+  EXPECT_EQ(f->FlatComboBoxVoice->ItemIndex(), 0);
+  EXPECT_EQ(f->Speech->VoiceIndex, 0);
+  EXPECT_EQ(f->FlatComboBoxCompress->ItemIndex(), -1);
+  EXPECT_EQ(TextProcessor->Compression, -1);
+  EXPECT_TRUE(f->FlatEditSettingsBrief->toolTip().endsWith(Lang("WritingToFile") + ": "));
+  // Only a capital Y (quotes removed by the file's rules) turns a switch on.
+  EXPECT_FALSE(f->FlatCheckBoxSpeakOnly->Checked());
+  EXPECT_FALSE(f->FlatCheckBoxShutDown->Checked());
+  EXPECT_FALSE(f->FlatCheckBoxSayBlocks->Checked());
+  EXPECT_TRUE(f->FlatCheckBoxEndOfText->Checked());
+  EXPECT_TRUE(f->FlatCheckBoxID3->Checked());
+  Close();
+  EXPECT_EQ(Saved("Voice"), "0");
+  EXPECT_EQ(Saved("Compression"), "-1");
+  EXPECT_EQ(Saved("EndOfText"), "Y");
+  EXPECT_EQ(Saved("SpeakOnly"), "N");
+}
+
+TEST_F(SettingsTest, TheBriefFollowsVoiceOutputAndCompressor) {
+  WriteIni("Compression=2\r\nIsExtCompressor=Y\r\nExtCompressor=/usr/bin/flac\r\nBlockLength=7\r\n");
+  TFormMain* f = Open();
+  const QString voice = Lang("Voice") + ": " + f->FlatComboBoxVoice->SelectedText();
+  EXPECT_TRUE(f->FlatEditExtCompressor->isEnabled());
+  EXPECT_FALSE(f->FlatComboBoxCompress->isEnabled());
+  EXPECT_TRUE(TextProcessor->UseExtCompressor);
+  EXPECT_EQ(TextProcessor->ExtCompressor, "/usr/bin/flac");
+  EXPECT_EQ(f->FlatEditSettingsBrief->text(), voice + ", " + Lang("WritingToFile"));
+  EXPECT_EQ(f->FlatEditSettingsBrief->toolTip(), voice + "\r\n" + Lang("BlockLength") + ": 7\r\n" +
+                                                     Lang("WritingToFile") + ": " + Lang("ExtCompressor"));
+
+  f->FlatCheckBoxExtCompressor->SetChecked(false);
+  EXPECT_FALSE(TextProcessor->UseExtCompressor);
+  EXPECT_TRUE(f->FlatComboBoxCompress->isEnabled());
+  EXPECT_TRUE(f->FlatEditSettingsBrief->toolTip().endsWith(": " + Lang("32")));
+
+  f->FlatCheckBoxSpeakOnly->SetChecked(true);
+  EXPECT_EQ(f->FlatEditSettingsBrief->text(), voice + ", " + Lang("ReadingAloud"));
+  EXPECT_TRUE(f->FlatEditSettingsBrief->toolTip().endsWith("\r\n" + Lang("ReadingAloud")));
+
+  f->FlatSpinEditIntegerBlockLength->StepUp();
+  EXPECT_EQ(TextProcessor->BlockLength, 8);
+  EXPECT_TRUE(f->FlatEditSettingsBrief->toolTip().contains(Lang("BlockLength") + ": 8\r\n"));
+}
+
+TEST_F(SettingsTest, StartBlockFollowsTypingAndAnEmptyControlBecomesOne) {
+  WriteIni("StartFrom=12\r\n");
+  TFormMain* f = Open();
+  EXPECT_EQ(TextProcessor->BlockNumber, 12);  // no book: not brought back yet
+  TFlatSpinEditInteger* start = f->FlatSpinEditIntegerStartFrom;
+  start->SetText("0");
+  EXPECT_EQ(TextProcessor->BlockNumber, 0);
+  start->SetText("-");
+  EXPECT_EQ(TextProcessor->BlockNumber, 0);
+  start->SetText("");
+  f->FlatSpinEditIntegerStartFromExit();
+  EXPECT_EQ(start->Text(), "1");
+  EXPECT_EQ(TextProcessor->BlockNumber, 1);
+}
+
+TEST_F(SettingsTest, SettingsSurviveARestartAndForeignLinesSurviveASave) {
+  std::ofstream(Ini(), std::ios::binary) << "; my notes\r\n[Other]\r\nA=1\r\n[Main]\r\nUnknown=keep\r\nPause=10\r\n";
+  {
+    TFormMain* f = Open();
+    f->FlatSpinEditIntegerSpeedRead->StepDown();
+    f->FlatSpinEditIntegerPitchDial->StepUp();
+    f->FlatSpinEditIntegerGainNote->StepDown();
+    f->FlatSpinEditIntegerPause->StepUp();
+    f->FlatComboBoxCompress->SetItemIndex(5);
+    f->FlatComboBoxCompressChange();
+    f->FlatCheckBoxWholeBlocks->SetChecked(true);
+    f->FlatCheckBoxExtCompressor->SetChecked(true);
+    f->FlatEditExtCompressor->setText("/opt/Мой компрессор/enc");
+    f->FlatEditDestinationFolder->setText("/tmp/Книги");
+    Close();
+  }
+  const std::string saved = ReadFile(Ini());
+  EXPECT_EQ(saved.rfind("; my notes\r\n[Other]\r\nA=1\r\n[Main]\r\nUnknown=keep\r\nPause=20\r\n", 0), 0u) << saved;
+
+  TFormMain* f = Open();
+  const TTextProcessor& tp = *TextProcessor;
+  EXPECT_EQ(tp.SpeedRead, 9);  // the controls show 10 before loading and the file held no speed
+  EXPECT_EQ(tp.PitchDial, 10);
+  EXPECT_EQ(tp.Pause, 20);
+  EXPECT_EQ(tp.Compression, 5);
+  EXPECT_TRUE(f->FlatCheckBoxWholeBlocks->Checked());
+  EXPECT_TRUE(tp.UseExtCompressor);
+  EXPECT_EQ(tp.ExtCompressor, "/opt/Мой компрессор/enc");
+  EXPECT_EQ(tp.DestinationFolder, "/tmp/Книги");
+  EXPECT_EQ(f->FlatEditDestinationFolder->text(), QString::fromUtf8("/tmp/Книги"));
+}
+
+TEST_F(SettingsTest, AFileThatCannotBeWrittenKeepsWhatItHolds) {
+  const std::string before = "[Main]\r\nPause=40\r\nShutDown=Y\r\n";
+  std::ofstream(Ini(), std::ios::binary) << before;
+  ::chmod(Ini().c_str(), 0444);
+  TFormMain* f = Open();
+  f->FlatSpinEditIntegerPause->StepUp();
+  // Even the superuser is refused while the file system sees another user.
+  const bool root = ::geteuid() == 0;
+  if (root) ::setfsuid(65534);
+  Close();
+  if (root) ::setfsuid(0);
+  EXPECT_EQ(ReadFile(Ini()), before);
+  EXPECT_TRUE(messages_.empty());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
