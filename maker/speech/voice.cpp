@@ -362,17 +362,24 @@ int32_t SpVoice::SpeakItem(Item& item) {
     uint64_t played = 0;  // samples sent to the audio device
     auto started = std::chrono::steady_clock::now();
 
-    if (!toFile) {
-        try {
-            Audio_->Open(rate);
-        } catch (const ESpeechError& e) {
-            return e.Code;
-        }
-    }
     bool writeFailed = false;
-    // to the audio device in pieces of 40 ms, so that a Skip is seen at once
+    int32_t deviceError = S_OK;
+    bool deviceOpen = false;
+    // to the audio device in pieces of 40 ms, so that a Skip is seen at once;
+    // the device is opened with the first sound, so a text without any
+    // needs none
     auto play = [&](const int16_t* samples, size_t count) -> bool {
         const size_t piece = static_cast<size_t>(rate) / 25;
+        if (!deviceOpen && count > 0) {
+            try {
+                Audio_->Open(rate);
+                deviceOpen = true;
+            } catch (const ESpeechError& e) {
+                deviceError = e.Code;
+                writeFailed = true;
+                return false;
+            }
+        }
         while (count > 0) {
             if (Abort_) return false;
             size_t n = std::min(count, piece);
@@ -451,13 +458,13 @@ int32_t SpVoice::SpeakItem(Item& item) {
         if (writeFailed) {
             if (toFile) return SPERR_STREAM_CLOSED;
             Audio_->Close();  // the next text opens the device afresh
-            return SPERR_AUDIO_STOPPED;
+            return deviceError < 0 ? deviceError : SPERR_AUDIO_STOPPED;
         }
         if (!stopped) ++u;
         // stopped: the Skip's target is taken up at the top of the loop
     }
 
-    if (!toFile) {
+    if (!toFile && deviceOpen) {
         if (skipped) {
             Audio_->Flush();
             return S_OK;

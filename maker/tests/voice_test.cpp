@@ -61,7 +61,7 @@ Wav ReadWav(const fs::path& path) {
     w.DataSize = Le32(&bytes[40]);
     size_t n = (bytes.size() - 44) / 2;
     w.Samples.resize(n);
-    std::memcpy(w.Samples.data(), bytes.data() + 44, n * 2);
+    if (n > 0) std::memcpy(w.Samples.data(), bytes.data() + 44, n * 2);
     return w;
 }
 
@@ -287,6 +287,9 @@ TEST_F(VoiceTest, SpeakingIntoAClosedFileFailsAndTheVoiceGoesOn) {
     EXPECT_LT(voice.Status().LastHResult, 0);
     EXPECT_GT(SpeakToWav(voice, Sentence).Seconds(), 2.0);
     EXPECT_EQ(voice.Status().LastHResult, S_OK);
+    // a text without sound needs no audio device, so it cannot fail for want of one
+    voice.SetAudioOutputStream(nullptr);
+    EXPECT_NO_THROW(voice.Speak(u"<xml version=\"1.0\"><sapi> </sapi></xml>", SVSFIsXML));
 }
 
 TEST_F(VoiceTest, WaitUntilDoneTimesOutWhileTextIsQueued) {
@@ -455,7 +458,7 @@ std::vector<int16_t> ReadRaw(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::vector<int16_t> s(bytes.size() / 2);
-    std::memcpy(s.data(), bytes.data(), s.size() * 2);
+    if (!s.empty()) std::memcpy(s.data(), bytes.data(), s.size() * 2);
     return s;
 }
 
