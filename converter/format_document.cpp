@@ -1,6 +1,7 @@
 // The formatter's step order.
 #include "format_document.h"
 
+#include "format_headings.h"
 #include "format_narrow.h"
 #include "format_wrap.h"
 #include "options.h"
@@ -14,10 +15,10 @@ int FormatDocument(Document& doc) {
   ShortenDoubleHyphens(doc);
   // 3. The joining's '^' marks, resolved against the document's own words.
   ResolveJoinMarks(doc);
-  // 4. Headings: detection, empty lines around them, centring (when
-  //    ConvertOptions.detectHeadings is on). Not built yet.
-  // 5. Plays: speaker names letter-spaced, the ".pi" speaker list (when
-  //    ConvertOptions.playSpacing is not 0). Not built yet.
+  // 4. Headings: detection, empty lines around them, centring.
+  if (ConvertOptions.detectHeadings) MarkHeadings(doc);
+  // 5. Plays: speaker names letter-spaced, the ".pi" speaker list.
+  if (ConvertOptions.playSpacing != 0) SpacePlaySpeakers(doc);
   // 6. Conversion to the output code page; byte 0x1F removed.
   ConvertToOutputCodePage(doc);
   // 7. Indentation inputs over the whole document.
