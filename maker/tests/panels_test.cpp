@@ -16,8 +16,19 @@
 #include <QUrl>
 #include <QWindow>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <thread>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -29,6 +40,7 @@
 #include "platform/message_box.h"
 #include "platform/open_url.h"
 #include "platform/program_folder.h"
+#include "speech/speech.h"
 #include "ui/form_main.h"
 
 namespace fs = std::filesystem;
@@ -68,6 +80,67 @@ bool WithDialog(const std::function<void()>& action, const std::function<void(QF
 struct Look {
   int width, height;
   bool settings, dictionary;
+};
+
+pid_t Spawn(const std::vector<std::string>& args, const std::string& stdoutFile = {},
+            const std::vector<std::string>& env = {}) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  std::vector<char*> envp;  // the given values come first, so they win
+  for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+  for (char** e = environ; *e != nullptr; ++e) envp.push_back(*e);
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, stdoutFile.empty() ? "/dev/null" : stdoutFile.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = -1;
+  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+int Wait(pid_t pid) {
+  int status = 0;
+  if (pid > 0) waitpid(pid, &status, 0);
+  return status;
+}
+
+// A sound server of the test's own whose default device is a null sink:
+// the speakers, for a test.
+class NullSink {
+ public:
+  explicit NullSink(const fs::path& dir) : socket_((dir / "native").string()) {
+    server_ = Spawn({"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
+                     "--system=false", "-L",
+                     "module-native-protocol-unix socket=" + socket_ + " auth-anonymous=1", "-L",
+                     "module-null-sink sink_name=tovik_panels"},
+                    {}, {"HOME=" + dir.string(), "XDG_RUNTIME_DIR=" + dir.string()});
+    for (int i = 0; i < 100 && !Ready(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    setenv("PULSE_SERVER", ("unix:" + socket_).c_str(), 1);
+  }
+  ~NullSink() {
+    unsetenv("PULSE_SERVER");
+    if (server_ > 0) kill(server_, SIGTERM);
+    Wait(server_);
+  }
+  bool Ready() const {
+    if (server_ <= 0 || !fs::exists(socket_)) return false;
+    const int status = Wait(Spawn({"pactl", "--server=unix:" + socket_, "info"}));
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+  // Records what the device plays, as raw 16-bit samples at 22050 Hz.
+  pid_t Record(const std::string& file) const {
+    return Spawn({"parec", "--server=unix:" + socket_, "-d", "tovik_panels.monitor", "--rate=22050",
+                  "--channels=1", "--format=s16le", "--raw", "--latency-msec=20"},
+                 file);
+  }
+
+ private:
+  std::string socket_;
+  pid_t server_ = -1;
 };
 
 // Each test runs in a program folder of its own with a stand-in converter
@@ -521,6 +594,57 @@ TEST_F(PanelsTest, ItemsOfAnotherTypeAreReportedWithTheirExtensionAndSkipped) {
   Drop(f, {pdf});
   EXPECT_EQ(messages_.size(), 1u);
   EXPECT_EQ(f->Files, std::vector<std::string>{book});
+}
+
+// ---- voice test ---------------------------------------------------------------------
+
+TEST_F(PanelsTest, TheVoiceTestSpeaksTheSampleThroughTheSpeakersAndReturnsWhenDone) {
+  TFormMain* f = Open();
+  std::unique_ptr<TSpeech> own;
+  if (f->Speech == nullptr) {
+    own = std::make_unique<TSpeech>();
+    f->Speech = own.get();
+  }
+  NullSink speakers(folder_);
+  ASSERT_TRUE(speakers.Ready()) << "no sound server could be started";
+  f->Speech->SelectVoice(0);
+  // The voice was writing a block file: the test takes it to the speakers.
+  const fs::path wav = folder_ / "0001.wav";
+  f->Speech->OpenWaveFile(wav.string());
+  const fs::path recording = folder_ / "played.raw";
+  const pid_t recorder = speakers.Record(recording.string());
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  f->FlatSpeedButtonShrink->click();
+  f->FlatSpeedButtonTest->click();
+  // The click returns only when the voice has said everything.
+  EXPECT_TRUE(f->Speech->SpVoice->WaitUntilDone(0));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  kill(recorder, SIGTERM);
+  Wait(recorder);
+  EXPECT_TRUE(messages_.empty()) << (messages_.empty() ? "" : messages_[0].toStdString());
+  EXPECT_EQ(f->Speech->SpVoice->AudioOutputStream(), nullptr);
+  f->Speech->CloseWaveFile();
+  EXPECT_LE(fs::file_size(wav), 44u);  // nothing of the sample went into the file
+  // The sample (two lines: narration and dialogue) was heard, some seconds of it.
+  const std::string raw = ReadFile(recording);
+  size_t loud = 0;
+  for (size_t i = 0; i + 1 < raw.size(); i += 2) {
+    int16_t sample;
+    std::memcpy(&sample, raw.data() + i, 2);
+    if (sample > 1000 || sample < -1000) ++loud;
+  }
+  EXPECT_GT(raw.size() / 2, 22050u * 3);
+  EXPECT_GT(loud, 2000u);
+  if (own) f->Speech = nullptr;
+}
+
+TEST_F(PanelsTest, TheVoiceTestWithoutAVoiceDoesNothing) {
+  TFormMain* f = Open();
+  TSpeech* speech = f->Speech;
+  f->Speech = nullptr;  // the speech platform could not be started
+  f->FlatSpeedButtonTestClick();
+  EXPECT_TRUE(messages_.empty());
+  f->Speech = speech;
 }
 
 // ---- dictionary file and tray icon ---------------------------------------------------
