@@ -19,7 +19,7 @@ packages=(
   # tests and the office conversion
   libreoffice-writer-nogui
   pulseaudio pulseaudio-utils
-  xvfb xdotool x11-apps
+  xvfb xdotool x11-apps imagemagick
   sox libsox-fmt-mp3
   espeak-ng lame
   hyphen-ru libhyphen-dev hunspell-tools
