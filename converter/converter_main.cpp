@@ -19,6 +19,7 @@
 #include "html_reader.h"
 #include "joining.h"
 #include "spell_engine.h"
+#include "doc_reader.h"
 #include "rtf_reader.h"
 #include "txt_reader.h"
 
@@ -73,7 +74,6 @@ const char* const kUsageLines[] = {
 
 constexpr std::string_view kNoMemory = "\n     ОШИБКА: Нет свободной памяти !\n";
 constexpr std::string_view kCannotOpen = "\n     ОШИБКА: Файл не открывается !\n";
-constexpr std::string_view kNotAvailable = "\n     ОШИБКА: Файл не доступен !\n";
 constexpr std::string_view kNoHtmlEnd = "\n     ПРЕДУПРЕЖДЕНИЕ: Нет закрывающего тэга </html> !";
 
 // Interruption texts, encoded for the terminal before the handler is installed.
@@ -104,10 +104,7 @@ void InstallSignalHandlers() {
 // failure their reader gives for a file it cannot take.
 int ReadRtfFile(Document& doc) { return ReadRtf(InputPath, doc); }
 
-int ReadDocFile(Document&) {
-  ConsoleWrite(kNotAvailable);
-  return 0;
-}
+int ReadDocFile(Document& doc) { return ReadDoc(InputPath, doc); }
 
 int ReadHtmlFile(Document& doc) { return ReadHtml(InputPath, doc); }
 
@@ -208,6 +205,7 @@ void DoneGlobals() { DestroySpellers(); }
 int EndRun(int exitCode) {
   ConsoleWrite("\n");
   ConsoleFlush();
+  QuitWord();
   FreeWorkBuffers();
   DoneGlobals();
   return exitCode;

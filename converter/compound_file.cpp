@@ -1,0 +1,392 @@
+// The compound-file reader and the Word layer of the own DOC reader.
+#include "compound_file.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "codepage.h"
+
+namespace muldo {
+
+static_assert(std::endian::native == std::endian::little, "the sector tables are read as little-endian words");
+
+namespace {
+
+uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint32_t Le32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+         (static_cast<uint32_t>(p[3]) << 24);
+}
+
+constexpr uint32_t kNoEntry = 0xFFFFFFFF;
+constexpr int kEntrySize = 128;
+constexpr int kHeaderDifatEntries = 109;
+
+template <typename T>
+std::unique_ptr<T[]> Allocate(uint64_t count) {
+  if (count > SIZE_MAX / sizeof(T)) return nullptr;
+  return std::unique_ptr<T[]>(new (std::nothrow) T[static_cast<size_t>(count)]());
+}
+
+}  // namespace
+
+std::string DocfileErrorText(int code) {
+  char text[160];
+  const unsigned low = static_cast<unsigned>(code) & 0xFF;
+  switch (code & 0xF000) {
+    case 0x1000: std::snprintf(text, sizeof text, "[%02X] Файл не открывается !", low); break;
+    case 0x2000: std::snprintf(text, sizeof text, "[%02X] Файл не читается !", low); break;
+    case 0x3000: std::snprintf(text, sizeof text, "[%02X] Нет свободной памяти !", low); break;
+    case 0x4000: std::snprintf(text, sizeof text, "[%02X] Данный формат DOC файла не поддерживается !", low); break;
+    case 0x5000: std::snprintf(text, sizeof text, "[%02X] Неверный формат DOC файла !", low); break;
+    default:
+      std::snprintf(text, sizeof text, "[%04X] Неизвестная ошибка DOC файла !", static_cast<unsigned>(code) & 0xFFFF);
+      break;
+  }
+  return text;
+}
+
+void Docfile::ResetMembers() {
+  file = nullptr;
+  fileSize = sectorCount = miniFatEntries = 0;
+  sectorSize = 512;
+  miniSectorSize = 64;
+  miniStreamSize = 0;
+  entriesPerSector = 128;
+  dirEntries = 0;
+  std::memset(header, 0, sizeof header);
+  wordVersion = 0;
+  wIdent = 0;
+  fibFlags10 = fibFlags11 = 0;
+  fcMin = fcMac = 0;
+  ccpText = ccpFtn = ccpHdd = ccpMcr = ccpAtn = ccpEdn = ccpTxbx = ccpHdrTxbx = 0;
+  textLength = 0;
+  fcClx = lcbClx = 0;
+  fat.reset();
+  miniFat.reset();
+  sectorBuffer.reset();
+  miniStream.reset();
+  directory.reset();
+  rootIndex = -1;
+  wordStream.reset();
+  tableStream.reset();
+  wordIndex = tableIndex = -1;
+  wordStreamSize = tableStreamSize = 0;
+  textCount = 0;
+  text.reset();
+  fatEntries_ = 0;
+  miniStreamRead_ = 0;
+}
+
+void Docfile::Release() {
+  if (file) std::fclose(file);
+  ResetMembers();
+}
+
+uint32_t Docfile::EntryChild(int32_t i) const {
+  if (i < 0 || static_cast<uint32_t>(i) >= dirEntries) return kNoEntry;
+  return Le32(directory.get() + static_cast<size_t>(i) * kEntrySize + 76);
+}
+
+uint32_t Docfile::EntrySize(int32_t i) const {
+  if (i < 0 || static_cast<uint32_t>(i) >= dirEntries) return 0;
+  return Le32(directory.get() + static_cast<size_t>(i) * kEntrySize + 120);
+}
+
+int Docfile::ReadSector(uint8_t* buffer, uint32_t n) {
+  if (n > sectorCount) return DOCFILE_SECTOR_RANGE;
+  if (fseeko(file, (static_cast<off_t>(n) + 1) * sectorSize, SEEK_SET) != 0) return DOCFILE_SEEK_SECTOR;
+  if (std::fread(buffer, 1, sectorSize, file) != sectorSize) return DOCFILE_SHORT_SECTOR;
+  return DOCFILE_OK;
+}
+
+int32_t Docfile::FindEntry(int type, std::u16string_view name, int32_t start) {
+  // The sibling links come from the file: every entry is visited at most
+  // once, so a tree that links back into itself ends the search.
+  std::vector<bool> visited(dirEntries, false);
+  std::vector<uint32_t> pending{static_cast<uint32_t>(start)};
+  while (!pending.empty()) {
+    const uint32_t i = pending.back();
+    pending.pop_back();
+    if (i >= dirEntries || visited[i]) continue;
+    visited[i] = true;
+    const uint8_t* entry = directory.get() + static_cast<size_t>(i) * kEntrySize;
+    if (entry[66] == type && name.size() <= 32) {
+      bool same = true;
+      for (size_t k = 0; k < name.size() && same; ++k) same = Le16(entry + 2 * k) == name[k];
+      if (same && name.size() < 32) same = Le16(entry + 2 * name.size()) == 0;
+      // A match further down the tree counts only above entry 0 (the root).
+      if (same && (i == static_cast<uint32_t>(start) || i > 0)) return static_cast<int32_t>(i);
+    }
+    pending.push_back(Le32(entry + 72));  // right subtree after the left one
+    pending.push_back(Le32(entry + 68));
+  }
+  return -1;
+}
+
+int Docfile::ReadStream(std::unique_ptr<uint8_t[]>& out, int32_t i) {
+  if (i < 0 || static_cast<uint32_t>(i) >= dirEntries) return DOCFILE_NEGATIVE_ENTRY;
+  const uint8_t* entry = directory.get() + static_cast<size_t>(i) * kEntrySize;
+  const uint32_t size = Le32(entry + 120);
+  uint32_t sector = Le32(entry + 116);
+
+  if (size < kMiniStreamCutoff) {
+    const uint32_t length = (size + 63) / 64 * 64;
+    if (length > 0 && (!miniFat || !miniStream)) return DOCFILE_MINI_CHAIN;
+    auto buffer = Allocate<uint8_t>(length);
+    if (!buffer && length > 0) return DOCFILE_MEM_MINI_STREAM_READ;
+    uint32_t done = 0;
+    while (sector != kEndOfChain && done < length) {
+      if (sector >= miniFatEntries || static_cast<uint64_t>(sector) * 64 + 64 > miniStreamSize)
+        return DOCFILE_MINI_CHAIN;
+      std::memcpy(buffer.get() + done, miniStream.get() + static_cast<size_t>(sector) * 64, 64);
+      done += 64;
+      sector = miniFat[sector];
+    }
+    if (sector != kEndOfChain || done != length) return DOCFILE_MINI_CHAIN;
+    out = std::move(buffer);
+    return DOCFILE_OK;
+  }
+
+  const uint64_t length = (static_cast<uint64_t>(size) + 511) / 512 * 512;
+  // A chain longer than the file has sectors runs in a circle.
+  if (length > (static_cast<uint64_t>(sectorCount) + 1) * sectorSize) return DOCFILE_FAT_CHAIN;
+  auto buffer = Allocate<uint8_t>(length);
+  if (!buffer) return DOCFILE_MEM_FAT_STREAM_READ;
+  uint64_t done = 0;
+  while (sector != kEndOfChain && done < length) {
+    if (int rc = ReadSector(buffer.get() + done, sector)) return rc;
+    done += sectorSize;
+    sector = sector < fatEntries_ ? fat[sector] : kNoEntry;
+  }
+  if (sector != kEndOfChain || done != length) return DOCFILE_FAT_CHAIN;
+  out = std::move(buffer);
+  return DOCFILE_OK;
+}
+
+int Docfile::Open(const std::string& path) {
+  const int rc = OpenCompound(path);
+  if (rc != DOCFILE_OK) return rc;
+  return ReadWordText();
+}
+
+int Docfile::OpenCompound(const std::string& path) {
+  Release();
+  file = std::fopen(path.c_str(), "rb");
+  if (!file) return DOCFILE_OPEN;
+  if (fseeko(file, 0, SEEK_END) != 0) return DOCFILE_SEEK_END;
+  const off_t end = ftello(file);
+  if (end < 0 || end > static_cast<off_t>(0xFFFFFFFF)) return DOCFILE_SEEK_END;
+  fileSize = static_cast<uint32_t>(end);
+  if (fseeko(file, 0, SEEK_SET) != 0) return DOCFILE_SEEK_START;
+  if (std::fread(header, 1, sizeof header, file) != sizeof header) return DOCFILE_SHORT_HEADER;
+
+  static const uint8_t kSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+  if (std::memcmp(header, kSignature, 8) != 0) return DOCFILE_SIGNATURE;
+  if (Le16(header + 26) != 3 || Le16(header + 28) != 0xFFFE || Le16(header + 30) != 9 || Le16(header + 32) != 6 ||
+      Le16(header + 34) != 0 || Le32(header + 36) != 0 || Le32(header + 40) != 0)
+    return DOCFILE_HEADER_VALUES;
+
+  const uint32_t fatSectors = Le32(header + 44);
+  const uint32_t firstDirSector = Le32(header + 48);
+  const uint32_t firstMiniFatSector = Le32(header + 60);
+  const uint32_t miniFatSectors = Le32(header + 64);
+  const uint32_t firstDifatSector = Le32(header + 68);
+  const uint32_t difatSectors = Le32(header + 72);
+
+  sectorCount = (fileSize >> 9) - 1;
+  miniFatEntries = miniFatSectors * 128;
+  sectorSize = 512;
+  miniSectorSize = 64;
+  entriesPerSector = sectorSize / 4;
+
+  if (fatSectors * 512u * 128u < fileSize - 512) return DOCFILE_FAT_TOO_SMALL;
+  // The FAT's own sectors lie in the file; a count beyond its sectors is broken
+  // and is not worth the memory.
+  if (fatSectors > sectorCount + 1) return DOCFILE_FAT_TOO_SMALL;
+
+  sectorBuffer = Allocate<uint8_t>(sectorSize);
+  if (!sectorBuffer) return DOCFILE_MEM_SECTOR_BUFFER;
+  fatEntries_ = fatSectors * entriesPerSector;
+  fat = Allocate<uint32_t>(fatEntries_);
+  if (!fat && fatEntries_ > 0) return DOCFILE_MEM_FAT;
+  auto fatSlice = [this](uint32_t k) { return reinterpret_cast<uint8_t*>(fat.get() + static_cast<size_t>(k) * 128); };
+
+  uint32_t k = 0;
+  for (; k < fatSectors && k < kHeaderDifatEntries; ++k)
+    if (int rc = ReadSector(fatSlice(k), Le32(header + 76 + 4 * k))) return rc;
+  if (k == kHeaderDifatEntries && k < fatSectors) {
+    if (difatSectors == 0) return DOCFILE_NO_DIFAT;
+    uint32_t difat = firstDifatSector;
+    for (uint32_t d = 0; d < difatSectors && k < fatSectors; ++d) {
+      if (int rc = ReadSector(sectorBuffer.get(), difat)) return rc;
+      for (int e = 0; e < 127 && k < fatSectors; ++e, ++k)
+        if (int rc = ReadSector(fatSlice(k), Le32(sectorBuffer.get() + 4 * e))) return rc;
+      difat = Le32(sectorBuffer.get() + 4 * 127);
+    }
+    if (k < fatSectors) return DOCFILE_DIFAT_SHORT;
+  }
+
+  for (uint32_t i = 0; i < sectorCount && i < fatEntries_; ++i)
+    if (fat[i] <= kLastSectorNumber && fat[i] >= sectorCount) return DOCFILE_FAT_ENTRY;
+
+  auto nextSector = [this](uint32_t s) { return s < fatEntries_ ? fat[s] : kNoEntry; };
+
+  if (miniFatSectors > 0) {
+    if (miniFatSectors > sectorCount + 1) return DOCFILE_MINI_FAT_COUNT;
+    miniFat = Allocate<uint32_t>(miniFatEntries);
+    if (!miniFat) return DOCFILE_MEM_MINI_FAT;
+    uint32_t sector = firstMiniFatSector;
+    for (uint32_t read = 0; sector != kEndOfChain && read < miniFatSectors; ++read) {
+      if (int rc = ReadSector(reinterpret_cast<uint8_t*>(miniFat.get() + static_cast<size_t>(read) * 128), sector))
+        return rc;
+      sector = nextSector(sector);
+    }
+    for (uint32_t i = 0; i < miniFatEntries; ++i)
+      if (miniFat[i] <= kLastSectorNumber && miniFat[i] >= miniFatEntries) return DOCFILE_MINI_FAT_ENTRY;
+  }
+
+  // The directory chain is counted first; a chain longer than the file has
+  // sectors runs in a circle.
+  uint32_t dirSectors = 0;
+  for (uint32_t sector = firstDirSector; sector != kEndOfChain; sector = nextSector(sector)) {
+    if (sector > sectorCount || dirSectors > sectorCount) return DOCFILE_DIRECTORY_CHAIN;
+    ++dirSectors;
+  }
+  if (dirSectors > 0) {
+    dirEntries = dirSectors * 4;
+    directory = Allocate<uint8_t>(static_cast<uint64_t>(dirEntries) * kEntrySize);
+    if (!directory) {
+      dirEntries = 0;
+      return DOCFILE_MEM_DIRECTORY;
+    }
+    uint32_t sector = firstDirSector;
+    for (uint32_t d = 0; d < dirSectors; ++d, sector = nextSector(sector))
+      if (int rc = ReadSector(directory.get() + static_cast<size_t>(d) * sectorSize, sector)) return rc;
+  }
+
+  if (dirEntries == 0 || directory[66] != 5) return DOCFILE_NO_ROOT_TYPE;
+
+  if (miniFatSectors > 0) {
+    const uint32_t rootSize = EntrySize(0);
+    if (rootSize % 64 != 0) return DOCFILE_MINI_STREAM_SIZE;
+    miniStreamSize = ((rootSize >> 9) + 1) * 512;
+    if (miniStreamSize > (static_cast<uint64_t>(sectorCount) + 1) * sectorSize) return DOCFILE_MINI_STREAM_CHAIN;
+    miniStream = Allocate<uint8_t>(miniStreamSize);
+    if (!miniStream) return DOCFILE_MEM_MINI_STREAM;
+    uint32_t sector = Le32(directory.get() + 116);
+    for (uint32_t done = 0; sector != kEndOfChain && done < miniStreamSize; done += sectorSize) {
+      if (int rc = ReadSector(miniStream.get() + done, sector)) return rc;
+      sector = nextSector(sector);
+      miniStreamRead_ = done + sectorSize;
+    }
+  }
+
+  rootIndex = FindEntry(5, u"Root Entry", 0);
+  if (rootIndex < 0) return DOCFILE_NO_ROOT_ENTRY;
+  wordIndex = FindEntry(2, u"WordDocument", static_cast<int32_t>(EntryChild(rootIndex)));
+  if (wordIndex < 0) return DOCFILE_NO_WORD_STREAM;
+  if (int rc = ReadStream(wordStream, wordIndex)) return rc;
+  wordStreamSize = EntrySize(wordIndex);
+  return DOCFILE_OK;
+}
+
+int Docfile::ReadWordText() {
+  const uint8_t* fib = wordStream.get();
+  if (wordStreamSize < 2) return DOCFILE_FIB_MAGIC;
+  wIdent = Le16(fib);
+  if (wIdent != 0xA5DC && wIdent != 0xA5EC) return DOCFILE_FIB_MAGIC;
+  wordVersion = wIdent == 0xA5DC ? 6 : 8;
+  // The FIB must hold every field that is read below.
+  if (wordStreamSize < (wordVersion == 6 ? 360u : 426u)) return DOCFILE_FIB_MAGIC;
+  fibFlags10 = fib[10];
+  fibFlags11 = fib[11];
+  fcMin = Le32(fib + 24);
+  fcMac = Le32(fib + 28);
+  const int ccpAt = wordVersion == 6 ? 52 : 76;
+  uint32_t* const counts[8] = {&ccpText, &ccpFtn, &ccpHdd, &ccpMcr, &ccpAtn, &ccpEdn, &ccpTxbx, &ccpHdrTxbx};
+  uint64_t sum = 0;
+  for (int i = 0; i < 8; ++i) {
+    *counts[i] = Le32(fib + ccpAt + 4 * i);
+    sum += *counts[i];
+  }
+  fcClx = Le32(fib + (wordVersion == 6 ? 352 : 418));
+  lcbClx = Le32(fib + (wordVersion == 6 ? 356 : 422));
+
+  if (sum > 0xFFFFFFFFull - 16) return DOCFILE_MEM_TEXT;
+  textLength = static_cast<uint32_t>(sum);
+  // Left uninitialised: only what the pieces fill is ever touched.
+  text.reset(new (std::nothrow) char16_t[static_cast<size_t>(textLength) + 16]);
+  if (!text) return DOCFILE_MEM_TEXT;
+  textCount = 0;
+
+  int rc = DOCFILE_OK;
+  if (wordVersion == 6 && (fibFlags10 & 0x04) == 0) {
+    uint32_t a = 0;
+    for (uint32_t pos = fcMin; pos < fcMac && pos < wordStreamSize && a < textLength; ++pos)
+      text[a++] = CharToUnicode(fib[pos], WIN);
+    textCount = a;
+  } else if (wordVersion == 6) {
+    rc = WalkPieceTable(wordStream.get(), wordStreamSize, DOCFILE_PIECES_WORD6);
+  } else {
+    const char16_t* name = (fibFlags11 & 0x02) ? u"1Table" : u"0Table";
+    tableIndex = FindEntry(2, name, static_cast<int32_t>(EntryChild(rootIndex)));
+    if (tableIndex < 0) return DOCFILE_NO_TABLE_STREAM;
+    if (int streamRc = ReadStream(tableStream, tableIndex)) return streamRc;
+    tableStreamSize = EntrySize(tableIndex);
+    rc = WalkPieceTable(tableStream.get(), tableStreamSize, DOCFILE_PIECES_WORD8);
+  }
+  text[textCount] = 0;
+  return rc;
+}
+
+int Docfile::WalkPieceTable(const uint8_t* area, uint32_t areaSize, int badRecordCode) {
+  const uint8_t* words = wordStream.get();
+  const uint64_t end = std::min<uint64_t>(static_cast<uint64_t>(fcClx) + lcbClx, areaSize);
+  uint64_t p = fcClx;
+  uint32_t a = 0;
+  while (p < end) {
+    const uint8_t type = area[p];
+    if (type == 0) {
+      p += 2;
+    } else if (type == 1) {
+      if (p + 3 > areaSize) return badRecordCode;
+      p += 3 + Le16(area + p + 1);
+    } else if (type == 2) {
+      if (p + 5 > areaSize) return badRecordCode;
+      const uint32_t length = Le32(area + p + 1);
+      if (p + 5 + length > areaSize) return badRecordCode;
+      if (length >= 4) {
+        const uint32_t n = (length - 4) / 12;
+        const uint8_t* positions = area + p + 5;
+        const uint8_t* descriptors = positions + 4 * (static_cast<size_t>(n) + 1);
+        for (uint32_t i = 0; i < n && a < textLength; ++i) {
+          const uint32_t first = Le32(positions + 4 * i);
+          const uint32_t next = Le32(positions + 4 * (i + 1));
+          const uint32_t count = next > first ? next - first : 0;
+          uint32_t fc = Le32(descriptors + 8 * i + 2);
+          const bool eightBit = wordVersion == 6 || (fc & 0x40000000) != 0;
+          if (wordVersion == 8 && eightBit) fc = (fc & ~0x40000000u) / 2;
+          uint64_t pos = fc;
+          if (eightBit) {
+            for (uint32_t c = 0; c < count && a < textLength && pos < wordStreamSize; ++c)
+              text[a++] = CharToUnicode(words[pos++], WIN);
+          } else {
+            for (uint32_t c = 0; c < count && a < textLength && pos + 1 < wordStreamSize; ++c, pos += 2)
+              text[a++] = Le16(words + pos);
+          }
+        }
+      }
+      break;  // the piece table ends the walk
+    } else {
+      return badRecordCode;
+    }
+  }
+  textCount = a;
+  return DOCFILE_OK;
+}
+
+}  // namespace muldo

@@ -1,0 +1,145 @@
+// The converter's own reader of Word documents: the OLE2 compound file
+// (version 3, 512-byte sectors) with its FAT, mini-FAT, directory and
+// streams, and the Word layer that reads the File Information Block and
+// the piece table of the "WordDocument" stream into the document text.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace muldo {
+
+// Error codes of Docfile::Open: the class in the top four bits, a running
+// number in the low byte; 0 is success.
+enum DocfileError : int {
+  DOCFILE_OK = 0,
+  // 0x1000: the file cannot be opened
+  DOCFILE_OPEN = 0x1001,
+  // 0x2000: reading
+  DOCFILE_SEEK_SECTOR = 0x2001,
+  DOCFILE_SHORT_SECTOR = 0x2002,
+  DOCFILE_SEEK_END = 0x2003,
+  DOCFILE_SEEK_START = 0x2004,
+  DOCFILE_SHORT_HEADER = 0x2005,
+  // 0x3000: memory
+  DOCFILE_MEM_MINI_STREAM_READ = 0x3001,
+  DOCFILE_MEM_FAT_STREAM_READ = 0x3002,
+  DOCFILE_MEM_SECTOR_BUFFER = 0x3003,
+  DOCFILE_MEM_FAT = 0x3005,
+  DOCFILE_MEM_MINI_FAT = 0x3006,
+  DOCFILE_MEM_DIRECTORY = 0x3007,
+  DOCFILE_MEM_MINI_STREAM = 0x3008,
+  DOCFILE_MEM_TEXT = 0x3009,
+  // 0x4000: unsupported format
+  DOCFILE_HEADER_VALUES = 0x4001,
+  DOCFILE_FIB_MAGIC = 0x4002,
+  DOCFILE_SIGNATURE = 0x4005,
+  // 0x5000: broken structure
+  DOCFILE_SECTOR_RANGE = 0x5001,
+  DOCFILE_NEGATIVE_ENTRY = 0x5002,
+  DOCFILE_MINI_CHAIN = 0x5003,
+  DOCFILE_FAT_CHAIN = 0x5004,
+  DOCFILE_FAT_TOO_SMALL = 0x5006,
+  DOCFILE_NO_DIFAT = 0x5007,
+  DOCFILE_DIFAT_SHORT = 0x5008,
+  DOCFILE_FAT_ENTRY = 0x5009,
+  DOCFILE_MINI_FAT_COUNT = 0x500A,
+  DOCFILE_MINI_FAT_ENTRY = 0x500B,
+  DOCFILE_DIRECTORY_CHAIN = 0x500C,
+  DOCFILE_NO_ROOT_TYPE = 0x500D,
+  DOCFILE_MINI_STREAM_SIZE = 0x500E,
+  DOCFILE_MINI_STREAM_CHAIN = 0x500F,
+  DOCFILE_NO_ROOT_ENTRY = 0x5010,
+  DOCFILE_NO_WORD_STREAM = 0x5011,
+  DOCFILE_PIECES_WORD6 = 0x5012,
+  DOCFILE_NO_TABLE_STREAM = 0x5013,
+  DOCFILE_PIECES_WORD8 = 0x5014,
+};
+
+// The console message of a code, without the leading "\n     ОШИБКА: "
+// and without a line end (UTF-8).
+std::string DocfileErrorText(int code);
+
+class Docfile {
+ public:
+  static constexpr uint32_t kEndOfChain = 0xFFFFFFFE;
+  static constexpr uint32_t kLastSectorNumber = 0xFFFFFFFA;  // above it: special values
+  static constexpr uint32_t kMiniStreamCutoff = 4096;
+
+  Docfile() { ResetMembers(); }
+  ~Docfile() { Release(); }
+  Docfile(const Docfile&) = delete;
+  Docfile& operator=(const Docfile&) = delete;
+
+  // Reads the compound file at path up to the "WordDocument" stream, then the
+  // document text. 0 on success, else a DocfileError code.
+  int Open(const std::string& path);
+  // Reads sector n (sectorSize bytes) into buffer.
+  int ReadSector(uint8_t* buffer, uint32_t n);
+  // Searches the sibling tree from entry start for an entry of the object
+  // type whose name is name; its number or -1.
+  int32_t FindEntry(int type, std::u16string_view name, int32_t start);
+  // Reads entry i's whole stream into a new buffer handed over through out.
+  int ReadStream(std::unique_ptr<uint8_t[]>& out, int32_t i);
+  // Closes the file and frees every buffer.
+  void Release();
+  void ResetMembers();
+
+  // Child of directory entry i (0xFFFFFFFF when it has none or i is out of range).
+  uint32_t EntryChild(int32_t i) const;
+  // Stream size (low 32 bits) of entry i, 0 when i is out of range.
+  uint32_t EntrySize(int32_t i) const;
+
+  // Compound-file layer.
+  std::FILE* file;
+  uint32_t fileSize;
+  uint32_t sectorCount;
+  uint32_t miniFatEntries;
+  uint32_t sectorSize;
+  uint32_t miniSectorSize;
+  uint32_t miniStreamSize;
+  uint32_t entriesPerSector;
+  uint32_t dirEntries;
+  uint8_t header[512];
+
+  // Word layer: version (6 for Word 6/95, 8 for Word 97 and later), the
+  // FIB's leading fields that are used, the sub-document lengths and the
+  // place of the piece-table area.
+  int32_t wordVersion;
+  uint16_t wIdent;
+  uint8_t fibFlags10;  // bit 2: fComplex (Word 6/95)
+  uint8_t fibFlags11;  // bit 1: fWhichTblStm (Word 97 and later)
+  uint32_t fcMin;
+  uint32_t fcMac;
+  uint32_t ccpText, ccpFtn, ccpHdd, ccpMcr, ccpAtn, ccpEdn, ccpTxbx, ccpHdrTxbx;
+  uint32_t textLength;
+  uint32_t fcClx;
+  uint32_t lcbClx;
+
+  std::unique_ptr<uint32_t[]> fat;
+  std::unique_ptr<uint32_t[]> miniFat;
+  std::unique_ptr<uint8_t[]> sectorBuffer;
+  std::unique_ptr<uint8_t[]> miniStream;
+  std::unique_ptr<uint8_t[]> directory;
+  int32_t rootIndex;
+  std::unique_ptr<uint8_t[]> wordStream;
+  std::unique_ptr<uint8_t[]> tableStream;
+  int32_t wordIndex;
+  int32_t tableIndex;
+  uint32_t wordStreamSize;
+  uint32_t tableStreamSize;
+  uint32_t textCount;
+  std::unique_ptr<char16_t[]> text;
+
+ private:
+  uint32_t fatEntries_ = 0;     // entries held in fat
+  uint32_t miniStreamRead_ = 0; // bytes of the mini stream actually read
+  int OpenCompound(const std::string& path);
+  int ReadWordText();
+  int WalkPieceTable(const uint8_t* area, uint32_t areaSize, int badRecordCode);
+};
+
+}  // namespace muldo

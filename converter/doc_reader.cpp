@@ -1,0 +1,213 @@
+// The DOC reader: the office way and the own reader's text walk.
+#include "doc_reader.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+#include "compound_file.h"
+#include "console.h"
+#include "options.h"
+#include "rtf_reader.h"
+#include "run_state.h"
+
+namespace muldo {
+
+OfficeSession WordApp;
+
+namespace {
+
+constexpr const char* kNotAvailable = "\n     ОШИБКА: Файл не доступен !\n";
+
+// Parts of the document text, in the order Word stores them.
+enum DocPart : int {
+  PART_MAIN = 0,
+  PART_FOOTNOTES = 1,
+  PART_HEADERS = 2,
+  PART_MACROS = 3,
+  PART_ANNOTATIONS = 4,
+  PART_ENDNOTES = 5,
+  PART_TEXT_BOXES = 6,
+  PART_HEADER_TEXT_BOXES = 7,
+  PART_COUNT = 8,
+};
+
+bool IsDroppedPart(int part) {
+  return part == PART_HEADERS || part == PART_MACROS || part == PART_ANNOTATIONS || part == PART_HEADER_TEXT_BOXES;
+}
+
+void AppendText(Document& doc, const char* bytes) {
+  for (const char* p = bytes; *p; ++p) RtfAppendChar(doc, static_cast<unsigned char>(*p), LINE_TXT);
+}
+
+}  // namespace
+
+void WalkDocText(const Docfile& d, Document& doc) {
+  const uint32_t counts[PART_COUNT] = {d.ccpText, d.ccpFtn, d.ccpHdd, d.ccpMcr,
+                                       d.ccpAtn,  d.ccpEdn, d.ccpTxbx, d.ccpHdrTxbx};
+  enum { FIELD_OFF, FIELD_CODE, FIELD_PAGE_RESULT } field = FIELD_OFF;
+  char16_t code[5] = {};
+  int codeLength = 0;
+  bool dropping = false;
+  int objectCounter = 0;
+  char16_t previous = 0;
+
+  RtfFootnoteDepth = 0;
+  ImageCounter = 0;
+  Line.count = 0;
+  Line.FootnoteStart = 0;
+  Line.LastLineLoneHash = false;
+
+  int part = PART_MAIN;
+  uint32_t left = counts[PART_MAIN];
+  // Moves to the next part that holds text; false when none is left.
+  auto enterNextPart = [&]() {
+    do ++part;
+    while (part < PART_COUNT && counts[part] == 0);
+    if (part >= PART_COUNT) return false;
+    left = counts[part];
+    RtfFootnoteDepth = 0;
+    if (part == PART_FOOTNOTES || part == PART_ENDNOTES) {
+      RtfAppendChar(doc, u'\n', LINE_TXT);  // ends the main text's last line
+      RtfFootnoteDepth = 1;
+    }
+    return true;
+  };
+
+  bool active = left > 0 || enterNextPart();
+  for (uint32_t k = 0; active && k < d.textCount; ++k) {
+    const char16_t u = d.text[k];
+    if (field == FIELD_CODE) {
+      if (u == 4) dropping = false;
+      if (u == 20 || u == 21) {
+        const bool page = codeLength == 5 && code[0] == u'P' && code[1] == u'A' && code[2] == u'G' &&
+                          code[3] == u'E' && code[4] == u' ';
+        field = page ? FIELD_PAGE_RESULT : FIELD_OFF;
+      } else if (codeLength < 5) {
+        code[codeLength++] = u;
+      }
+    } else if (field == FIELD_PAGE_RESULT) {
+      if (u == 4) dropping = false;
+      if (u == 20 || u == 21) field = FIELD_OFF;
+    } else if (dropping) {
+      if (u == 4) dropping = false;
+    } else if (!IsDroppedPart(part)) {
+      switch (u) {
+        case 0:
+          break;
+        case 1:
+        case 8:
+          PictureSeen = 1;
+          if (ConvertOptions.pictureInfo) {
+            RtfAppendChar(doc, u'\n', LINE_TXT);
+            Line.PendingEmptyLines = 2;
+            char placeholder[32];
+            if (u == 1)
+              std::snprintf(placeholder, sizeof placeholder, "[Image%03d]\n\n\n", ++ImageCounter);
+            else
+              std::snprintf(placeholder, sizeof placeholder, "[Object%03d]\n\n\n", ++objectCounter);
+            AppendText(doc, placeholder);
+          } else {
+            Line.PendingEmptyLines = 1;
+          }
+          break;
+        case 2:
+          RtfAppendChar(doc, MARK_FOOTNOTE, LINE_STRUCTURED);
+          break;
+        case 3:
+          dropping = true;
+          break;
+        case 4:
+          dropping = false;
+          break;
+        case 7:
+          // A cell end; a second one in a row is the row end after the last
+          // cell, which ends the line without a mark of its own, so a row of
+          // two cells reads "A # B #".
+          if (previous == 7) {
+            RtfAppendChar(doc, u'\n', LINE_TXT);
+            break;
+          }
+          if (ConvertOptions.outputToFile != 0 || ConvertOptions.tableMarks) {
+            AppendText(doc, " #");
+            TableSeen = 1;
+          }
+          RtfAppendChar(doc, u' ', LINE_TXT);
+          break;
+        case 11:
+        case 13:
+        case 14:
+          RtfAppendChar(doc, u'\n', LINE_TXT);
+          break;
+        case 12:
+          RtfAppendChar(doc, u'\n', LINE_TXT);
+          RtfAppendChar(doc, u'\n', LINE_TXT);
+          break;
+        case 19:
+          field = FIELD_CODE;
+          codeLength = 0;
+          break;
+        case 20:
+        case 21:
+          break;
+        case 30:
+          RtfAppendChar(doc, u'-', LINE_TXT);
+          break;
+        case 31:
+          RtfAppendChar(doc, 0x00AD, LINE_TXT);
+          break;
+        default:
+          RtfAppendChar(doc, u, LINE_TXT);
+          break;
+      }
+    }
+    if (--left == 0) active = enterNextPart();
+    previous = u;
+  }
+
+  // The footnotes and endnotes follow the main text; its last line is ended
+  // later by the paragraph joining.
+  if (ParagraphStats.footnoteDocument && ParagraphStats.footnoteDocument != &doc) {
+    const std::vector<Abzac>& notes = ParagraphStats.footnoteDocument->paragraphs;
+    doc.paragraphs.insert(doc.paragraphs.end(), notes.begin(), notes.end());
+  }
+}
+
+std::string ConvertDocWithWord(const std::string& path) {
+  if (WordApp.program.empty() && !OfficeStart(WordApp, TempDir)) return "";
+  std::string temporary = TempDir + "zXXXXXX";
+  const int fd = ::mkstemp(temporary.data());
+  if (fd < 0) return "";
+  ::close(fd);
+  if (!OfficeConvertToRtf(WordApp, path, temporary)) {
+    std::remove(temporary.c_str());
+    return "";
+  }
+  return temporary;
+}
+
+void QuitWord() { OfficeEnd(WordApp); }
+
+int ReadDoc(const std::string& path, Document& mainDocument) {
+  if (!ConvertOptions.noWord) {
+    const std::string rtf = ConvertDocWithWord(path);
+    if (rtf.empty()) {
+      ConsoleWrite(kNotAvailable);
+      return 0;
+    }
+    const int result = ReadRtf(rtf, mainDocument);
+    std::remove(rtf.c_str());
+    return result;
+  }
+
+  Docfile docfile;
+  const int code = docfile.Open(path);
+  if (code != DOCFILE_OK) {
+    ConsoleWrite("\n     ОШИБКА: " + DocfileErrorText(code));
+    return 0;
+  }
+  WalkDocText(docfile, mainDocument);
+  return 1;
+}
+
+}  // namespace muldo

@@ -1,0 +1,293 @@
+// Builds small compound files and Word streams in memory for the DOC reader
+// tests, with the layout known so that tests can break single fields.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace cfbtest {
+
+constexpr uint32_t kFree = 0xFFFFFFFF;
+constexpr uint32_t kEnd = 0xFFFFFFFE;
+constexpr uint32_t kFatSect = 0xFFFFFFFD;
+constexpr uint32_t kDifatSect = 0xFFFFFFFC;
+
+inline void Put16(std::string& b, size_t at, uint32_t v) {
+  b[at] = static_cast<char>(v & 0xFF);
+  b[at + 1] = static_cast<char>((v >> 8) & 0xFF);
+}
+inline void Put32(std::string& b, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+inline uint32_t Get32(const std::string& b, size_t at) {
+  uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(b[at + i]);
+  return v;
+}
+
+struct Entry {
+  std::u16string name;
+  int type = 2;  // 1 storage, 2 stream, 5 root
+  std::string data;
+  uint32_t left = kFree, right = kFree, child = kFree;
+};
+
+// Where the builder put things.
+struct Layout {
+  uint32_t fatSectors = 0, difatSectors = 0, firstDifat = kEnd;
+  uint32_t dirStart = 0, miniFatStart = kEnd, miniFatSectors = 0;
+  std::vector<uint32_t> fatSectorNumbers;
+  std::vector<uint32_t> startSector;  // per entry (mini sector for small streams)
+  std::vector<bool> inMini;
+  static size_t SectorOffset(uint32_t n) { return (static_cast<size_t>(n) + 1) * 512; }
+  static size_t EntryOffset(const std::string& file, uint32_t dirStart, uint32_t i) {
+    (void)file;
+    return SectorOffset(dirStart) + i * 128;  // the directory is contiguous
+  }
+};
+
+// Entry 0 is the root; without links given, the root's child is entry 1 and
+// entries 1..n are chained by their right siblings.
+inline std::string Build(std::vector<Entry> entries, Layout* layoutOut = nullptr, bool autoLink = true) {
+  if (autoLink && entries.size() > 1) {
+    entries[0].child = 1;
+    for (size_t i = 1; i + 1 < entries.size(); ++i) entries[i].right = static_cast<uint32_t>(i + 1);
+  }
+  Layout layout;
+  layout.startSector.assign(entries.size(), kEnd);
+  layout.inMini.assign(entries.size(), false);
+
+  // Mini stream: every stream below 4096 bytes, each padded to 64.
+  std::string mini;
+  std::vector<uint32_t> miniFat;
+  for (size_t i = 1; i < entries.size(); ++i) {
+    if (entries[i].type != 2 || entries[i].data.size() >= 4096 || entries[i].data.empty()) continue;
+    layout.inMini[i] = true;
+    const uint32_t first = static_cast<uint32_t>(mini.size() / 64);
+    const uint32_t count = static_cast<uint32_t>((entries[i].data.size() + 63) / 64);
+    layout.startSector[i] = first;
+    for (uint32_t k = 0; k < count; ++k) miniFat.push_back(k + 1 < count ? first + k + 1 : kEnd);
+    mini += entries[i].data;
+    mini.resize((mini.size() + 63) / 64 * 64, '\0');
+  }
+  entries[0].data = mini;
+
+  auto sectorsFor = [](size_t bytes) { return static_cast<uint32_t>((bytes + 511) / 512); };
+  const uint32_t dirSectors = sectorsFor(entries.size() * 128);
+  const uint32_t miniFatSectors = static_cast<uint32_t>((miniFat.size() + 127) / 128);
+  uint32_t dataSectors = dirSectors + miniFatSectors + sectorsFor(mini.size());
+  for (size_t i = 1; i < entries.size(); ++i)
+    if (entries[i].type == 2 && !layout.inMini[i]) dataSectors += sectorsFor(entries[i].data.size());
+
+  uint32_t f = 1, d = 0;
+  for (;;) {
+    const uint32_t nf = (dataSectors + f + d + 127) / 128;
+    const uint32_t nd = nf > 109 ? (nf - 109 + 126) / 127 : 0;
+    if (nf == f && nd == d) break;
+    f = nf;
+    d = nd;
+  }
+  const uint32_t total = dataSectors + f + d;
+  std::vector<uint32_t> fat(static_cast<size_t>(f) * 128, kFree);
+  uint32_t next = 0;
+  for (uint32_t k = 0; k < f; ++k) {
+    layout.fatSectorNumbers.push_back(next);
+    fat[next++] = kFatSect;
+  }
+  std::vector<uint32_t> difat;
+  for (uint32_t k = 0; k < d; ++k) {
+    difat.push_back(next);
+    fat[next++] = kDifatSect;
+  }
+  auto chain = [&](uint32_t count) {
+    const uint32_t first = next;
+    for (uint32_t k = 0; k < count; ++k, ++next) fat[next] = k + 1 < count ? next + 1 : kEnd;
+    return count ? first : kEnd;
+  };
+  layout.fatSectors = f;
+  layout.difatSectors = d;
+  layout.dirStart = chain(dirSectors);
+  layout.miniFatStart = chain(miniFatSectors);
+  layout.miniFatSectors = miniFatSectors;
+  layout.startSector[0] = chain(sectorsFor(mini.size()));
+  for (size_t i = 1; i < entries.size(); ++i)
+    if (entries[i].type == 2 && !layout.inMini[i] && !entries[i].data.empty())
+      layout.startSector[i] = chain(sectorsFor(entries[i].data.size()));
+  (void)total;
+
+  std::string file(512 + static_cast<size_t>(next) * 512, '\0');
+  const unsigned char sig[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+  std::memcpy(file.data(), sig, 8);
+  Put16(file, 24, 0x3E);
+  Put16(file, 26, 3);
+  Put16(file, 28, 0xFFFE);
+  Put16(file, 30, 9);
+  Put16(file, 32, 6);
+  Put32(file, 44, f);
+  Put32(file, 48, layout.dirStart);
+  Put32(file, 56, 4096);
+  Put32(file, 60, miniFatSectors ? layout.miniFatStart : kEnd);
+  Put32(file, 64, miniFatSectors);
+  Put32(file, 68, d ? difat[0] : kEnd);
+  Put32(file, 72, d);
+  for (uint32_t k = 0; k < 109; ++k) Put32(file, 76 + 4 * k, k < f ? layout.fatSectorNumbers[k] : kFree);
+
+  auto sector = [&](uint32_t n) { return Layout::SectorOffset(n); };
+  for (uint32_t k = 0; k < f; ++k)
+    for (uint32_t e = 0; e < 128; ++e) Put32(file, sector(layout.fatSectorNumbers[k]) + 4 * e, fat[k * 128 + e]);
+  for (uint32_t k = 0; k < d; ++k) {
+    for (uint32_t e = 0; e < 127; ++e) {
+      const uint32_t index = 109 + k * 127 + e;
+      Put32(file, sector(difat[k]) + 4 * e, index < f ? layout.fatSectorNumbers[index] : kFree);
+    }
+    Put32(file, sector(difat[k]) + 4 * 127, k + 1 < d ? difat[k + 1] : kEnd);
+  }
+  for (size_t e = 0; e < static_cast<size_t>(miniFatSectors) * 128; ++e)
+    Put32(file, sector(layout.miniFatStart + static_cast<uint32_t>(e / 128)) + 4 * (e % 128),
+          e < miniFat.size() ? miniFat[e] : kFree);
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const size_t at = sector(layout.dirStart) + i * 128;
+    const Entry& en = entries[i];
+    for (size_t c = 0; c < en.name.size() && c < 31; ++c) Put16(file, at + 2 * c, en.name[c]);
+    Put16(file, at + 64, static_cast<uint32_t>((en.name.size() + 1) * 2));
+    file[at + 66] = static_cast<char>(en.type);
+    file[at + 67] = 1;
+    Put32(file, at + 68, en.left);
+    Put32(file, at + 72, en.right);
+    Put32(file, at + 76, en.child);
+    Put32(file, at + 116, layout.startSector[i]);
+    Put32(file, at + 120, static_cast<uint32_t>(en.data.size()));
+    if (i == 0 || layout.inMini[i] || en.data.empty()) continue;
+    std::memcpy(file.data() + sector(layout.startSector[i]), en.data.data(), en.data.size());
+  }
+  if (!mini.empty()) std::memcpy(file.data() + sector(layout.startSector[0]), mini.data(), mini.size());
+  for (size_t i = 1; i < entries.size(); ++i)
+    if (layout.inMini[i])
+      std::memcpy(file.data() + sector(layout.startSector[0]) + layout.startSector[i] * 64, entries[i].data.data(),
+                  entries[i].data.size());
+  if (layoutOut) *layoutOut = layout;
+  return file;
+}
+
+// Windows-1251 bytes of a text of ASCII and Russian letters.
+inline std::string ToCp1251(const std::u16string& s) {
+  std::string out;
+  for (char16_t c : s) {
+    if (c < 0x80) out += static_cast<char>(c);
+    else if (c >= 0x410 && c <= 0x44F) out += static_cast<char>(0xC0 + (c - 0x410));
+    else if (c == 0x401) out += static_cast<char>(0xA8);
+    else if (c == 0x451) out += static_cast<char>(0xB8);
+    else out += '?';
+  }
+  return out;
+}
+
+struct Piece {
+  std::u16string text;
+  bool eightBit = false;
+};
+
+// The eight sub-document lengths in Word's order: main text, footnotes,
+// headers, macros, annotations, endnotes, text boxes, header text boxes.
+using Counts = std::vector<uint32_t>;
+
+inline Counts CountsOf(const std::u16string& mainText) { return {static_cast<uint32_t>(mainText.size()), 0, 0, 0, 0, 0, 0, 0}; }
+
+// A Word 97 document: the pieces' text follows a 1024-byte FIB; the piece
+// table lies in "1Table" (or "0Table") after a type-1 record.
+struct Word97 {
+  std::vector<Piece> pieces;
+  Counts counts;
+  bool useOneTable = true;
+  std::u16string tableName;  // empty: the one the flag names
+  std::string clxPrefix = std::string("\x01\x03\x00" "abc", 6);
+  uint8_t pieceRecordType = 2;
+  uint16_t magic = 0xA5EC;
+
+  std::string WordStream(std::string* table) const {
+    std::string word(1024, '\0');
+    Put16(word, 0, magic);
+    word[11] = useOneTable ? 0x02 : 0x00;
+    for (int i = 0; i < 8; ++i) Put32(word, 76 + 4 * i, i < static_cast<int>(counts.size()) ? counts[i] : 0);
+    std::vector<uint32_t> fcs;
+    for (const Piece& p : pieces) {
+      if (p.eightBit) {
+        if (word.size() % 2) word += '\0';
+        fcs.push_back(static_cast<uint32_t>(word.size() * 2) | 0x40000000u);
+        word += ToCp1251(p.text);
+      } else {
+        fcs.push_back(static_cast<uint32_t>(word.size()));
+        for (char16_t c : p.text) {
+          word += static_cast<char>(c & 0xFF);
+          word += static_cast<char>(c >> 8);
+        }
+      }
+    }
+    std::string clx = clxPrefix;
+    const size_t n = pieces.size();
+    std::string plc(4 * (n + 1) + 8 * n, '\0');
+    uint32_t cp = 0;
+    for (size_t i = 0; i < n; ++i) {
+      Put32(plc, 4 * i, cp);
+      cp += static_cast<uint32_t>(pieces[i].text.size());
+      Put32(plc, 4 * (n + 1) + 8 * i + 2, fcs[i]);
+    }
+    Put32(plc, 4 * n, cp);
+    clx += static_cast<char>(pieceRecordType);
+    std::string len(4, '\0');
+    Put32(len, 0, static_cast<uint32_t>(plc.size()));
+    clx += len + plc;
+    *table = std::string(16, 'T') + clx;
+    Put32(word, 418, 16);
+    Put32(word, 422, static_cast<uint32_t>(clx.size()));
+    return word;
+  }
+
+  std::string File() const {
+    std::string table;
+    std::string word = WordStream(&table);
+    std::u16string name = tableName.empty() ? (useOneTable ? u"1Table" : u"0Table") : tableName;
+    return Build({{u"Root Entry", 5, ""}, {u"WordDocument", 2, word}, {name, 2, table}});
+  }
+};
+
+// A Word 6/95 document with its text straight from fcMin to fcMac, or, when
+// complex, through a piece table in the "WordDocument" stream.
+inline std::string Word6File(const std::u16string& text, const Counts& counts, bool complex = false) {
+  std::string word(1024, '\0');
+  Put16(word, 0, 0xA5DC);
+  for (int i = 0; i < 8; ++i) Put32(word, 52 + 4 * i, counts[i]);
+  const std::string bytes = ToCp1251(text);
+  if (!complex) {
+    Put32(word, 24, 1024);
+    Put32(word, 28, static_cast<uint32_t>(1024 + bytes.size()));
+    word += bytes;
+  } else {
+    word[10] = 0x04;
+    // Two pieces, the second half first in the stream.
+    const size_t half = bytes.size() / 2;
+    const uint32_t secondAt = 1024, firstAt = static_cast<uint32_t>(1024 + bytes.size() - half);
+    word += bytes.substr(half) + bytes.substr(0, half);
+    std::string plc(4 * 3 + 8 * 2, '\0');
+    Put32(plc, 0, 0);
+    Put32(plc, 4, static_cast<uint32_t>(half));
+    Put32(plc, 8, static_cast<uint32_t>(bytes.size()));
+    Put32(plc, 12 + 2, firstAt);
+    Put32(plc, 20 + 2, secondAt);
+    std::string clx = std::string("\x00\x00", 2) + '\x02' + std::string(4, '\0') + plc;
+    Put32(clx, 3, static_cast<uint32_t>(plc.size()));
+    Put32(word, 352, static_cast<uint32_t>(word.size()));
+    Put32(word, 356, static_cast<uint32_t>(clx.size()));
+    word += clx;
+  }
+  return Build({{u"Root Entry", 5, ""}, {u"WordDocument", 2, word}});
+}
+
+inline void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+}  // namespace cfbtest

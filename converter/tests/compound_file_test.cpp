@@ -1,0 +1,299 @@
+// The compound-file reader and the Word layer: structure checks with their
+// codes, stream reading through the FAT and the mini stream, the FIB of
+// Word 6/95 and Word 97, and the piece table.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <unistd.h>
+
+#include "cfb_builder.h"
+#include "compound_file.h"
+
+namespace fs = std::filesystem;
+using namespace cfbtest;
+using muldo::Docfile;
+
+namespace {
+
+class CompoundFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("muldo_cfb_" + std::to_string(::getpid()));
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string Write(const std::string& bytes, const std::string& name = "t.doc") {
+    const std::string path = (dir_ / name).string();
+    WriteFile(path, bytes);
+    return path;
+  }
+  int OpenBytes(const std::string& bytes) { return doc_.Open(Write(bytes)); }
+  std::u16string Text() const { return std::u16string(doc_.text.get(), doc_.textCount); }
+
+  fs::path dir_;
+  Docfile doc_;
+};
+
+Word97 SimpleWord97(const std::u16string& text = u"Привет\r") {
+  Word97 w;
+  w.pieces = {{text, false}};
+  w.counts = CountsOf(text);
+  return w;
+}
+
+TEST_F(CompoundFileTest, Word97TextFromUtf16AndEightBitPieces) {
+  Word97 w;
+  w.pieces = {{u"Один ", false}, {u"два три", true}, {u" четыре\r", false}};
+  const std::u16string all = u"Один два три четыре\r";
+  w.counts = CountsOf(all);
+  ASSERT_EQ(OpenBytes(w.File()), 0);
+  EXPECT_EQ(doc_.wordVersion, 8);
+  EXPECT_EQ(Text(), all);
+  EXPECT_EQ(doc_.ccpText, all.size());
+}
+
+TEST_F(CompoundFileTest, TableStreamChosenByTheFibFlag) {
+  for (bool one : {true, false}) {
+    Word97 w = SimpleWord97();
+    w.useOneTable = one;
+    EXPECT_EQ(OpenBytes(w.File()), 0) << one;
+    EXPECT_EQ(Text(), u"Привет\r");
+    // The other name is not looked at.
+    w.tableName = one ? u"0Table" : u"1Table";
+    EXPECT_EQ(OpenBytes(w.File()), muldo::DOCFILE_NO_TABLE_STREAM) << one;
+  }
+}
+
+TEST_F(CompoundFileTest, TextStopsAtTheSumOfTheCounts) {
+  Word97 w = SimpleWord97(u"Привет\rлишнее");
+  w.counts = {4, 2, 0, 0, 0, 0, 0, 0};
+  ASSERT_EQ(OpenBytes(w.File()), 0);
+  EXPECT_EQ(Text(), u"Привет");
+  EXPECT_EQ(doc_.textLength, 6u);
+}
+
+TEST_F(CompoundFileTest, PieceTableRecords) {
+  Word97 w = SimpleWord97();
+  w.clxPrefix = std::string("\x00\x07\x01\x02\x00xy\x00\x00", 9);  // type 0, type 1 of 2 bytes, type 0
+  ASSERT_EQ(OpenBytes(w.File()), 0);
+  EXPECT_EQ(Text(), u"Привет\r");
+
+  w.pieceRecordType = 9;
+  EXPECT_EQ(OpenBytes(w.File()), muldo::DOCFILE_PIECES_WORD8);
+
+  // An area of skipped records only gives an empty text.
+  std::string table;
+  std::string word = SimpleWord97().WordStream(&table);
+  Put32(word, 422, 6);  // the type-1 record alone
+  ASSERT_EQ(OpenBytes(Build({{u"Root Entry", 5, ""}, {u"WordDocument", 2, word}, {u"1Table", 2, table}})), 0);
+  EXPECT_EQ(doc_.textCount, 0u);
+
+  // A piece table longer than its stream is broken, not read past the end.
+  word = SimpleWord97().WordStream(&table);
+  Put32(table, 16 + 6 + 1, 0x7FFFFFF0);
+  EXPECT_EQ(OpenBytes(Build({{u"Root Entry", 5, ""}, {u"WordDocument", 2, word}, {u"1Table", 2, table}})),
+            muldo::DOCFILE_PIECES_WORD8);
+}
+
+TEST_F(CompoundFileTest, PieceOutsideTheWordStreamIsCutShort) {
+  std::string table;
+  Word97 w = SimpleWord97();
+  std::string word = w.WordStream(&table);
+  // The piece's text starts two units before the end of the stream.
+  const size_t pcd = 16 + 6 + 5 + 8;
+  Put32(table, pcd + 2, static_cast<uint32_t>(word.size() - 4));
+  ASSERT_EQ(OpenBytes(Build({{u"Root Entry", 5, ""}, {u"WordDocument", 2, word}, {u"1Table", 2, table}})), 0);
+  EXPECT_EQ(Text(), u"т\r");
+}
+
+TEST_F(CompoundFileTest, Word6PlainAndComplexTextIsWindows1251) {
+  const std::u16string text = u"Съешь же ещё этих мягких булок\r";
+  Counts counts = CountsOf(text);
+  for (bool complex : {false, true}) {
+    ASSERT_EQ(OpenBytes(Word6File(text, counts, complex)), 0) << complex;
+    EXPECT_EQ(doc_.wordVersion, 6);
+    EXPECT_EQ(Text(), text) << complex;
+  }
+}
+
+TEST_F(CompoundFileTest, Word6BadRecordInThePieceArea) {
+  std::string file = Word6File(u"Текст\r", CountsOf(u"Текст\r"), true);
+  // The area begins with a type-0 record; make it type 5.
+  Docfile probe;
+  ASSERT_EQ(probe.Open(Write(file)), 0);
+  const uint32_t clxAt = probe.fcClx;
+  // The stream lies in the mini stream, which starts at the root entry's sector.
+  const size_t miniAt = Layout::SectorOffset(Get32(file, Layout::SectorOffset(Get32(file, 48)) + 116));
+  file[miniAt + clxAt] = 5;
+  EXPECT_EQ(OpenBytes(file), muldo::DOCFILE_PIECES_WORD6);
+}
+
+TEST_F(CompoundFileTest, StreamsAroundTheMiniStreamCutoff) {
+  for (size_t size : {size_t{1}, size_t{4095}, size_t{4096}, size_t{5000}}) {
+    std::string data(size, '\0');
+    for (size_t i = 0; i < size; ++i) data[i] = static_cast<char>(i * 7 + 1);
+    Word97 w = SimpleWord97();
+    std::string table;
+    std::string word = w.WordStream(&table);
+    Layout layout;
+    ASSERT_EQ(OpenBytes(Build({{u"Root Entry", 5, ""},
+                               {u"WordDocument", 2, word},
+                               {u"1Table", 2, table},
+                               {u"Data", 2, data}},
+                              &layout)),
+              0);
+    EXPECT_EQ(layout.inMini[3], size < 4096);
+    const int32_t i = doc_.FindEntry(2, u"Data", static_cast<int32_t>(doc_.EntryChild(doc_.rootIndex)));
+    ASSERT_EQ(i, 3);
+    std::unique_ptr<uint8_t[]> out;
+    ASSERT_EQ(doc_.ReadStream(out, i), 0) << size;
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(out.get()), size), data) << size;
+  }
+}
+
+// Breaks one thing in a valid file and expects its code.
+struct BrokenCase {
+  const char* what;
+  int code;
+  std::function<void(std::string&, const Layout&)> breakIt;
+};
+
+TEST_F(CompoundFileTest, BrokenFilesGiveTheirCodes) {
+  const std::string word = [] {
+    std::string t;
+    return SimpleWord97(u"Длинный текст для потока в секторах\r").WordStream(&t);
+  }();
+  std::string table;
+  SimpleWord97(u"Длинный текст для потока в секторах\r").WordStream(&table);
+  // A big WordDocument stream (read through the FAT) and a small table stream.
+  std::string bigWord = word + std::string(6000, 'x');
+  Layout layout;
+  const std::string good =
+      Build({{u"Root Entry", 5, ""}, {u"WordDocument", 2, bigWord}, {u"1Table", 2, table}}, &layout);
+  ASSERT_EQ(OpenBytes(good), 0);
+  const size_t dir = Layout::SectorOffset(layout.dirStart);
+  const size_t fat = Layout::SectorOffset(layout.fatSectorNumbers[0]);
+  const uint32_t wordStart = layout.startSector[1];
+  const uint32_t wordSectors = (static_cast<uint32_t>(bigWord.size()) + 511) / 512;
+
+  const std::vector<BrokenCase> cases = {
+      {"short file", muldo::DOCFILE_SHORT_HEADER, [](std::string& f, const Layout&) { f.resize(300); }},
+      {"signature", muldo::DOCFILE_SIGNATURE, [](std::string& f, const Layout&) { f[7] = 0; }},
+      {"version 4", muldo::DOCFILE_HEADER_VALUES,
+       [](std::string& f, const Layout&) {
+         Put16(f, 26, 4);
+         Put16(f, 30, 12);
+       }},
+      {"byte order", muldo::DOCFILE_HEADER_VALUES, [](std::string& f, const Layout&) { Put16(f, 28, 0xFEFF); }},
+      {"directory sector count", muldo::DOCFILE_HEADER_VALUES,
+       [](std::string& f, const Layout&) { Put32(f, 40, 1); }},
+      {"no FAT sectors", muldo::DOCFILE_FAT_TOO_SMALL, [](std::string& f, const Layout&) { Put32(f, 44, 0); }},
+      {"FAT entry beyond the file", muldo::DOCFILE_FAT_ENTRY,
+       [&](std::string& f, const Layout& l) { Put32(f, fat + 4 * l.dirStart, 5000); }},
+      {"mini-FAT entry beyond its table", muldo::DOCFILE_MINI_FAT_ENTRY,
+       [&](std::string& f, const Layout& l) { Put32(f, Layout::SectorOffset(l.miniFatStart), 100000); }},
+      {"directory in a circle", muldo::DOCFILE_DIRECTORY_CHAIN,
+       [&](std::string& f, const Layout& l) { Put32(f, fat + 4 * l.dirStart, l.dirStart); }},
+      {"entry 0 not the root", muldo::DOCFILE_NO_ROOT_TYPE, [&](std::string& f, const Layout&) { f[dir + 66] = 1; }},
+      {"mini stream size", muldo::DOCFILE_MINI_STREAM_SIZE,
+       [&](std::string& f, const Layout&) { Put32(f, dir + 120, Get32(f, dir + 120) + 1); }},
+      {"root name", muldo::DOCFILE_NO_ROOT_ENTRY, [&](std::string& f, const Layout&) { Put16(f, dir, 'r'); }},
+      {"no WordDocument", muldo::DOCFILE_NO_WORD_STREAM,
+       [&](std::string& f, const Layout&) { Put16(f, dir + 128, 'w'); }},
+      {"siblings in a circle", muldo::DOCFILE_NO_WORD_STREAM,
+       [&](std::string& f, const Layout&) {
+         Put16(f, dir + 128, 'w');
+         Put32(f, dir + 256 + 72, 1);  // 1 -> 2 -> 1
+       }},
+      {"stream chain one sector short", muldo::DOCFILE_FAT_CHAIN,
+       [&](std::string& f, const Layout&) { Put32(f, fat + 4 * (wordStart + wordSectors - 2), kEnd); }},
+      {"stream size one sector longer than its chain", muldo::DOCFILE_FAT_CHAIN,
+       [&](std::string& f, const Layout&) { Put32(f, dir + 128 + 120, Get32(f, dir + 128 + 120) + 512); }},
+      {"stream size far beyond the file", muldo::DOCFILE_FAT_CHAIN,
+       [&](std::string& f, const Layout&) { Put32(f, dir + 128 + 120, 0xFFFFFFF0); }},
+      {"stream chain through a free sector", muldo::DOCFILE_SECTOR_RANGE,
+       [&](std::string& f, const Layout&) { Put32(f, fat + 4 * wordStart, kFree); }},
+      {"mini chain of the wrong length", muldo::DOCFILE_MINI_CHAIN,
+       [&](std::string& f, const Layout&) { Put32(f, dir + 256 + 120, Get32(f, dir + 256 + 120) + 64); }},
+      {"mini start beyond the mini-FAT", muldo::DOCFILE_MINI_CHAIN,
+       [&](std::string& f, const Layout&) { Put32(f, dir + 256 + 116, 0x00FFFFFF); }},
+      {"cut short inside the first FAT sector", muldo::DOCFILE_SHORT_SECTOR,
+       [&](std::string& f, const Layout&) { f.resize(512 + 100); }},
+      {"stream starts beyond the file", muldo::DOCFILE_SECTOR_RANGE,
+       [&](std::string& f, const Layout&) { Put32(f, dir + 128 + 116, 100000); }},
+      {"a chain into the cut-off end", muldo::DOCFILE_FAT_ENTRY,
+       [&](std::string& f, const Layout&) { f.resize(Layout::SectorOffset(wordStart + wordSectors - 1) + 100); }},
+      {"FIB magic", muldo::DOCFILE_FIB_MAGIC,
+       [&](std::string& f, const Layout&) { Put16(f, Layout::SectorOffset(wordStart), 0x1234); }},
+  };
+  for (const BrokenCase& c : cases) {
+    std::string file = good;
+    c.breakIt(file, layout);
+    EXPECT_EQ(OpenBytes(file), c.code) << c.what;
+  }
+}
+
+TEST_F(CompoundFileTest, NotACompoundFileOrNoFile) {
+  EXPECT_EQ(OpenBytes(std::string(2000, 'a')), muldo::DOCFILE_SIGNATURE);
+  EXPECT_EQ(doc_.Open((dir_ / "missing.doc").string()), muldo::DOCFILE_OPEN);
+}
+
+TEST_F(CompoundFileTest, WordDocumentUnderAStorageIsNotFound) {
+  std::string table;
+  const std::string word = SimpleWord97().WordStream(&table);
+  std::vector<Entry> entries = {{u"Root Entry", 5, ""}, {u"ObjectPool", 1, ""}, {u"WordDocument", 2, word}};
+  entries[0].child = 1;
+  entries[1].child = 2;
+  EXPECT_EQ(OpenBytes(Build(entries, nullptr, false)), muldo::DOCFILE_NO_WORD_STREAM);
+  // Found among the siblings on the left as well as on the right.
+  entries[1].child = kFree;
+  entries[1].left = 2;
+  entries.push_back({u"1Table", 2, table});
+  entries[1].right = 3;
+  EXPECT_EQ(OpenBytes(Build(entries, nullptr, false)), 0);
+}
+
+TEST_F(CompoundFileTest, MoreThan109FatSectorsThroughTheDifat) {
+  // About 7.5 MB of stream needs more FAT sectors than the header lists.
+  std::string table;
+  const std::string word = SimpleWord97().WordStream(&table) + std::string(7500000, 'x');
+  Layout layout;
+  std::string file = Build({{u"Root Entry", 5, ""}, {u"WordDocument", 2, word}, {u"1Table", 2, table}}, &layout);
+  ASSERT_GT(layout.fatSectors, 109u);
+  ASSERT_EQ(OpenBytes(file), 0);
+  EXPECT_EQ(Text(), u"Привет\r");
+
+  std::string noDifat = file;
+  Put32(noDifat, 72, 0);
+  EXPECT_EQ(OpenBytes(noDifat), muldo::DOCFILE_NO_DIFAT);
+
+  // The DIFAT chain ends before the FAT is complete.
+  std::string shortDifat = file;
+  Put32(shortDifat, 44, Get32(file, 44) + 127);
+  const size_t difat = Layout::SectorOffset(Get32(file, 68));
+  for (uint32_t e = layout.fatSectors - 109; e < 127; ++e) Put32(shortDifat, difat + 4 * e, layout.fatSectorNumbers[0]);
+  EXPECT_EQ(OpenBytes(shortDifat), muldo::DOCFILE_DIFAT_SHORT);
+}
+
+TEST_F(CompoundFileTest, ReopenReleasesTheEarlierFile) {
+  ASSERT_EQ(OpenBytes(SimpleWord97(u"Первый\r").File()), 0);
+  ASSERT_EQ(doc_.Open(Write(SimpleWord97(u"Второй\r").File(), "second.doc")), 0);
+  EXPECT_EQ(Text(), u"Второй\r");
+  EXPECT_EQ(OpenBytes(std::string(100, 'x')), muldo::DOCFILE_SHORT_HEADER);
+  EXPECT_EQ(doc_.textCount, 0u);
+  EXPECT_EQ(doc_.wordIndex, -1);
+}
+
+TEST(DocfileErrorTextTest, MessageByClass) {
+  EXPECT_EQ(muldo::DocfileErrorText(0x1001), "[01] Файл не открывается !");
+  EXPECT_EQ(muldo::DocfileErrorText(0x2005), "[05] Файл не читается !");
+  EXPECT_EQ(muldo::DocfileErrorText(0x3009), "[09] Нет свободной памяти !");
+  EXPECT_EQ(muldo::DocfileErrorText(0x4005), "[05] Данный формат DOC файла не поддерживается !");
+  EXPECT_EQ(muldo::DocfileErrorText(0x5011), "[11] Неверный формат DOC файла !");
+  EXPECT_EQ(muldo::DocfileErrorText(0x6001), "[6001] Неизвестная ошибка DOC файла !");
+}
+
+}  // namespace

@@ -1,0 +1,453 @@
+// The DOC reader: the own reader's text walk (special characters, parts,
+// fields, pictures, tables, footnotes), real documents written by
+// LibreOffice, the office way with the real and with stand-in soffice
+// programs, and whole muldo runs with Tovik's console layout.
+//
+// fixtures/doc/*.doc were written from the .rtf beside them with
+//   soffice --headless --convert-to doc <name>.rtf
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "cfb_builder.h"
+#include "codepage.h"
+#include "compound_file.h"
+#include "doc_reader.h"
+#include "options.h"
+#include "paragraph.h"
+#include "run_state.h"
+
+namespace fs = std::filesystem;
+using namespace cfbtest;
+
+extern char** environ;
+
+namespace {
+
+const std::string kFixtures = std::string(TEST_SOURCE_DIR) + "/converter/tests/fixtures/doc";
+const std::string kMuldo = std::string(TEST_BUILD_DIR) + "/muldo";
+
+std::string Utf8(const std::u16string& s) {
+  std::string out;
+  for (char16_t c : s) {
+    if (c == muldo::MARK_FOOTNOTE) {
+      out += "<F>";
+    } else if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+struct Para {
+  std::string text;
+  int emptyBefore;
+  int flags;
+};
+
+class DocReaderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("muldo_doc_" + std::to_string(::getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "tmp");
+    muldo::SetDefaultOptions(muldo::ConvertOptions);
+    muldo::TempDir = (dir_ / "tmp").string() + "/";
+    savedPath_ = std::getenv("PATH") ? std::getenv("PATH") : "";
+  }
+  void TearDown() override {
+    muldo::QuitWord();
+    ::setenv("PATH", savedPath_.c_str(), 1);
+    ::unsetenv("MULDO_OFFICE_TIMEOUT");
+    fs::remove_all(dir_);
+  }
+
+  std::string Write(const std::string& bytes, const std::string& name = "t.doc") {
+    const std::string path = (dir_ / name).string();
+    WriteFile(path, bytes);
+    return path;
+  }
+
+  // Reads path with ReadDoc as the main program would and returns the
+  // paragraphs, the last pending line ended as the joining would end it.
+  std::vector<Para> Read(const std::string& path, int* result = nullptr) {
+    main_ = muldo::Document{};
+    notes_ = muldo::Document{};
+    muldo::ResetPerFileState(main_, notes_);
+    const int r = muldo::ReadDoc(path, main_);
+    if (result) *result = r;
+    if (muldo::Line.count > 0) muldo::EndLine(main_, muldo::LINE_STRUCTURED);
+    std::vector<Para> out;
+    for (const muldo::Abzac& a : main_.paragraphs) out.push_back({Utf8(a.wideText), a.emptyBefore, a.abzacFlags});
+    return out;
+  }
+  std::vector<std::string> Texts(const std::string& path) {
+    std::vector<std::string> out;
+    for (const Para& p : Read(path)) out.push_back(p.text);
+    return out;
+  }
+  // The own reader on a Word 97 file of one piece with the given parts.
+  std::vector<std::string> Walk(const std::u16string& text, Counts counts = {}) {
+    muldo::ConvertOptions.noWord = 1;
+    Word97 w;
+    w.pieces = {{text, false}};
+    w.counts = counts.empty() ? CountsOf(text) : counts;
+    return Texts(Write(w.File()));
+  }
+
+  // A stand-in soffice in a folder of its own, which is then all of PATH
+  // besides /bin for the shell.
+  void FakeOffice(const std::string& script) {
+    const fs::path bin = dir_ / "bin";
+    fs::create_directories(bin);
+    const fs::path program = bin / "soffice";
+    std::ofstream(program) << "#!/bin/sh\n" << script;
+    fs::permissions(program, fs::perms::owner_all);
+    ::setenv("PATH", (bin.string() + ":/bin:/usr/bin/nonexistent").c_str(), 1);
+  }
+
+  size_t FilesInTemp() const {
+    size_t n = 0;
+    for (auto it = fs::recursive_directory_iterator(dir_ / "tmp"); it != fs::recursive_directory_iterator(); ++it)
+      ++n;
+    return n;
+  }
+
+  fs::path dir_;
+  std::string savedPath_;
+  muldo::Document main_, notes_;
+};
+
+using Lines = std::vector<std::string>;
+
+TEST_F(DocReaderTest, ParagraphAndLineEnds) {
+  EXPECT_EQ(Walk(u"Привет\r"), Lines{"Привет"});
+  EXPECT_EQ(Walk(u"один\vдва\x0Eтри\x0Cчетыре\r"), (Lines{"один", "два", "три", "четыре"}));
+  std::vector<Para> paras = Read(Write([] {
+    Word97 w;
+    w.pieces = {{u"a\x0C" u"b\r", false}};
+    w.counts = CountsOf(u"a\x0C" u"b\r");
+    return w.File();
+  }()));
+  ASSERT_EQ(paras.size(), 2u);
+  EXPECT_EQ(paras[1].emptyBefore, 1);  // a page break leaves an empty line
+  EXPECT_EQ(paras[0].flags & muldo::ABZ_STRUCTURED, 0);
+}
+
+TEST_F(DocReaderTest, SpecialCharacters) {
+  EXPECT_EQ(Walk(u"полу\x1Eпрозрачный пере\x1Fнос\r"), Lines{"полу-прозрачный пере\u00ADнос"});
+  // Units 3 and 4 drop what lies between them; unit 0 is nothing.
+  EXPECT_EQ(Walk(std::u16string(u"видно\x03скрыто\x04 и") + u'\0' + u" это\r"), Lines{"видно и это"});
+  EXPECT_EQ(Walk(u"a\tb\r"), Lines{"a b"});
+}
+
+TEST_F(DocReaderTest, Fields) {
+  // The page number goes with its code; a code that begins with a blank keeps
+  // its result; a hyperlink keeps its display text.
+  EXPECT_EQ(Walk(u"Стр. \x13PAGE \x14" u"5\x15 дальше\r"), Lines{"Стр.  дальше"});
+  EXPECT_EQ(Walk(u"Стр. \x13 PAGE \x14" u"5\x15 дальше\r"), Lines{"Стр. 5 дальше"});
+  EXPECT_EQ(Walk(u"См. \x13HYPERLINK \"http://x.org/\"\x14сайт\x15.\r"), Lines{"См. сайт."});
+  EXPECT_EQ(Walk(u"\x13PAGE\x15конец\r"), Lines{"конец"});
+}
+
+TEST_F(DocReaderTest, TableMarks) {
+  const std::u16string row = u"A\x07" u"B\x07\x07" u"после\r";
+  struct Case {
+    int outputToFile;
+    int tableMarks;
+    Lines lines;
+    int tableSeen;
+  };
+  for (const Case& c : {Case{1, 0, {"A # B #", "после"}, 1}, Case{0, 1, {"A # B #", "после"}, 1},
+                        Case{0, 0, {"A B", "после"}, 0}}) {
+    muldo::ConvertOptions.outputToFile = c.outputToFile;
+    muldo::ConvertOptions.tableMarks = static_cast<uint8_t>(c.tableMarks);
+    EXPECT_EQ(Walk(row), c.lines) << c.outputToFile << c.tableMarks;
+    EXPECT_EQ(muldo::TableSeen, c.tableSeen);
+  }
+}
+
+TEST_F(DocReaderTest, PartsOfTheDocument) {
+  // main, footnotes, headers, macros, annotations, endnotes, text boxes, header text boxes
+  const std::u16string text = u"Текст\x02 дальше\r"  // main
+                              u"\x02 Сноска\r"        // footnotes
+                              u"Колонтитул\r"         // headers
+                              u"Макро\r"              // macros
+                              u"Примечание\r"         // annotations
+                              u"\x02 Концевая\r"      // endnotes
+                              u"Надпись\r"            // text boxes
+                              u"Надпись колонтитула\r";
+  const Counts counts = {14, 9, 11, 6, 11, 11, 8, 20};
+  ASSERT_EQ(text.size(), 90u);
+  EXPECT_EQ(Walk(text, counts), (Lines{"Текст<F> дальше", "Надпись", "<F> Сноска", "<F> Концевая"}));
+  const std::vector<Para> paras = Read(Write([&] {
+    Word97 w;
+    w.pieces = {{text, false}};
+    w.counts = counts;
+    return w.File();
+  }()));
+  ASSERT_EQ(paras.size(), 4u);
+  EXPECT_EQ(paras[0].flags & muldo::ABZ_FOOTNOTE, 0);
+  EXPECT_NE(paras[2].flags & muldo::ABZ_FOOTNOTE, 0);
+  EXPECT_NE(paras[3].flags & muldo::ABZ_FOOTNOTE, 0);
+
+  // Without a main text the walk starts in the first part that has one.
+  EXPECT_EQ(Walk(u"Надпись\r", {0, 0, 0, 0, 0, 0, 8, 0}), Lines{"Надпись"});
+}
+
+TEST_F(DocReaderTest, PicturesAndObjects) {
+  const std::u16string text = u"а\x01" u"б\x08" u"в\x01" u"г\r";
+  const std::vector<Para> with = Read(Write([&] {
+    muldo::ConvertOptions.noWord = 1;
+    Word97 w;
+    w.pieces = {{text, false}};
+    w.counts = CountsOf(text);
+    return w.File();
+  }()));
+  std::vector<std::string> texts;
+  for (const Para& p : with) texts.push_back(p.text);
+  EXPECT_EQ(texts, (Lines{"а", "[Image001]", "б", "[Object001]", "в", "[Image002]", "г"}));
+  ASSERT_EQ(with.size(), 7u);
+  EXPECT_EQ(with[1].emptyBefore, 2);
+  EXPECT_EQ(with[2].emptyBefore, 2);
+  EXPECT_EQ(muldo::PictureSeen, 1);
+
+  muldo::ConvertOptions.pictureInfo = 0;
+  const std::vector<Para> without = Read(Write([&] {
+    Word97 w;
+    w.pieces = {{text, false}};
+    w.counts = CountsOf(text);
+    return w.File();
+  }()));
+  // The picture leaves an empty line; the text around it stays one line.
+  ASSERT_EQ(without.size(), 1u);
+  EXPECT_EQ(without[0].text, "абвг");
+  EXPECT_EQ(muldo::PictureSeen, 1);
+}
+
+TEST_F(DocReaderTest, Word6Document) {
+  muldo::ConvertOptions.noWord = 1;
+  const std::u16string text = u"Старый формат\rвторой\r";
+  for (bool complex : {false, true})
+    EXPECT_EQ(Texts(Write(Word6File(text, CountsOf(text), complex))), (Lines{"Старый формат", "второй"})) << complex;
+}
+
+TEST_F(DocReaderTest, BrokenFileFailsWithoutText) {
+  muldo::ConvertOptions.noWord = 1;
+  int result = -1;
+  EXPECT_TRUE(Read(Write("это не документ Word, а простой текст"), &result).empty());
+  EXPECT_EQ(result, 0);
+}
+
+TEST_F(DocReaderTest, LibreOfficeDocumentsThroughTheOwnReader) {
+  muldo::ConvertOptions.noWord = 1;
+  EXPECT_EQ(Texts(kFixtures + "/privet.doc"), Lines{"Привет"});
+
+  const Lines lines = Texts(kFixtures + "/features.doc");
+  auto has = [&](const std::string& s) { return std::find(lines.begin(), lines.end(), s) != lines.end(); };
+  EXPECT_TRUE(has("Первый абзац со сноской<F>"));
+  EXPECT_TRUE(has("Ссылка пример здесь."));
+  EXPECT_TRUE(has("Ячейка1 # Ячейка2 #"));
+  EXPECT_TRUE(has("[Image001]"));
+  EXPECT_TRUE(has("Последний абзац."));
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "<F> Текст сноски.");
+  for (const std::string& l : lines) EXPECT_EQ(l.find("Колонтитул"), std::string::npos) << l;
+}
+
+TEST_F(DocReaderTest, OfficeWayReadsTheRtfThatSofficeWrites) {
+  if (muldo::FindProgramOnPath("soffice").empty()) GTEST_SKIP() << "no soffice";
+  const std::vector<Para> paras = Read(kFixtures + "/features.doc");
+  std::vector<std::string> texts;
+  for (const Para& p : paras) texts.push_back(p.text);
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "Последний абзац."), texts.end());
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "Ячейка1 # Ячейка2 #"), texts.end());
+  ASSERT_FALSE(paras.empty());
+  EXPECT_NE(paras[0].flags & muldo::ABZ_STRUCTURED, 0);
+  // One session serves the next document; nothing but it stays in the
+  // temporary folder, and the end of the run takes it away.
+  EXPECT_EQ(Texts(kFixtures + "/privet.doc"), Lines{"Привет"});
+  size_t entries = 0;
+  for (const auto& e : fs::directory_iterator(dir_ / "tmp")) {
+    ++entries;
+    EXPECT_EQ(e.path().filename().string().rfind("muldo-office-", 0), 0u) << e.path();
+  }
+  EXPECT_EQ(entries, 1u);
+  muldo::QuitWord();
+  EXPECT_EQ(FilesInTemp(), 0u);
+}
+
+TEST_F(DocReaderTest, OfficeWayWithAStandInSoffice) {
+  // The stand-in checks its arguments and writes the RTF where it is asked to.
+  const std::string rtf = kFixtures + "/privet.rtf";
+  FakeOffice(
+      "case \"$1\" in -env:UserInstallation=file:///*/profile) ;; *) exit 3;; esac\n"
+      "[ \"$2 $3\" = '--headless --invisible' ] || exit 4\n"
+      "while [ \"$1\" != --outdir ]; do shift; done\n"
+      "/bin/cp '" + rtf + "' \"$2/z.rtf\"\n");
+  const std::string input = Write("не важно", "a b;$(x).doc");
+  EXPECT_EQ(Texts(input), Lines{"Привет"});
+  EXPECT_TRUE(fs::exists(input));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "tmp"), fs::directory_iterator()), 1);
+}
+
+TEST_F(DocReaderTest, OfficeWayFailures) {
+  struct Case {
+    const char* what;
+    std::string script;
+  };
+  const std::vector<Case> cases = {
+      {"writes nothing", "exit 0\n"},
+      {"fails", "exit 1\n"},
+      {"hangs", "/bin/sleep 30\n"},
+  };
+  ::setenv("MULDO_OFFICE_TIMEOUT", "1", 1);
+  for (const Case& c : cases) {
+    FakeOffice(c.script);
+    int result = -1;
+    EXPECT_TRUE(Read(kFixtures + "/privet.doc", &result).empty()) << c.what;
+    EXPECT_EQ(result, 0) << c.what;
+    muldo::QuitWord();
+    EXPECT_EQ(FilesInTemp(), 0u) << c.what;
+  }
+  // No soffice at all.
+  ::setenv("PATH", (dir_ / "nothing").c_str(), 1);
+  int result = -1;
+  EXPECT_TRUE(Read(kFixtures + "/privet.doc", &result).empty());
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(FilesInTemp(), 0u);
+}
+
+// Whole runs of the program.
+struct RunResult {
+  std::string out;
+  int exitCode = -1;
+};
+
+RunResult RunMuldo(const std::vector<std::string>& args, const std::string& path) {
+  int fds[2];
+  EXPECT_EQ(::pipe(fds), 0);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+  posix_spawn_file_actions_addclose(&actions, fds[0]);
+  posix_spawn_file_actions_addclose(&actions, fds[1]);
+  std::vector<std::string> env = {"LC_ALL=C.UTF-8", "PATH=" + path};
+  if (const char* tmp = std::getenv("TMPDIR")) env.push_back(std::string("TMPDIR=") + tmp);
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::vector<std::string> store = {kMuldo};
+  store.insert(store.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : store) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  const int rc = posix_spawn(&pid, kMuldo.c_str(), &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(fds[1]);
+  RunResult run;
+  if (rc == 0) {
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0) run.out.append(buffer, static_cast<size_t>(n));
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  ::close(fds[0]);
+  return run;
+}
+
+Lines SplitLines(const std::string& s) {
+  Lines lines;
+  size_t start = 0;
+  for (size_t nl; (nl = s.find('\n', start)) != std::string::npos; start = nl + 1) lines.push_back(s.substr(start, nl - start));
+  lines.push_back(s.substr(start));
+  return lines;
+}
+
+std::string Cp1251(const std::string& utf8) {
+  std::u16string wide;
+  for (size_t i = 0; i < utf8.size();) {
+    const unsigned char c = static_cast<unsigned char>(utf8[i]);
+    if (c < 0x80) {
+      wide += c;
+      ++i;
+    } else {
+      wide += static_cast<char16_t>(((c & 0x1F) << 6) | (utf8[i + 1] & 0x3F));
+      i += 2;
+    }
+  }
+  return ToCp1251(wide);
+}
+
+// Tovik's command line for a .doc book.
+std::vector<std::string> TovikArgs(const std::string& book) { return {"-oWr55wCzbzgzi", book, ">", "null"}; }
+
+TEST(DocEndToEnd, TovikLayoutOfADocBook) {
+  if (muldo::FindProgramOnPath("soffice").empty()) GTEST_SKIP() << "no soffice";
+  const std::string book = kFixtures + "/privet.doc";
+  const RunResult run = RunMuldo(TovikArgs(book), "/usr/bin:/bin");
+  EXPECT_EQ(run.exitCode, 0);
+  const Lines lines = SplitLines(run.out);
+  ASSERT_GE(lines.size(), 14u) << run.out;
+  EXPECT_EQ(lines[0], "");
+  EXPECT_EQ(lines[7], "Преобразование " + book + " [DOC] <W>...");
+  EXPECT_EQ(lines[8], std::string(55, '_'));
+  EXPECT_EQ(lines[9], "");
+  EXPECT_EQ(lines[10], Cp1251("     Привет"));
+  EXPECT_EQ(lines[11], std::string(55, '_'));
+  EXPECT_EQ(lines[12], "");
+  EXPECT_EQ(lines.size(), 14u);
+}
+
+TEST(DocEndToEnd, FailureMessages) {
+  const std::string book = kFixtures + "/features.rtf";  // not a compound file
+  // The office way without soffice: the message ends with a line end.
+  RunResult run = RunMuldo({"-vD", book}, "/nonexistent");
+  EXPECT_NE(run.out.find("Преобразование " + book + " [DOC] <W>.\n     ОШИБКА: Файл не доступен !\n\n"),
+            std::string::npos)
+      << run.out;
+  // The own reader: the message has no line end of its own; the run's final
+  // line end follows.
+  run = RunMuldo({"-vDzw", book}, "/nonexistent");
+  const std::string tail =
+      " [DOC] <W>.\n     ОШИБКА: [05] Данный формат DOC файла не поддерживается !\n";
+  ASSERT_GE(run.out.size(), tail.size());
+  EXPECT_EQ(run.out.substr(run.out.size() - tail.size()), tail) << run.out;
+  EXPECT_EQ(run.exitCode, 0);
+}
+
+TEST(DocEndToEnd, OwnReaderToAFile) {
+  const fs::path dir = fs::temp_directory_path() / ("muldo_doc_e2e_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  fs::copy_file(kFixtures + "/features.doc", dir / "features.doc");
+  const RunResult run = RunMuldo({"-zwoW", (dir / "features.doc").string()}, "/nonexistent");
+  EXPECT_NE(run.out.find("[DOC] <W>... #i #t"), std::string::npos) << run.out;
+  std::ifstream in(dir / "features.txt", std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find(Cp1251("Ячейка1 # Ячейка2 #")), std::string::npos);
+  EXPECT_NE(text.find(Cp1251("Текст сноски.")), std::string::npos);
+  EXPECT_EQ(text.find(Cp1251("Колонтитул")), std::string::npos);
+  fs::remove_all(dir);
+}
+
+}  // namespace
