@@ -78,7 +78,6 @@ void Docfile::ResetMembers() {
   textCount = 0;
   text.reset();
   fatEntries_ = 0;
-  miniStreamRead_ = 0;
 }
 
 void Docfile::Release() {
@@ -281,7 +280,6 @@ int Docfile::OpenCompound(const std::string& path) {
     for (uint32_t done = 0; sector != kEndOfChain && done < miniStreamSize; done += sectorSize) {
       if (int rc = ReadSector(miniStream.get() + done, sector)) return rc;
       sector = nextSector(sector);
-      miniStreamRead_ = done + sectorSize;
     }
   }
 

@@ -136,7 +136,6 @@ class Docfile {
 
  private:
   uint32_t fatEntries_ = 0;     // entries held in fat
-  uint32_t miniStreamRead_ = 0; // bytes of the mini stream actually read
   int OpenCompound(const std::string& path);
   int ReadWordText();
   int WalkPieceTable(const uint8_t* area, uint32_t areaSize, int badRecordCode);
