@@ -1,0 +1,515 @@
+// The block pipeline end to end, with the real voice, encoder, converter and
+// tagger on short books made from the corpus: MP3, WAV, the external
+// compressor, speaking aloud into a null sink, the abort at every stage, a
+// queue of books, the failures of the finishing step and the power-off.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <QTimer>
+
+#include <fcntl.h>
+#include <lame/lame.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <taglib/id3v2tag.h>
+#include <taglib/mpegfile.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include "core/cp1251.h"
+#include "core/lang_text.h"
+#include "core/text_processor.h"
+#include "lame/lame_coder.h"
+#include "platform/message_box.h"
+#include "platform/power.h"
+#include "platform/program_folder.h"
+#include "speech/speech.h"
+#include "ui/form_main.h"
+#include "ui/voice_thread.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kBuild = TEST_BUILD_DIR;
+const fs::path kCorpus = TEST_CORPUS_DIR;
+
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteFile(const fs::path& p, const std::string& data) { std::ofstream(p, std::ios::binary) << data; }
+
+void WriteScript(const fs::path& p, const std::string& body) {
+  WriteFile(p, "#!/bin/sh\n" + body);
+  fs::permissions(p, fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
+}
+
+// About `chars` characters of whole paragraphs of a corpus book, from
+// paragraph `first` on, in code page 1251 with CR LF line ends.
+std::string CorpusText(std::size_t chars, int first = 40) {
+  std::istringstream in(ReadFile(kCorpus / "gogol_nos.txt"));
+  std::string line, out;
+  int n = 0;
+  std::size_t taken = 0;
+  while (std::getline(in, line) && taken < chars) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.find_first_not_of(' ') == std::string::npos || n++ < first) continue;
+    const std::string cp = Utf8ToCp1251(line);
+    out += cp + "\r\n";
+    taken += cp.size();
+  }
+  return out;
+}
+
+struct Mp3Facts {
+  int sampleRate = 0;
+  int bitrate = 0;
+  long samples = 0;
+  std::string album;
+  unsigned track = 0;
+};
+
+Mp3Facts ReadMp3(const fs::path& p) {
+  Mp3Facts facts;
+  {
+    TagLib::MPEG::File file(p.c_str());
+    if (file.isValid() && file.audioProperties() != nullptr) {
+      facts.sampleRate = file.audioProperties()->sampleRate();
+      facts.bitrate = file.audioProperties()->bitrate();
+    }
+    if (file.ID3v2Tag() != nullptr) {
+      facts.album = file.ID3v2Tag()->album().to8Bit(true);
+      facts.track = file.ID3v2Tag()->track();
+    }
+  }
+  // Decoding the whole file shows that it holds sound frames.
+  const std::string data = ReadFile(p);
+  hip_t hip = hip_decode_init();
+  std::vector<short> left(1 << 16), right(1 << 16);
+  std::size_t at = 0;
+  if (data.size() > 10 && data.compare(0, 3, "ID3") == 0)  // past the tag
+    at = 10 + ((data[6] & 0x7f) << 21 | (data[7] & 0x7f) << 14 | (data[8] & 0x7f) << 7 | (data[9] & 0x7f));
+  while (at < data.size()) {
+    const std::size_t n = std::min<std::size_t>(512, data.size() - at);
+    int got = hip_decode(hip, reinterpret_cast<unsigned char*>(const_cast<char*>(data.data() + at)), n,
+                         left.data(), right.data());
+    if (got > 0) facts.samples += got;
+    at += n;
+  }
+  hip_decode_exit(hip);
+  return facts;
+}
+
+pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& env,
+            const std::string& stdoutFile = "") {
+  std::vector<char*> argv;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  std::vector<std::string> envStrings;
+  for (char** e = environ; *e; ++e) envStrings.emplace_back(*e);
+  for (const auto& e : env) envStrings.push_back(e);
+  std::vector<char*> envp;
+  for (auto& e : envStrings) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, stdoutFile.empty() ? "/dev/null" : stdoutFile.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = -1;
+  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+void Stop(pid_t pid) {
+  if (pid <= 0) return;
+  kill(pid, SIGTERM);
+  int status;
+  waitpid(pid, &status, 0);
+}
+
+class PipelineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = fs::temp_directory_path() /
+              ("tovik-pipe-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(folder_);
+    fs::create_directories(folder_ / "out");
+    // The program folder holds the converter and the tagger, as beside tovik.
+    fs::create_symlink(kBuild / "muldo", folder_ / "muldo");
+    fs::create_symlink(kBuild / "id3", folder_ / "id3");
+    SetProgramFolderForTesting(folder_.string());
+    SetPowerOffCommand({"touch", (folder_ / "powered-off").string()});
+    SetMessageRecorder([this](const TMessage& m) { messages_.push_back(m.Text); });
+    TFormMain::SetupStepHook = [this](int step) {
+      if (step == 13 && FormMain->Speech == nullptr) {
+        ownSpeech_ = std::make_unique<TSpeech>();
+        FormMain->Speech = ownSpeech_.get();
+        for (const std::string& name : ownSpeech_->VoiceNames)
+          FormMain->FlatComboBoxVoice->addItem(Cp1251ToQString(name));
+      }
+    };
+  }
+  void TearDown() override {
+    Close();
+    TFormMain::SetupStepHook = nullptr;
+    SetMessageRecorder(nullptr);
+    SetPowerOffCommand({});
+    SetProgramFolderForTesting("");
+    fs::remove_all(folder_);
+  }
+
+  // A book of about `chars` characters (code page 1251).
+  fs::path Book(const std::string& name, std::size_t chars, int first = 40) {
+    const fs::path p = folder_ / name;
+    WriteFile(p, CorpusText(chars, first));
+    return p;
+  }
+  // Opens the window on `book` with the given extra settings; one-minute
+  // blocks of about 700 characters.
+  TFormMain* Open(const fs::path& book, const std::string& extra) {
+    WriteFile(folder_ / "Tovik.ini", "[Main]\r\n" + extra + "TextFileName=" + book.string() +
+                                         "\r\nDestinationFolderName=" + Out().string() +
+                                         "\r\nBlockLength=1\r\nSpeedRead=0\r\nSpeedDial=1\r\nSpeedNote=0\r\n"
+                                         "GainRead=100\r\nGainDial=100\r\nGainNote=100\r\n");
+    FormMain = new TFormMain();
+    FormMain->show();
+    QApplication::processEvents();
+    return FormMain;
+  }
+  void Close() {
+    if (FormMain != nullptr) WaitUntil([] { return TVoiceThread::Pending() == 0; });
+    delete FormMain;
+    FormMain = nullptr;
+    ownSpeech_.reset();
+    QApplication::processEvents();
+  }
+  fs::path Out() const { return folder_ / "out"; }
+
+  // Handles window events until `done` holds (false after a minute).
+  static bool WaitUntil(const std::function<bool()>& done) {
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+      if (t.elapsed() > 60000) return false;
+      QApplication::processEvents(QEventLoop::AllEvents, 10);
+      QThread::msleep(1);
+    }
+    return true;
+  }
+  // Clicks Play once `when` holds, checked every few milliseconds also while
+  // the pipeline waits for a child or the encoder; `before` runs just before.
+  void ClickWhen(TFormMain* f, std::function<bool()> when, std::function<void()> before) {
+    auto* timer = new QTimer(f);
+    QObject::connect(timer, &QTimer::timeout, f, [f, timer, when, before] {
+      if (!when()) return;
+      timer->stop();
+      before();
+      f->FlatSpeedButtonPlay->click();
+    });
+    timer->start(5);
+  }
+  // Presses Play and waits until the run has ended.
+  void Run(TFormMain* f) {
+    ASSERT_EQ(f->State, 2);
+    f->FlatSpeedButtonPlay->click();
+    ASSERT_TRUE(WaitUntil([f] { return f->State != 1 && TVoiceThread::Pending() == 0; }));
+  }
+  std::vector<std::string> Files(const fs::path& dir) const {
+    std::vector<std::string> names;
+    if (fs::exists(dir))
+      for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  static QString Status(TFormMain* f) { return f->LabelMessage->text(); }
+  static QString Lang(const char* key) { return Cp1251ToQString(GetLangText(key)); }
+
+  fs::path folder_;
+  std::vector<QString> messages_;
+  std::unique_ptr<TSpeech> ownSpeech_;
+};
+
+TEST_F(PipelineTest, Mp3OutputGivesTaggedNumberedFilesAtTheVoiceRateAndChosenBitrate) {
+  const fs::path book = Book("nos.txt", 1100);
+  TFormMain* f = Open(book, "Compression=2\r\nID3=Y\r\n");
+  ASSERT_EQ(TextProcessor->Blocks.size(), 2u);
+  Run(f);
+  const fs::path dir = Out() / "nos.txt.Tovik";
+  EXPECT_EQ(Files(dir), (std::vector<std::string>{"0001.mp3", "0002.mp3"}));
+  for (unsigned n = 1; n <= 2; ++n) {
+    Mp3Facts mp3 = ReadMp3(dir / ("000" + std::to_string(n) + ".mp3"));
+    EXPECT_EQ(mp3.sampleRate, f->Speech->SampleRate);
+    EXPECT_EQ(mp3.bitrate, 32);
+    EXPECT_GT(mp3.samples, mp3.sampleRate * 5) << "block " << n << " holds less than five seconds";
+    EXPECT_EQ(mp3.album, "nos.txt");
+    EXPECT_EQ(mp3.track, n);
+  }
+  EXPECT_EQ(f->State, 2);
+  EXPECT_EQ(Status(f), Lang("Complete"));
+  EXPECT_EQ(TextProcessor->BlockNumber, 2);
+  EXPECT_TRUE(messages_.empty());
+}
+
+TEST_F(PipelineTest, WavOutputKeepsTheBlocksAndTheId3SwitchOffWritesNoTag) {
+  const fs::path book = Book("nos.txt", 1100);
+  TFormMain* f = Open(book, "Compression=5\r\nID3=Y\r\n");
+  Run(f);
+  const fs::path dir = Out() / "nos.txt.Tovik";
+  EXPECT_EQ(Files(dir), (std::vector<std::string>{"0001.wav", "0002.wav"}));
+  const std::string wav = ReadFile(dir / "0001.wav");
+  ASSERT_GT(wav.size(), 44u + 22050u);
+  EXPECT_EQ(wav.substr(0, 4), "RIFF");
+
+  // MP3 without the ID3 switch: no tag.
+  fs::remove_all(dir);
+  f->FlatCheckBoxID3->SetChecked(false);
+  f->FlatComboBoxCompress->SetItemIndex(4);
+  f->FlatComboBoxCompressChange();
+  f->FlatSpinEditIntegerStartFrom->SetValue(2);
+  Run(f);
+  EXPECT_EQ(Files(dir), (std::vector<std::string>{"0002.mp3"}));
+  Mp3Facts mp3 = ReadMp3(dir / "0002.mp3");
+  EXPECT_EQ(mp3.bitrate, 8);
+  EXPECT_EQ(mp3.album, "");
+  EXPECT_EQ(mp3.track, 0u);
+}
+
+TEST_F(PipelineTest, ExternalCompressorRunsOncePerBlockWithTheWavPath) {
+  const fs::path book = Book("nos.txt", 1100);
+  const fs::path log = folder_ / "compressor.log";
+  WriteScript(folder_ / "my compressor", "echo \"$#|$1\" >> '" + log.string() + "'\n");
+  TFormMain* f = Open(book, "Compression=1\r\nID3=Y\r\nIsExtCompressor=Y\r\nExtCompressor=" +
+                                (folder_ / "my compressor").string() + "\r\n");
+  Run(f);
+  const fs::path dir = Out() / "nos.txt.Tovik";
+  EXPECT_EQ(ReadFile(log), "1|" + (dir / "0001.wav").string() + "\n1|" + (dir / "0002.wav").string() + "\n");
+  EXPECT_EQ(Files(dir), (std::vector<std::string>{"0001.wav", "0002.wav"}));
+  EXPECT_EQ(Status(f), Lang("Complete"));
+}
+
+TEST_F(PipelineTest, SpeakOnlyPlaysIntoTheDefaultDeviceAndWritesNoFile) {
+  // A PulseAudio server of the test's own, with a null sink.
+  const fs::path pulse = folder_ / "pulse";
+  fs::create_directories(pulse);
+  const std::string socket = (pulse / "native").string();
+  pid_t server = Spawn({"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--disallow-exit",
+                        "--use-pid-file=no", "--system=false", "-L",
+                        "module-native-protocol-unix socket=" + socket + " auth-anonymous=1", "-L",
+                        "module-null-sink sink_name=tovik_test"},
+                       {"HOME=" + pulse.string(), "XDG_RUNTIME_DIR=" + pulse.string()});
+  auto ready = [&] {
+    if (!fs::exists(socket)) return false;
+    pid_t p = Spawn({"pactl", "--server=unix:" + socket, "info"}, {});
+    int status = 1;
+    waitpid(p, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  };
+  for (int i = 0; i < 100 && !ready(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(ready()) << "pulseaudio could not be started";
+  setenv("PULSE_SERVER", ("unix:" + socket).c_str(), 1);
+
+  // Two sentences of the book, a few seconds of speech.
+  const std::string text = CorpusText(1);
+  std::size_t end = text.find('.', 80);
+  const fs::path book = folder_ / "nos.txt";
+  WriteFile(book, text.substr(0, end == std::string::npos ? text.size() : end + 1) + "\r\n");
+  TFormMain* f = Open(book, "SpeakOnly=Y\r\nCompression=2\r\n");
+  const fs::path recording = folder_ / "rec.raw";
+  pid_t rec = Spawn({"parec", "--server=unix:" + socket, "-d", "tovik_test.monitor", "--rate=22050",
+                     "--channels=1", "--format=s16le", "--raw", "--latency-msec=20"},
+                    {}, recording.string());
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  bool sawStatus = false;
+  f->FlatSpeedButtonPlay->click();
+  sawStatus = Status(f) == Lang("SpeakBlock") + "1...";
+  ASSERT_TRUE(WaitUntil([f] { return f->State != 1 && TVoiceThread::Pending() == 0; }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  Stop(rec);
+  Close();
+  unsetenv("PULSE_SERVER");
+  Stop(server);
+
+  EXPECT_TRUE(sawStatus);
+  const std::string raw = ReadFile(recording);
+  std::vector<int16_t> samples(raw.size() / 2);
+  std::memcpy(samples.data(), raw.data(), samples.size() * 2);
+  double sum = 0;
+  for (int16_t s : samples) sum += double(s) * s;
+  const double rms = samples.empty() ? 0 : std::sqrt(sum / samples.size());
+  EXPECT_GT(samples.size(), 22050u * 3) << "less than three seconds were played";
+  EXPECT_GT(rms, 100) << "the recording is silent";
+  EXPECT_FALSE(fs::exists(Out() / "nos.txt.Tovik"));
+}
+
+TEST_F(PipelineTest, AbortWhileSpeakingDeletesTheBlockAndANewStartWritesItAgain) {
+  const fs::path book = Book("nos.txt", 1100);
+  TFormMain* f = Open(book, "Compression=5\r\n");
+  const fs::path wav = Out() / "nos.txt.Tovik" / "0001.wav";
+  f->FlatSpeedButtonPlay->click();
+  ASSERT_EQ(f->State, 1);
+  // The window answers while the worker speaks: the click aborts at once.
+  ASSERT_TRUE(WaitUntil([&] { return f->ParagraphIndex >= 2; }));
+  EXPECT_TRUE(fs::exists(wav));
+  f->FlatSpeedButtonPlay->click();
+  EXPECT_EQ(f->State, 2);
+  ASSERT_TRUE(WaitUntil([] { return TVoiceThread::Pending() == 0; }));
+  QApplication::processEvents();
+  EXPECT_EQ(messages_, std::vector<QString>{Lang("Terminated")});
+  EXPECT_FALSE(fs::exists(wav));
+  EXPECT_EQ(TextProcessor->BlockNumber, 1);
+  EXPECT_EQ(f->FlatSpinEditIntegerStartFrom->Value(), 1);
+
+  // Abort and start again at once: the aborted worker is let go first.
+  f->FlatSpeedButtonPlay->click();
+  ASSERT_TRUE(WaitUntil([&] { return f->ParagraphIndex >= 1; }));
+  f->FlatSpeedButtonPlay->click();
+  f->FlatSpeedButtonPlay->click();
+  ASSERT_TRUE(WaitUntil([f] { return f->State != 1 && TVoiceThread::Pending() == 0; }));
+  EXPECT_EQ(Files(Out() / "nos.txt.Tovik"), (std::vector<std::string>{"0001.wav", "0002.wav"}));
+  EXPECT_EQ(Status(f), Lang("Complete"));
+}
+
+TEST_F(PipelineTest, AbortDuringEncodingKeepsTheWavAndStillTags) {
+  const fs::path book = Book("nos.txt", 1100);
+  TFormMain* f = Open(book, "Compression=2\r\nID3=Y\r\n");
+  // The abort is clicked from inside the encoding, at its first progress.
+  auto progress = f->LameCoder->OnProgress;
+  bool clicked = false;
+  f->LameCoder->OnProgress = [&](tovik::TLameCoder* c, uint16_t p) {
+    progress(c, p);
+    if (!clicked) {
+      clicked = true;
+      QTimer::singleShot(0, f, [f] { f->FlatSpeedButtonPlay->click(); });
+    }
+  };
+  Run(f);
+  const fs::path dir = Out() / "nos.txt.Tovik";
+  EXPECT_TRUE(clicked);
+  EXPECT_EQ(Files(dir), (std::vector<std::string>{"0001.mp3", "0001.wav"}));
+  EXPECT_EQ(ReadMp3(dir / "0001.mp3").album, "nos.txt");  // the tagger ran on the partial file
+  EXPECT_EQ(TextProcessor->BlockNumber, 1);
+  EXPECT_EQ(messages_, std::vector<QString>{Lang("Terminated")});
+}
+
+TEST_F(PipelineTest, AbortDuringTheCompressorOrTheTaggerEndsInTheNextBlock) {
+  const fs::path book = Book("nos.txt", 1100);
+  const fs::path started = folder_ / "started";
+  WriteScript(folder_ / "slow", "touch '" + started.string() + "'; sleep 1\n");
+  TFormMain* f = Open(book, "Compression=0\r\nIsExtCompressor=Y\r\nExtCompressor=" + (folder_ / "slow").string() +
+                                "\r\n");
+  QString statusAtAbort;
+  ClickWhen(f, [&] { return fs::exists(started); }, [&] { statusAtAbort = Status(f); });
+  f->FlatSpeedButtonPlay->click();
+  ASSERT_TRUE(WaitUntil([f] { return f->State != 1 && TVoiceThread::Pending() == 0; }));
+  EXPECT_EQ(statusAtAbort, Lang("CompressingBlock") + "1...");  // handled while the compressor ran
+  ASSERT_TRUE(WaitUntil([f] { return TVoiceThread::Pending() == 0 && TextProcessor->BlockNumber == 2; }));
+  ASSERT_TRUE(WaitUntil([] { return TVoiceThread::Pending() == 0; }));
+  const fs::path dir = Out() / "nos.txt.Tovik";
+  EXPECT_EQ(Files(dir), (std::vector<std::string>{"0001.wav"}));  // block 2 made and deleted at once
+  Close();
+
+  // The tagger: a slow one beside tovik; block 2 is spoken meanwhile.
+  fs::remove(folder_ / "id3");
+  fs::remove(started);
+  WriteScript(folder_ / "id3", "touch '" + started.string() + "'; sleep 1; exec '" + (kBuild / "id3").string() +
+                                   "' \"$@\"\n");
+  fs::remove_all(dir);
+  messages_.clear();
+  // Two blocks of about 1400 characters, so that block 2 is still being
+  // spoken when the tagger of block 1 has started.
+  f = Open(Book("nos.txt", 2800), "Compression=2\r\nID3=Y\r\nStartFrom=1\r\nBlockLength=2\r\n");
+  ASSERT_EQ(TextProcessor->Blocks.size(), 2u);
+  int blockAtAbort = 0;
+  ClickWhen(
+      f, [&] { return fs::exists(started) && TVoiceThread::Pending() > 0; },
+      [&] { blockAtAbort = TextProcessor->BlockNumber; });
+  f->FlatSpeedButtonPlay->click();
+  ASSERT_TRUE(WaitUntil([f] { return f->State != 1 && TVoiceThread::Pending() == 0; }));
+  EXPECT_EQ(Files(dir), (std::vector<std::string>{"0001.mp3"}));
+  EXPECT_EQ(ReadMp3(dir / "0001.mp3").track, 1u);
+  EXPECT_EQ(blockAtAbort, 2);  // block 2 was being spoken while block 1 was tagged
+  EXPECT_EQ(TextProcessor->BlockNumber, 2);
+  EXPECT_EQ(messages_, std::vector<QString>{Lang("Terminated")});
+}
+
+TEST_F(PipelineTest, AQueueOfThreeBooksIsWrittenOneAfterAnother) {
+  const fs::path a = Book("a.txt", 300, 40), b = Book("b.txt", 300, 60), c = Book("c.txt", 300, 80);
+  TFormMain* f = Open(a, "Compression=5\r\n");
+  f->Files = {a.string(), b.string(), c.string()};
+  f->FileIndex = 0;
+  Run(f);
+  for (const char* name : {"a.txt.Tovik", "b.txt.Tovik", "c.txt.Tovik"})
+    EXPECT_EQ(Files(Out() / name), std::vector<std::string>{"0001.wav"}) << name;
+  EXPECT_EQ(f->FileIndex, 2);
+  EXPECT_EQ(TextProcessor->TextFileName, c.string());
+  EXPECT_EQ(Status(f), Lang("Complete"));
+  EXPECT_TRUE(messages_.empty());
+}
+
+TEST_F(PipelineTest, FailuresOfTheRunAndThePowerOff) {
+  const fs::path book = Book("nos.txt", 300);
+  // The book's folder cannot be made: a file stands in its way.
+  WriteFile(Out() / "nos.txt.Tovik", "");
+  TFormMain* f = Open(book, "Compression=5\r\n");
+  Run(f);
+  EXPECT_EQ(f->State, 0);
+  EXPECT_EQ(messages_, std::vector<QString>{Lang("CantCreateDir")});
+  Close();
+  fs::remove(Out() / "nos.txt.Tovik");
+
+  // A compressor that cannot be started.
+  messages_.clear();
+  f = Open(book, "IsExtCompressor=Y\r\nExtCompressor=" + (folder_ / "no such program").string() + "\r\n");
+  Run(f);
+  EXPECT_EQ(f->State, 2);
+  EXPECT_EQ(messages_, std::vector<QString>{Lang("ExtCompressorError")});
+  EXPECT_EQ(Files(Out() / "nos.txt.Tovik"), std::vector<std::string>{"0001.wav"});
+  Close();
+
+  // A tagger that cannot be started: the run goes on to its end, and the
+  // power-off follows it.
+  fs::remove(folder_ / "id3");
+  messages_.clear();
+  const std::string oldPath = getenv("PATH");
+  setenv("PATH", "/usr/bin:/bin", 1);
+  f = Open(book, "Compression=3\r\nID3=Y\r\nShutDown=Y\r\n");
+  f->FlatSpeedButtonPlay->click();
+  EXPECT_TRUE(WaitUntil([f] { return TVoiceThread::Pending() == 0 && f->State != 1; }));
+  setenv("PATH", oldPath.c_str(), 1);
+  EXPECT_EQ(messages_, std::vector<QString>{Lang("LameError")});
+  EXPECT_EQ(f->State, 2);
+  EXPECT_TRUE(fs::exists(Out() / "nos.txt.Tovik" / "0001.mp3"));
+  EXPECT_FALSE(fs::exists(Out() / "nos.txt.Tovik" / "0001.wav"));
+  EXPECT_TRUE(fs::exists(folder_ / "powered-off"));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
