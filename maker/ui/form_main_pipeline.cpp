@@ -71,6 +71,8 @@ void TFormMain::FlatSpeedButtonPlayClick() {
       tovik::ProcessWindowMessages();
       QThread::msleep(2);
     }
+    // Without a speech wrapper (a set-up that failed) nothing can be spoken.
+    if (Speech == nullptr || TextProcessor == nullptr) return;
     TTextProcessor& tp = *TextProcessor;
     if (tp.Blocks.empty()) {
       // Nothing to speak: the run is over at once.
