@@ -4,113 +4,58 @@
 
 #include <algorithm>
 #include <csignal>
-#include <cstring>
-#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
-#include <spawn.h>
-#include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 #include "console.h"
-
-extern char** environ;
+#include "test_support.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kMuldo = std::string(TEST_BUILD_DIR) + "/muldo";
+const std::string kMuldo = testsupport::MuldoPath();
 const std::string kFixtures = std::string(TEST_SOURCE_DIR) + "/converter/tests/fixtures/m1";
 const std::string kRule59(59, '-');
 const std::string kRule55(55, '_');
 const std::string kTitle = "      Преобразование DOC/RTF/HTM/TXT в TXT (вер. 2.03)";
 
-struct RunResult {
-  std::string out;
-  int exitCode = -1;
-};
+using testsupport::ReadFile;
+using testsupport::RunResult;
+using testsupport::SplitLines;
+using testsupport::WriteFile;
 
 // Runs muldo in folder cwd (the current one when empty) and collects its
 // standard output; with signalToSend, that signal is sent once the output
 // holds trigger.
 RunResult RunMuldo(const std::vector<std::string>& args, const std::string& cwd = "",
              const std::string& trigger = "", int signalToSend = 0) {
-  int pipeFds[2];
-  EXPECT_EQ(::pipe(pipeFds), 0);
+  testsupport::RunOptions options;
+  options.cwd = cwd;
   // A small pipe keeps the child close behind what has been read.
-  ::fcntl(pipeFds[0], F_SETPIPE_SZ, 4096);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
-  posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-  posix_spawn_file_actions_addclose(&actions, pipeFds[1]);
-  if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-
-  std::vector<std::string> env = {"LC_ALL=C.UTF-8", "PATH=/usr/bin:/bin"};
-  std::vector<char*> envp;
-  for (std::string& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  std::vector<std::string> argStore = {kMuldo};
-  argStore.insert(argStore.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& a : argStore) argv.push_back(a.data());
-  argv.push_back(nullptr);
-
-  pid_t pid = 0;
-  const int rc = posix_spawn(&pid, kMuldo.c_str(), &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(pipeFds[1]);
+  options.pipeSize = 4096;
+  std::vector<std::string> argv = {kMuldo};
+  argv.insert(argv.end(), args.begin(), args.end());
   RunResult run;
-  if (rc != 0) {
-    ::close(pipeFds[0]);
-    ADD_FAILURE() << "cannot start " << kMuldo;
-    return run;
-  }
+  testsupport::StartedProgram program;
+  if (!testsupport::StartProgram(argv, options, &program)) return run;
   bool signalled = signalToSend == 0;
   char buffer[4096];
-  for (;;) {
-    const ssize_t n = ::read(pipeFds[0], buffer, sizeof buffer);
+  while (!signalled) {
+    const ssize_t n = ::read(program.out, buffer, sizeof buffer);
     if (n <= 0) break;
     run.out.append(buffer, static_cast<size_t>(n));
-    if (!signalled && run.out.find(trigger) != std::string::npos) {
-      ::kill(pid, signalToSend);
+    if (run.out.find(trigger) != std::string::npos) {
+      ::kill(program.pid, signalToSend);
       signalled = true;
     }
   }
-  ::close(pipeFds[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -100 - WTERMSIG(status);
+  testsupport::ReadRest(program, run.out);
+  run.exitCode = testsupport::WaitForExit(program);
   return run;
 }
-
-std::vector<std::string> Lines(const std::string& s) {
-  std::vector<std::string> lines;
-  std::string::size_type start = 0;
-  for (;;) {
-    const auto nl = s.find('\n', start);
-    if (nl == std::string::npos) {
-      lines.push_back(s.substr(start));
-      return lines;
-    }
-    lines.push_back(s.substr(start, nl - start));
-    start = nl + 1;
-  }
-}
-
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void WriteFile(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
 
 // "департамент" in code pages 1251 and 866.
 const std::string kWord1251 = "\xE4\xE5\xEF\xE0\xF0\xF2\xE0\xEC\xE5\xED\xF2";
@@ -119,10 +64,7 @@ const std::string kWord866 = "\xA4\xA5\xAF\xA0\xE0\xE2\xA0\xAC\xA5\xAD\xE2";
 class ConverterMain : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("muldo_main_" + std::to_string(::getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    dir_ = testsupport::FreshTempDir("muldo_main", true);
     book_ = dir_ / "book.txt";
     fs::copy_file(kFixtures + "/shinel1251.txt", book_);
   }
@@ -148,7 +90,7 @@ class ConverterMain : public ::testing::Test {
 TEST_F(ConverterMain, NoArgumentsShowsTheUsage) {
   const RunResult r = RunMuldo({});
   EXPECT_EQ(r.exitCode, 1);
-  const std::vector<std::string> lines = Lines(r.out);
+  const std::vector<std::string> lines = SplitLines(r.out);
   ExpectBanner(lines);
   ASSERT_EQ(lines.size(), 6u + 40u + 1u);  // banner, usage, the empty rest after the final line end
   EXPECT_EQ(lines[6], "");
@@ -163,7 +105,7 @@ TEST_F(ConverterMain, TheMakersCallLineByLine) {
   // The maker's command line: options, the quoted book, then "> null" as two arguments.
   const RunResult r = RunMuldo({"-oWr55wCzbzgzi", book_.string(), ">", "null"});
   EXPECT_EQ(r.exitCode, 0);
-  const std::vector<std::string> lines = Lines(r.out);
+  const std::vector<std::string> lines = SplitLines(r.out);
   ExpectBanner(lines);
   ASSERT_GE(lines.size(), 14u);
   EXPECT_EQ(lines[6], "");
@@ -189,7 +131,7 @@ TEST_F(ConverterMain, AReaderFailureKeepsTenLines) {
   WriteFile(broken, "{\\rtf1\\ansi\\deff0 {\\b text");
   const RunResult r = RunMuldo({"-oWr55wCzbzgzi", broken.string()});
   EXPECT_EQ(r.exitCode, 0);
-  const std::vector<std::string> lines = Lines(r.out);
+  const std::vector<std::string> lines = SplitLines(r.out);
   ExpectBanner(lines);
   ASSERT_EQ(lines.size(), 11u);
   EXPECT_EQ(lines[7], "Преобразование " + broken.string() + " [RTF] <W>.");
@@ -202,7 +144,7 @@ TEST_F(ConverterMain, TheMakersHtmlCallGivesAtLeastTenLines) {
   WriteFile(dir_ / "page.htm", "<html><body><p>\xCF\xF0\xE8\xE2\xE5\xF2</p></body></html>\r\n");
   const RunResult r = RunMuldo({"-oWr55vHwCzbzgzi", (dir_ / "page.htm").string(), ">", "null"});
   EXPECT_EQ(r.exitCode, 0);
-  const std::vector<std::string> lines = Lines(r.out);
+  const std::vector<std::string> lines = SplitLines(r.out);
   ExpectBanner(lines);
   ASSERT_GE(lines.size(), 11u);
   EXPECT_EQ(lines[6], "");
@@ -215,7 +157,7 @@ TEST_F(ConverterMain, AnUnrecognisedFileEndsWithTheUnknownTag) {
   WriteFile(dir_ / "short.txt", "0123456789");
   const RunResult r = RunMuldo({"-oWr55wCzbzgzi", (dir_ / "short.txt").string()});
   EXPECT_EQ(r.exitCode, 0);
-  const std::vector<std::string> lines = Lines(r.out);
+  const std::vector<std::string> lines = SplitLines(r.out);
   ExpectBanner(lines);
   ASSERT_EQ(lines.size(), 9u);
   EXPECT_EQ(lines[7], "Преобразование " + (dir_ / "short.txt").string() + " [???]");
@@ -227,7 +169,7 @@ TEST_F(ConverterMain, AnUnrecognisedFileEndsWithTheUnknownTag) {
 
 TEST_F(ConverterMain, QuietModeOnlyFromTheFirstArgument) {
   const RunResult quiet = RunMuldo({"-ZNoWwC", book_.string()});
-  const std::vector<std::string> lines = Lines(quiet.out);
+  const std::vector<std::string> lines = SplitLines(quiet.out);
   ASSERT_GE(lines.size(), 4u);
   EXPECT_EQ(lines[0], std::string(76, '_'));
   EXPECT_EQ(lines[1], "");
@@ -236,7 +178,7 @@ TEST_F(ConverterMain, QuietModeOnlyFromTheFirstArgument) {
   for (const std::vector<std::string>& args : {std::vector<std::string>{"-znoWwC", book_.string()},
                                                std::vector<std::string>{"-oWwC", "-ZN", book_.string()}}) {
     const RunResult loud = RunMuldo(args);
-    const std::vector<std::string> l = Lines(loud.out);
+    const std::vector<std::string> l = SplitLines(loud.out);
     ExpectBanner(l);
     ASSERT_GE(l.size(), 8u);
     EXPECT_EQ(l[7], "Преобразование " + book_.string() + " [TXT] <W>...");
@@ -253,7 +195,7 @@ TEST_F(ConverterMain, OptionsAffectOnlyLaterFiles) {
   EXPECT_NE(b.find(kWord1251), std::string::npos);
   EXPECT_NE(a.find("\r\n"), std::string::npos);  // file output ends lines with CR LF by default
   // With file output every status line is ended by the next one.
-  const std::vector<std::string> lines = Lines(r.out);
+  const std::vector<std::string> lines = SplitLines(r.out);
   ASSERT_EQ(lines.size(), 10u);
   EXPECT_EQ(lines[7], "Преобразование a.text [TXT] <W>...");
   EXPECT_EQ(lines[8], "Преобразование b.text [TXT] <W>...");
@@ -277,7 +219,7 @@ TEST_F(ConverterMain, TextInputIsBackedUpUnlessAskedNotTo) {
 TEST_F(ConverterMain, SeveralFilesOnTheConsole) {
   fs::copy_file(book_, dir_ / "second.txt");
   const RunResult r = RunMuldo({"-wC", "-r60", "t"}, dir_.string());
-  const std::vector<std::string> lines = Lines(r.out);
+  const std::vector<std::string> lines = SplitLines(r.out);
   std::vector<size_t> status, rules;
   for (size_t i = 0; i < lines.size(); ++i) {
     if (lines[i].rfind("Преобразование ", 0) == 0) status.push_back(i);
@@ -321,7 +263,7 @@ TEST_F(ConverterMain, InterruptionFinishesTheCurrentFileAndStops) {
     ASSERT_NE(at, std::string::npos) << sig;
     EXPECT_EQ(r.out.find("copy59.text"), std::string::npos) << sig;
     // Every file begun is written to its closing rule (the message may fall anywhere in the text).
-    const std::vector<std::string> lines = Lines(std::string(r.out).erase(at, message.size()));
+    const std::vector<std::string> lines = SplitLines(std::string(r.out).erase(at, message.size()));
     const auto rules = std::count(lines.begin(), lines.end(), std::string(76, '_'));
     EXPECT_GE(rules, 2) << sig;
     EXPECT_EQ(rules % 2, 0) << sig;
