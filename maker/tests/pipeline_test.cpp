@@ -430,6 +430,20 @@ TEST_F(PipelineTest, AbortDuringTheCompressorOrTheTaggerEndsInTheNextBlock) {
   EXPECT_EQ(Files(dir), (std::vector<std::string>{"0001.wav"}));  // block 2 made and deleted at once
   Close();
 
+  // An abort during the compressor of the last block ends the run without
+  // the power-off.
+  fs::remove_all(dir);
+  fs::remove(started);
+  f = Open(Book("nos.txt", 300), "Compression=0\r\nShutDown=Y\r\nIsExtCompressor=Y\r\nExtCompressor=" +
+                                      (folder_ / "slow").string() + "\r\n");
+  ClickWhen(f, [&] { return fs::exists(started); }, [] {});
+  f->FlatSpeedButtonPlay->click();
+  ASSERT_TRUE(WaitUntil([&] { return f->State != 1 && fs::exists(started) && TVoiceThread::Pending() == 0; }));
+  ASSERT_TRUE(WaitUntil([&] { return Status(f) == Lang("Complete"); }));
+  EXPECT_FALSE(fs::exists(folder_ / "powered-off"));
+  EXPECT_EQ(Files(dir), (std::vector<std::string>{"0001.wav"}));
+  Close();
+
   // The tagger: a slow one beside tovik; block 2 is spoken meanwhile.
   fs::remove(folder_ / "id3");
   fs::remove(started);
@@ -491,17 +505,17 @@ TEST_F(PipelineTest, FailuresOfTheRunAndThePowerOff) {
   // A tagger that cannot be started: the run goes on to its end, and the
   // power-off follows it.
   fs::remove(folder_ / "id3");
+  fs::remove_all(Out() / "nos.txt.Tovik");
   messages_.clear();
   const std::string oldPath = getenv("PATH");
   setenv("PATH", "/usr/bin:/bin", 1);
-  f = Open(book, "Compression=3\r\nID3=Y\r\nShutDown=Y\r\n");
+  f = Open(Book("nos.txt", 1100), "Compression=3\r\nID3=Y\r\nShutDown=Y\r\n");
   f->FlatSpeedButtonPlay->click();
   EXPECT_TRUE(WaitUntil([f] { return TVoiceThread::Pending() == 0 && f->State != 1; }));
   setenv("PATH", oldPath.c_str(), 1);
-  EXPECT_EQ(messages_, std::vector<QString>{Lang("LameError")});
+  EXPECT_EQ(messages_, std::vector<QString>(2, Lang("LameError")));
   EXPECT_EQ(f->State, 2);
-  EXPECT_TRUE(fs::exists(Out() / "nos.txt.Tovik" / "0001.mp3"));
-  EXPECT_FALSE(fs::exists(Out() / "nos.txt.Tovik" / "0001.wav"));
+  EXPECT_EQ(Files(Out() / "nos.txt.Tovik"), (std::vector<std::string>{"0001.mp3", "0002.mp3"}));
   EXPECT_TRUE(fs::exists(folder_ / "powered-off"));
 }
 

@@ -265,7 +265,8 @@ void TFormMain::NextBlock() {
         StartBlock();
       }
       // A book that did not load ends the run in the state the load left.
-    } else if (FlatCheckBoxShutDown->Checked()) {
+    } else if (FlatCheckBoxShutDown->Checked() && !AbortRequested) {
+      // A run the user stopped does not power the computer off.
       ShutDownComputer(ShutDownPowerOff | ShutDownForce);
     } else {
       const std::string complete = GetLangText("Complete");
