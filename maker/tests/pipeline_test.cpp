@@ -468,6 +468,18 @@ TEST_F(PipelineTest, AbortDuringTheCompressorOrTheTaggerEndsInTheNextBlock) {
   EXPECT_EQ(messages_, std::vector<QString>{Lang("Terminated")});
 }
 
+TEST_F(PipelineTest, BlockNumbersBeyondTheStartControlGoOnWithFiveDigits) {
+  const fs::path book = Book("nos.txt", 300);
+  TFormMain* f = Open(book, "Compression=5\r\n");
+  const std::string block = TextProcessor->Blocks[0].substr(0, 60);
+  TextProcessor->Blocks.assign(10001, block);
+  TextProcessor->BlockNumber = 9999;
+  Run(f);
+  EXPECT_EQ(Files(Out() / "nos.txt.Tovik"), (std::vector<std::string>{"10000.wav", "10001.wav", "9999.wav"}));
+  EXPECT_EQ(TextProcessor->BlockNumber, 10001);
+  EXPECT_EQ(f->FlatSpinEditIntegerStartFrom->Value(), 9999);
+}
+
 TEST_F(PipelineTest, AQueueOfThreeBooksIsWrittenOneAfterAnother) {
   const fs::path a = Book("a.txt", 300, 40), b = Book("b.txt", 300, 60), c = Book("c.txt", 300, 80);
   TFormMain* f = Open(a, "Compression=5\r\n");

@@ -108,6 +108,8 @@ void TFormMain::StartBlock() {
   TTextProcessor& tp = *TextProcessor;
   const int32_t n = tp.BlockNumber;
   FlatSpinEditIntegerStartFrom->SetValue(n);
+  // The control stops at 9999; the run's own number goes on past it.
+  tp.BlockNumber = n;
   const std::string text = tp.GetBlock(n);
   MemoText->SetText(Cp1251ToQString(text));
 
