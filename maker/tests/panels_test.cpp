@@ -434,6 +434,15 @@ TEST_F(PanelsTest, ControlHotkeysActOnlyWhileTheirButtonIsEnabledAndAreUsedUp) {
   Key(f, Qt::Key_Return, Qt::ControlModifier);
   Key(f, Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier);
   EXPECT_EQ(f->State, 0);
+  EXPECT_TRUE(messages_.empty());
+
+  // During a run Ctrl+Enter, with Shift as well, is the Play button: it stops the run.
+  MakeReady(f);
+  f->SetState(1);
+  Key(f, Qt::Key_Return, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(f->State, 2);
+  EXPECT_EQ(messages_, std::vector<QString>{Lang("Terminated")});
+  messages_.clear();
 
   // Ctrl+O and Ctrl+S open their dialogs, with Shift or Alt as well.
   EXPECT_TRUE(WithDialog([&] { Key(f, Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier); },
