@@ -3,29 +3,27 @@
 // end through the built muldo.
 #include "format_headings.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <iconv.h>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "codepage.h"
 #include "options.h"
 #include "run_state.h"
+#include "test_support.h"
 
 namespace muldo {
 namespace {
 
 namespace fs = std::filesystem;
+
+using testsupport::ConvertText;
+using testsupport::ReadFile;
+using testsupport::RussianWords;
+using testsupport::WriteFile;
+constexpr auto kSkip = testsupport::BadInput::kSkipByte;
 
 std::string Dos(const std::u16string& text) {
   std::string out;
@@ -43,17 +41,11 @@ Abzac Para(const std::u16string& text, int emptyBefore = 0) {
   return a;
 }
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 class HeadingsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     SetDefaultOptions(ConvertOptions);
-    dir_ = fs::temp_directory_path() / ("muldo_headings_" + std::to_string(getpid()));
-    fs::create_directories(dir_);
+    dir_ = testsupport::FreshTempDir("muldo_headings");
     InputPath = (dir_ / "play.txt").string();
   }
   void TearDown() override {
@@ -267,7 +259,7 @@ TEST_F(HeadingsTest, SpeakerListIsWrittenEvenWhenEmptyAndNeverOverTheInput) {
 
   // An input that is itself named ".pi" keeps its content.
   InputPath = (dir_ / "scene.pi").string();
-  std::ofstream(InputPath, std::ios::binary) << "the input";
+  WriteFile(InputPath, "the input");
   doc.paragraphs = {Para(u"Яго. Да."), Para(u"Яго. Нет.")};
   SpacePlaySpeakers(doc);
   EXPECT_EQ(ReadFile(InputPath), "the input");
@@ -294,66 +286,14 @@ TEST_F(HeadingsTest, AVeryLongNameIsSpacedWhole) {
 
 // ---- End to end: the built muldo on small books ----
 
-extern "C" char** environ;
-
-std::string Iconv(const std::string& text, const char* to, const char* from) {
-  iconv_t cd = iconv_open(to, from);
-  std::string out(text.size() * 4 + 16, '\0');
-  char* in = const_cast<char*>(text.data());
-  size_t inLeft = text.size();
-  char* o = out.data();
-  size_t outLeft = out.size();
-  while (inLeft > 0 && iconv(cd, &in, &inLeft, &o, &outLeft) == size_t(-1)) {
-    ++in;  // a character the target lacks: skip one byte
-    --inLeft;
-  }
-  iconv_close(cd);
-  out.resize(out.size() - outLeft);
-  return out;
-}
-
 // Runs the built muldo with args (no shell) in dir and returns its standard output.
 std::string RunMuldo(const std::vector<std::string>& args, const std::string& dir) {
-  std::vector<std::string> env = {"LC_ALL=C.UTF-8"};
-  for (char** e = environ; *e; ++e) {
-    if (std::strncmp(*e, "LC_", 3) != 0 && std::strncmp(*e, "LANG", 4) != 0) env.emplace_back(*e);
-  }
-  std::vector<char*> argv = {const_cast<char*>(TEST_BUILD_DIR "/muldo")}, envp;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  for (std::string& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-
-  int out[2];
-  if (pipe(out) != 0) return {};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addclose(&actions, out[0]);
-  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-  pid_t pid = 0;
-  const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  close(out[1]);
-  std::string text;
-  if (rc == 0) {
-    char buf[4096];
-    for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) text.append(buf, size_t(n));
-    int status = 0;
-    waitpid(pid, &status, 0);
-  }
-  close(out[0]);
-  return text;
+  return testsupport::RunMuldo(args, testsupport::InheritedUtf8RunIn(dir)).out;
 }
 
+// The lines of text as std::getline reads them.
 std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::string line;
-  std::istringstream in(text);
-  while (std::getline(in, line)) out.push_back(line);
-  return out;
+  return testsupport::SplitLines(text, testsupport::FinalLine::kOnlyIfNotEmpty);
 }
 
 std::string Trim(const std::string& s) {
@@ -361,36 +301,17 @@ std::string Trim(const std::string& s) {
   return b == std::string::npos ? std::string() : s.substr(b, s.find_last_not_of(' ') - b + 1);
 }
 
-// The words of a UTF-8 text made of Russian letters only, in order.
-std::vector<std::u16string> RussianWords(const std::string& utf8) {
-  const std::string le = Iconv(utf8, "UTF-16LE", "UTF-8");
-  std::vector<std::u16string> words;
-  std::u16string word;
-  for (size_t i = 0; i + 1 < le.size(); i += 2) {
-    const char16_t c = char16_t(uint8_t(le[i]) | (uint8_t(le[i + 1]) << 8));
-    if ((c >= u'А' && c <= u'я') || c == u'ё' || c == u'Ё') {
-      word.push_back(c);
-    } else if (!word.empty()) {
-      words.push_back(word);
-      word.clear();
-    }
-  }
-  if (!word.empty()) words.push_back(word);
-  return words;
-}
-
 class HeadingsEndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(fs::exists(TEST_BUILD_DIR "/muldo"));
-    dir_ = fs::temp_directory_path() / ("muldo_headings_e2e_" + std::to_string(getpid()));
-    fs::create_directories(dir_);
+    dir_ = testsupport::FreshTempDir("muldo_headings_e2e");
   }
   void TearDown() override { fs::remove_all(dir_); }
 
   // A UTF-8 file given in code page 1251 under dir_.
   std::string Put(const std::string& name, const std::string& utf8) {
-    std::ofstream(dir_ / name, std::ios::binary) << Iconv(utf8, "CP1251", "UTF-8");
+    WriteFile(dir_ / name, ConvertText(utf8, "CP1251", "UTF-8", kSkip));
     return (dir_ / name).string();
   }
   std::string Fixture(const std::string& name) {
@@ -398,7 +319,7 @@ class HeadingsEndToEnd : public ::testing::Test {
   }
   // The muldo console output as UTF-8 lines (output code page 1251).
   std::vector<std::string> Run(const std::vector<std::string>& args) {
-    return Lines(Iconv(RunMuldo(args, dir_.string()), "UTF-8", "CP1251"));
+    return Lines(ConvertText(RunMuldo(args, dir_.string()), "UTF-8", "CP1251", kSkip));
   }
   static int Find(const std::vector<std::string>& lines, const std::string& text) {
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -438,7 +359,7 @@ TEST_F(HeadingsEndToEnd, ChapterHeadingsStandApartAndCentreWithOptionC) {
     const int i = Find(centred, text);
     ASSERT_GT(i, 0) << text;
     const std::u16string wide = [&] {
-      const std::string le = Iconv(text, "UTF-16LE", "UTF-8");
+      const std::string le = ConvertText(text, "UTF-16LE", "UTF-8", kSkip);
       return std::u16string(reinterpret_cast<const char16_t*>(le.data()), le.size() / 2);
     }();
     EXPECT_EQ(centred[i].find_first_not_of(' '), (76 - wide.size()) / 2) << text;
@@ -467,7 +388,7 @@ TEST_F(HeadingsEndToEnd, TovikConsoleLayoutHoldsWithHeadings) {
   EXPECT_NE(lines[10], "");  // the first paragraph is never a heading
   EXPECT_EQ(lines[lines.size() - 2], std::string(55, '_'));
   EXPECT_EQ(lines.back(), "");
-  const int ch1 = Find(lines, Iconv("Глава 1", "CP1251", "UTF-8"));
+  const int ch1 = Find(lines, ConvertText("Глава 1", "CP1251", "UTF-8", kSkip));
   ASSERT_GT(ch1, 10);
   EXPECT_EQ(lines[ch1 - 1], "");
   EXPECT_EQ(lines[ch1 - 2], "");
@@ -478,7 +399,7 @@ TEST_F(HeadingsEndToEnd, TovikConsoleLayoutHoldsWithHeadings) {
 TEST_F(HeadingsEndToEnd, PlaySpeakersAreLetterSpacedAndListed) {
   const std::string path = Fixture("play.txt");
   const std::string out = RunMuldo({"-ZN", "-oWwCzp2", path}, dir_.string());
-  const auto W = [](const char* utf8) { return Iconv(utf8, "CP1251", "UTF-8"); };
+  const auto W = [](const char* utf8) { return ConvertText(utf8, "CP1251", "UTF-8", kSkip); };
   const std::string olga = W("О\u00A0л\u00A0ь\u00A0г\u00A0а");
   const std::string chebutykinWin = DosTextToCodePage(LetterSpaceName(Dos(u"Чебутыкин")), WIN);
   const std::string irinaWin = DosTextToCodePage(LetterSpaceName(Dos(u"Ирина")), WIN);
@@ -509,19 +430,19 @@ TEST_F(HeadingsEndToEnd, RealPlaysKeepEveryWordAndListTheirSpeakers) {
     // (non-breaking spaces taken out of both: Pushkin spaces names with them himself).
     std::erase(spaced, '\xA0');
     std::erase(plain, '\xA0');
-    const std::vector<std::u16string> words = RussianWords(Iconv(spaced, "UTF-8", "CP1251"));
+    const std::vector<std::u16string> words = RussianWords(ConvertText(spaced, "UTF-8", "CP1251", kSkip));
     EXPECT_GT(words.size(), 10000u);
-    EXPECT_EQ(words, RussianWords(Iconv(plain, "UTF-8", "CP1251")));
+    EXPECT_EQ(words, RussianWords(ConvertText(plain, "UTF-8", "CP1251", kSkip)));
 
-    const std::string list = Iconv(ReadFile(dir_ / "book.pi"), "UTF-8", "CP1251");
+    const std::string list = ConvertText(ReadFile(dir_ / "book.pi"), "UTF-8", "CP1251", kSkip);
     ASSERT_NE(list.find("\r\n\r\n"), std::string::npos);
     if (p.speaker) {
       // Ольга opens well over fifty speeches; her spaced name heads a line of the first section.
       std::string spaced;
-      const std::string le = Iconv(p.speaker, "UTF-16LE", "UTF-8");
+      const std::string le = ConvertText(p.speaker, "UTF-16LE", "UTF-8", kSkip);
       for (size_t i = 0; i < le.size(); i += 2) {
         if (i) spaced += "\u00A0";
-        spaced += Iconv(le.substr(i, 2), "UTF-8", "UTF-16LE");
+        spaced += ConvertText(le.substr(i, 2), "UTF-8", "UTF-16LE", kSkip);
       }
       const size_t at = list.find("\t" + spaced + "\r\n");
       ASSERT_NE(at, std::string::npos);

@@ -4,16 +4,9 @@
 #include "format_document.h"
 
 #include <gtest/gtest.h>
-#include <iconv.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <algorithm>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,9 +17,16 @@
 #include "format_wrap.h"
 #include "options.h"
 #include "run_state.h"
+#include "test_support.h"
 
 namespace muldo {
 namespace {
+
+using testsupport::ConvertText;
+using testsupport::ReadFile;
+using testsupport::RussianWords;
+using testsupport::WriteFile;
+constexpr auto kSkip = testsupport::BadInput::kSkipByte;
 
 // cp866 form of a UTF-16 text, as the narrowing makes it.
 std::string Dos(const std::u16string& text) {
@@ -41,12 +41,9 @@ std::string Win(const std::u16string& text) {
   return out;
 }
 
+// The lines of text as std::getline reads them.
 std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::string line;
-  std::istringstream in(text);
-  while (std::getline(in, line)) out.push_back(line);
-  return out;
+  return testsupport::SplitLines(text, testsupport::FinalLine::kOnlyIfNotEmpty);
 }
 
 Abzac Paragraph(const std::u16string& wide, int flags = 0) {
@@ -271,8 +268,7 @@ TEST_F(FormatTest, LeftIndentStandsBeforeEveryLineAndRaggedRightDoesNotWiden) {
 
 // Russian prose of the corpus as one cp866 paragraph of about 45 KB.
 std::string CorpusParagraph() {
-  std::ifstream in(TEST_CORPUS_DIR "/gogol_shinel.txt", std::ios::binary);
-  std::string utf8((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string utf8 = ReadFile(TEST_CORPUS_DIR "/gogol_shinel.txt");
   std::u16string wide;
   for (size_t i = 0; i < utf8.size() && wide.size() < 45000;) {
     const uint8_t b = uint8_t(utf8[i]);
@@ -544,93 +540,21 @@ TEST_F(FormatTest, FormatDocumentRunsTheStepsInOrder) {
 
 // ---- End to end: the built muldo on books of the corpus ----
 
-extern "C" char** environ;
-
-std::string Iconv(const std::string& text, const char* to, const char* from) {
-  iconv_t cd = iconv_open(to, from);
-  std::string out(text.size() * 4 + 16, '\0');
-  char* in = const_cast<char*>(text.data());
-  size_t inLeft = text.size();
-  char* o = out.data();
-  size_t outLeft = out.size();
-  while (inLeft > 0 && iconv(cd, &in, &inLeft, &o, &outLeft) == size_t(-1)) {
-    // A character the target lacks: skip one input byte and go on.
-    ++in;
-    --inLeft;
-  }
-  iconv_close(cd);
-  out.resize(out.size() - outLeft);
-  return out;
-}
-
-// Runs the built muldo with args (no shell) and returns its standard output.
+// Runs the built muldo with args (no shell) in dir and returns its standard output.
 std::string RunMuldo(const std::vector<std::string>& args, const std::string& dir) {
-  std::vector<std::string> env = {"LC_ALL=C.UTF-8"};
-  for (char** e = environ; *e; ++e) {
-    if (std::strncmp(*e, "LC_", 3) != 0 && std::strncmp(*e, "LANG", 4) != 0) env.emplace_back(*e);
-  }
-  std::vector<char*> argv = {const_cast<char*>(TEST_BUILD_DIR "/muldo")}, envp;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  for (std::string& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-
-  int out[2];
-  if (pipe(out) != 0) return {};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addclose(&actions, out[0]);
-  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-  pid_t pid = 0;
-  const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  close(out[1]);
-  std::string text;
-  if (rc == 0) {
-    char buf[4096];
-    for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) text.append(buf, size_t(n));
-    int status = 0;
-    waitpid(pid, &status, 0);
-  }
-  close(out[0]);
-  return text;
-}
-
-// The words of a UTF-8 text made of Russian letters only, in order.
-std::vector<std::u16string> RussianWords(const std::string& utf8) {
-  const std::string le = Iconv(utf8, "UTF-16LE", "UTF-8");
-  std::vector<std::u16string> words;
-  std::u16string word;
-  for (size_t i = 0; i + 1 < le.size(); i += 2) {
-    const char16_t c = char16_t(uint8_t(le[i]) | (uint8_t(le[i + 1]) << 8));
-    if ((c >= u'А' && c <= u'я') || c == u'ё' || c == u'Ё') {
-      word.push_back(c);
-    } else if (!word.empty()) {
-      words.push_back(word);
-      word.clear();
-    }
-  }
-  if (!word.empty()) words.push_back(word);
-  return words;
+  return testsupport::RunMuldo(args, testsupport::InheritedUtf8RunIn(dir)).out;
 }
 
 class MuldoEndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() / ("muldo_e2e_" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir_);
+    dir_ = testsupport::FreshTempDir("muldo_e2e");
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
 
-  std::string Book(const std::string& corpusName) {
-    std::ifstream in(std::string(TEST_CORPUS_DIR "/") + corpusName, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  }
+  std::string Book(const std::string& corpusName) { return ReadFile(std::string(TEST_CORPUS_DIR "/") + corpusName); }
   std::string Write(const std::string& name, const std::string& bytes) {
-    std::ofstream(dir_ / name, std::ios::binary) << bytes;
+    WriteFile(dir_ / name, bytes);
     return (dir_ / name).string();
   }
 
@@ -640,7 +564,7 @@ class MuldoEndToEnd : public ::testing::Test {
 TEST_F(MuldoEndToEnd, TovikCommandLineGivesTheConsoleLayoutItRelies) {
   ASSERT_TRUE(std::filesystem::exists(TEST_BUILD_DIR "/muldo"));
   const std::string utf8 = Book("gogol_nos.txt");
-  const std::string path = Write("nos.txt", Iconv(utf8, "CP1251", "UTF-8"));
+  const std::string path = Write("nos.txt", ConvertText(utf8, "CP1251", "UTF-8", kSkip));
   // Tovik's call: options, the book, and the two leftovers of its "> null".
   const std::string out = RunMuldo({"-oWr55wCzbzgzi", path, ">", "null"}, dir_.string());
   const std::vector<std::string> lines = Lines(out);
@@ -672,7 +596,7 @@ TEST_F(MuldoEndToEnd, TovikCommandLineGivesTheConsoleLayoutItRelies) {
   }
   EXPECT_GT(full, 600);
   EXPECT_EQ(shortWithGap, 0);
-  EXPECT_EQ(RussianWords(Iconv(text, "UTF-8", "CP1251")), RussianWords(utf8));
+  EXPECT_EQ(RussianWords(ConvertText(text, "UTF-8", "CP1251", kSkip)), RussianWords(utf8));
 }
 
 TEST_F(MuldoEndToEnd, EveryInputCodePageGivesTheSameText) {
@@ -683,7 +607,7 @@ TEST_F(MuldoEndToEnd, EveryInputCodePageGivesTheSameText) {
     for (int n = 0; n < 120 && std::getline(in, line); ++n) sample += line + "\n";
   }
   // Only what all five code pages hold: Russian letters and ASCII.
-  std::string le = Iconv(sample, "UTF-16LE", "UTF-8");
+  std::string le = ConvertText(sample, "UTF-16LE", "UTF-8", kSkip);
   for (size_t i = 0; i + 1 < le.size(); i += 2) {
     const char16_t c = char16_t(uint8_t(le[i]) | (uint8_t(le[i + 1]) << 8));
     if (c > 0x7E && !((c >= u'А' && c <= u'я') || c == u'ё' || c == u'Ё')) {
@@ -691,26 +615,25 @@ TEST_F(MuldoEndToEnd, EveryInputCodePageGivesTheSameText) {
       le[i + 1] = 0;
     }
   }
-  sample = Iconv(le, "UTF-8", "UTF-16LE");
+  sample = ConvertText(le, "UTF-8", "UTF-16LE", kSkip);
   const char* pages[] = {"CP1251", "CP866", "KOI8-R", "MAC-CYRILLIC", "ISO-8859-5"};
   std::string first;
   for (const char* page : pages) {
     SCOPED_TRACE(page);
-    const std::string path = Write(std::string("shinel_") + page + ".txt", Iconv(sample, page, "UTF-8"));
+    const std::string path = Write(std::string("shinel_") + page + ".txt", ConvertText(sample, page, "UTF-8", kSkip));
     const std::string out = RunMuldo({"-ZN", "-oWwC", path}, dir_.string());
     ASSERT_GT(out.size(), 1000u);
     EXPECT_EQ(out.rfind(std::string(76, '_'), 0), 0u);  // quiet: the text begins with the rule
     if (first.empty()) first = out;
     EXPECT_EQ(out, first);
   }
-  EXPECT_GT(RussianWords(Iconv(first, "UTF-8", "CP1251")).size(), 1000u);
+  EXPECT_GT(RussianWords(ConvertText(first, "UTF-8", "CP1251", kSkip)).size(), 1000u);
 }
 
 TEST_F(MuldoEndToEnd, FileOutputIsWrappedAtTheDefaultMarginInCp866) {
-  const std::string path = Write("book.txt", Iconv(Book("gogol_shinel.txt"), "CP1251", "UTF-8"));
+  const std::string path = Write("book.txt", ConvertText(Book("gogol_shinel.txt"), "CP1251", "UTF-8", kSkip));
   RunMuldo({"-ZN", path}, dir_.string());
-  std::ifstream in(path, std::ios::binary);
-  const std::string out((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string out = ReadFile(path);
   EXPECT_TRUE(std::filesystem::exists(path + ".bak"));
   ASSERT_GT(out.size(), 10000u);
   EXPECT_NE(out.find("\r\n"), std::string::npos);
@@ -719,7 +642,7 @@ TEST_F(MuldoEndToEnd, FileOutputIsWrappedAtTheDefaultMarginInCp866) {
     EXPECT_LE(end - pos, 76u);
   }
   EXPECT_GT(lines, 500u);
-  EXPECT_EQ(RussianWords(Iconv(out, "UTF-8", "CP866")), RussianWords(Book("gogol_shinel.txt")));
+  EXPECT_EQ(RussianWords(ConvertText(out, "UTF-8", "CP866", kSkip)), RussianWords(Book("gogol_shinel.txt")));
 }
 
 }  // namespace

@@ -158,6 +158,14 @@ std::vector<std::string> InheritedEnvironmentInUtf8() {
   return env;
 }
 
+RunOptions InheritedUtf8RunIn(const std::string& cwd) {
+  RunOptions options;
+  options.cwd = cwd;
+  options.environment = InheritedEnvironmentInUtf8();
+  options.discardStderr = true;
+  return options;
+}
+
 namespace {
 
 std::vector<char*> Pointers(std::vector<std::string>& strings) {

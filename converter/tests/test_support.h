@@ -83,6 +83,10 @@ struct RunOptions {
   int pipeSize = 0;                                      // the output pipe's capacity; 0: the system's
 };
 
+// A run in folder cwd with this process's environment in UTF-8 and standard
+// error discarded.
+RunOptions InheritedUtf8RunIn(const std::string& cwd);
+
 // A started program whose standard output is read from out; its standard
 // input is /dev/null.
 struct StartedProgram {
