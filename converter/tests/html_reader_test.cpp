@@ -3,19 +3,13 @@
 // alignment, suppressed text) and whole books through the muldo program.
 #include "html_reader.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <iconv.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,30 +19,22 @@
 #include "html_tags.h"
 #include "options.h"
 #include "run_state.h"
-
-extern char** environ;
+#include "test_support.h"
 
 namespace muldo {
 namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kMuldo = std::string(TEST_BUILD_DIR) + "/muldo";
-const std::string kFixtures = std::string(TEST_SOURCE_DIR) + "/converter/tests/fixtures/html";
+using testsupport::ConvertText;
+using testsupport::ReadFile;
+using testsupport::RunMuldo;
+using testsupport::RunResult;
+using testsupport::SplitLines;
+using testsupport::WriteFile;
+constexpr auto kGetline = testsupport::FinalLine::kOnlyIfNotEmpty;
 
-std::string Convert(const std::string& text, const char* to, const char* from) {
-  iconv_t cd = iconv_open(to, from);
-  if (cd == reinterpret_cast<iconv_t>(-1)) return {};
-  std::string out(text.size() * 4 + 16, '\0');
-  char* in = const_cast<char*>(text.data());
-  size_t inLeft = text.size();
-  char* o = out.data();
-  size_t outLeft = out.size();
-  iconv(cd, &in, &inLeft, &o, &outLeft);
-  iconv_close(cd);
-  out.resize(out.size() - outLeft);
-  return out;
-}
+const std::string kFixtures = std::string(TEST_SOURCE_DIR) + "/converter/tests/fixtures/html";
 
 // A stored line as UTF-8 text, with the in-text marks shown as {F<bits>} and {HR}.
 std::string Shown(const std::u16string& text) {
@@ -72,13 +58,6 @@ std::string Shown(const std::u16string& text) {
   return out;
 }
 
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 class HtmlReaderTest : public ::testing::Test {
  public:
   void SetUp() override {
@@ -86,8 +65,7 @@ class HtmlReaderTest : public ::testing::Test {
     ConvertOptions.quietMode = 1;
     ConvertOptions.inputCodePage = WIN;
     SetConsoleCodeSet(kConsoleUtf8);
-    dir_ = fs::temp_directory_path() / ("muldo_html_reader_" + std::to_string(getpid()));
-    fs::create_directories(dir_);
+    dir_ = testsupport::FreshTempDir("muldo_html_reader");
   }
   void TearDown() override {
     fs::remove_all(dir_);
@@ -97,7 +75,7 @@ class HtmlReaderTest : public ::testing::Test {
   // Reads bytes as an HTML file; returns what the reader printed.
   std::string Read(const std::string& bytes, int* result = nullptr) {
     const fs::path p = dir_ / "page.htm";
-    std::ofstream(p, std::ios::binary) << bytes;
+    WriteFile(p, bytes);
     return ReadPath(p.string(), result);
   }
   std::string ReadPath(const std::string& path, int* result = nullptr) {
@@ -367,7 +345,7 @@ TEST_F(HtmlReaderTest, EntryPrintsTheCodePageAndNotesTheHtmlEnd) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.iconvName);
     int result = 0;
-    EXPECT_EQ(Read(Convert(text, c.iconvName, "UTF-8"), &result), c.tag);
+    EXPECT_EQ(Read(ConvertText(text, c.iconvName, "UTF-8"), &result), c.tag);
     EXPECT_EQ(result, 1);
     EXPECT_EQ(Texts(), std::vector<std::string>{"Мороз и солнце; день чудесный! Еще ты дремлешь, друг прелестный."});
     EXPECT_EQ(HtmlClosed, 0);
@@ -400,56 +378,6 @@ TEST_F(HtmlReaderTest, AFileThatCannotBeOpenedFailsWithTheMessageEvenWhenQuiet) 
 
 // ---- whole books through the program ----
 
-struct RunResult {
-  std::string out;
-  int exitCode = -1;
-};
-
-RunResult RunMuldo(const std::vector<std::string>& args, const std::string& cwd) {
-  int pipeFds[2];
-  EXPECT_EQ(::pipe(pipeFds), 0);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
-  posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-  posix_spawn_file_actions_addclose(&actions, pipeFds[1]);
-  posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-  std::vector<std::string> env = {"LC_ALL=C.UTF-8", "PATH=/usr/bin:/bin"};
-  std::vector<char*> envp;
-  for (std::string& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  std::vector<std::string> argStore = {kMuldo};
-  argStore.insert(argStore.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& a : argStore) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  const int rc = posix_spawn(&pid, kMuldo.c_str(), &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(pipeFds[1]);
-  RunResult run;
-  if (rc != 0) {
-    ::close(pipeFds[0]);
-    ADD_FAILURE() << "cannot start " << kMuldo;
-    return run;
-  }
-  char buffer[4096];
-  for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) run.out.append(buffer, static_cast<size_t>(n));
-  ::close(pipeFds[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
-
-std::vector<std::string> SplitLines(const std::string& s) {
-  std::vector<std::string> lines;
-  std::istringstream in(s);
-  for (std::string l; std::getline(in, l);) lines.push_back(l);
-  return lines;
-}
-
 // The words of a UTF-8 text: runs of letters and digits, "ё" as "е".
 std::vector<std::string> Words(const std::string& utf8) {
   std::vector<std::string> words;
@@ -474,11 +402,7 @@ std::vector<std::string> Words(const std::string& utf8) {
 class HtmlBookTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("muldo_html_book_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    dir_ = testsupport::FreshTempDir("muldo_html_book", true);
   }
   void TearDown() override { fs::remove_all(dir_); }
   fs::path dir_;
@@ -495,9 +419,9 @@ TEST_F(HtmlBookTest, TheMakersCallGivesTheLayoutItDropsAndTheWholeText) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fixture);
     fs::copy_file(kFixtures + "/" + c.fixture, dir_ / "book.htm", fs::copy_options::overwrite_existing);
-    const RunResult r = RunMuldo({"-oWr55vHwCzbzgzi", "book.htm", ">", "null"}, dir_.string());
+    const RunResult r = RunMuldo({"-oWr55vHwCzbzgzi", "book.htm", ">", "null"}, {.cwd = dir_.string()});
     EXPECT_EQ(r.exitCode, 0);
-    const std::vector<std::string> lines = SplitLines(r.out);
+    const std::vector<std::string> lines = SplitLines(r.out, kGetline);
     ASSERT_GT(lines.size(), 20u);
     EXPECT_EQ(lines[0], "");
     EXPECT_EQ(lines[1], std::string(59, '-'));
@@ -516,7 +440,7 @@ TEST_F(HtmlBookTest, TheMakersCallGivesTheLayoutItDropsAndTheWholeText) {
       EXPECT_LE(lines[i].size(), 55u) << lines[i];
       text += lines[i] + "\n";
     }
-    const std::string utf8 = Convert(text, "UTF-8", "CP1251");
+    const std::string utf8 = ConvertText(text, "UTF-8", "CP1251");
     // "#" cells and the rule aside, every word comes out once and in order.
     EXPECT_EQ(Words(utf8), Words(expectedWords));
     // The references, as the narrowing gives them for the output, with the
@@ -536,22 +460,22 @@ TEST_F(HtmlBookTest, TheMakersCallGivesTheLayoutItDropsAndTheWholeText) {
 }
 
 TEST_F(HtmlBookTest, AFileWithoutTheHtmlEndIsReadWithAWarning) {
-  const std::string page = Convert("<p>Нос майора Ковалева.</p>\n", "CP1251", "UTF-8");
-  std::ofstream(dir_ / "cut.htm", std::ios::binary) << page;
-  const RunResult r = RunMuldo({"-oWr55vHwCzbzgzi", "cut.htm"}, dir_.string());
-  const std::vector<std::string> lines = SplitLines(r.out);
+  const std::string page = ConvertText("<p>Нос майора Ковалева.</p>\n", "CP1251", "UTF-8");
+  WriteFile(dir_ / "cut.htm", page);
+  const RunResult r = RunMuldo({"-oWr55vHwCzbzgzi", "cut.htm"}, {.cwd = dir_.string()});
+  const std::vector<std::string> lines = SplitLines(r.out, kGetline);
   ASSERT_GT(lines.size(), 12u);
   EXPECT_EQ(lines[7], "Преобразование cut.htm [HTM] <W>...");
   EXPECT_EQ(lines[8], "     ПРЕДУПРЕЖДЕНИЕ: Нет закрывающего тэга </html> !");
   EXPECT_EQ(lines[9], std::string(55, '_'));
-  EXPECT_NE(r.out.find(Convert("Нос майора Ковалева.", "CP1251", "UTF-8")), std::string::npos);
+  EXPECT_NE(r.out.find(ConvertText("Нос майора Ковалева.", "CP1251", "UTF-8")), std::string::npos);
 
   // Found by its content and written to a file beside it.
-  std::ofstream(dir_ / "whole.html", std::ios::binary) << "<HTML><body><p>" + page + "</body></html>";
-  const RunResult f = RunMuldo({"-oW", "whole.html"}, dir_.string());
+  WriteFile(dir_ / "whole.html", "<HTML><body><p>" + page + "</body></html>");
+  const RunResult f = RunMuldo({"-oW", "whole.html"}, {.cwd = dir_.string()});
   EXPECT_NE(f.out.find("Преобразование whole.html [HTM] <W>..."), std::string::npos);
   EXPECT_EQ(f.out.find("ПРЕДУПРЕЖДЕНИЕ"), std::string::npos);
-  EXPECT_NE(Convert(ReadFile(dir_ / "whole.txt"), "UTF-8", "CP1251").find("Нос майора Ковалева."),
+  EXPECT_NE(ConvertText(ReadFile(dir_ / "whole.txt"), "UTF-8", "CP1251").find("Нос майора Ковалева."),
             std::string::npos);
 }
 

@@ -3,8 +3,6 @@
 #include "txt_reader.h"
 
 #include <gtest/gtest.h>
-#include <iconv.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -15,34 +13,17 @@
 #include "codepage.h"
 #include "console.h"
 #include "options.h"
+#include "test_support.h"
 
 namespace muldo {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string Convert(const std::string& text, const char* to, const char* from) {
-  iconv_t cd = iconv_open(to, from);
-  if (cd == reinterpret_cast<iconv_t>(-1)) return {};
-  std::string out(text.size() * 4 + 16, '\0');
-  char* in = const_cast<char*>(text.data());
-  size_t inLeft = text.size();
-  char* o = out.data();
-  size_t outLeft = out.size();
-  iconv(cd, &in, &inLeft, &o, &outLeft);
-  iconv_close(cd);
-  out.resize(out.size() - outLeft);
-  return out;
-}
-
-std::u16string Utf16(const std::string& utf8) {
-  std::string bytes = Convert(utf8, "UTF-16LE", "UTF-8");
-  std::u16string s(bytes.size() / 2, u'\0');
-  for (size_t i = 0; i < s.size(); ++i) {
-    s[i] = char16_t(uint8_t(bytes[2 * i]) | (uint8_t(bytes[2 * i + 1]) << 8));
-  }
-  return s;
-}
+using testsupport::ConvertText;
+using testsupport::Utf16ToUtf8;
+using testsupport::Utf8ToUtf16;
+using testsupport::WriteFile;
 
 // Russian prose of the corpus reduced to what all five code pages hold:
 // Russian letters, ASCII and line ends.
@@ -50,18 +31,13 @@ std::string CorpusSample(size_t lines) {
   std::ifstream in(TEST_CORPUS_DIR "/gogol_nos.txt");
   std::u16string text;
   std::string line;
-  for (size_t n = 0; n < lines && std::getline(in, line); ++n) text += Utf16(line) + u"\n";
+  for (size_t n = 0; n < lines && std::getline(in, line); ++n) text += Utf8ToUtf16(line) + u"\n";
   for (char16_t& c : text) {
     const bool russian = (c >= u'А' && c <= u'я') || c == u'ё' || c == u'Ё';
     if (!russian && c > 0x7E && c != u'\n') c = u' ';
     if (c < 0x20 && c != u'\n') c = u' ';
   }
-  std::string utf16le;
-  for (char16_t c : text) {
-    utf16le.push_back(char(c & 0xFF));
-    utf16le.push_back(char(c >> 8));
-  }
-  return Convert(utf16le, "UTF-8", "UTF-16LE");
+  return Utf16ToUtf8(text);
 }
 
 class TxtReaderTest : public ::testing::Test {
@@ -71,8 +47,7 @@ class TxtReaderTest : public ::testing::Test {
     ConvertOptions.quietMode = 0;
     SetConsoleCodeSet(kConsoleUtf8);
     ResetLineBuilderForFile();
-    dir_ = fs::temp_directory_path() / ("muldo_txt_reader_" + std::to_string(getpid()));
-    fs::create_directories(dir_);
+    dir_ = testsupport::FreshTempDir("muldo_txt_reader");
   }
   void TearDown() override {
     fs::remove_all(dir_);
@@ -81,7 +56,7 @@ class TxtReaderTest : public ::testing::Test {
 
   std::string Write(const std::string& name, const std::string& bytes) {
     const fs::path p = dir_ / name;
-    std::ofstream(p, std::ios::binary) << bytes;
+    WriteFile(p, bytes);
     return p.string();
   }
 
@@ -109,7 +84,7 @@ TEST_F(TxtReaderTest, ReadsEveryCodePageGivenOrDetected) {
   std::vector<std::u16string> expected;
   std::istringstream lines(sample);
   for (std::string l; std::getline(lines, l);) {
-    std::u16string u = Utf16(l);
+    std::u16string u = Utf8ToUtf16(l);
     while (!u.empty() && u.back() == u' ') u.pop_back();
     if (u.find_first_not_of(u' ') != std::u16string::npos) expected.push_back(u);
   }
@@ -122,7 +97,7 @@ TEST_F(TxtReaderTest, ReadsEveryCodePageGivenOrDetected) {
   } cases[] = {{"CP1251", WIN, 'W'}, {"CP866", DOS, 'D'}, {"KOI8-R", KOI, 'K'},
                {"MAC-CYRILLIC", MAC, 'M'}, {"ISO-8859-5", ISO, 'I'}};
   for (const Case& c : cases) {
-    const std::string path = Write(std::string("sample_") + c.letter + ".txt", Convert(sample, c.iconvName, "UTF-8"));
+    const std::string path = Write(std::string("sample_") + c.letter + ".txt", ConvertText(sample, c.iconvName, "UTF-8"));
     for (int given : {c.cp, 0}) {
       SCOPED_TRACE(std::string(c.iconvName) + (given ? " given" : " detected"));
       doc = Document{};
