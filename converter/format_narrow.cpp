@@ -369,15 +369,21 @@ void ResolveJoinMarks(Document& doc) {
 void ConvertToOutputCodePage(Document& doc) {
   const int cp = ConvertOptions.outputCodePage;
   uint8_t table[256];
-  for (int b = 0; b < 256; ++b) table[b] = DosToCodePage(static_cast<uint8_t>(b), cp);
+  bool identity = true;
+  for (int b = 0; b < 256; ++b) {
+    table[b] = DosToCodePage(static_cast<uint8_t>(b), cp);
+    identity = identity && table[b] == b;
+  }
   for (Abzac& a : doc.paragraphs) {
     const int len = CountedLength(a);
     std::string& t = a.narrowText;
     const size_t n = static_cast<size_t>(len);
     if (!std::memchr(t.data(), 0x1F, n) && !std::memchr(t.data(), 0, n)) {
-      // Nothing to remove: a plain byte-for-byte conversion.
-      auto* p = reinterpret_cast<uint8_t*>(t.data());
-      for (size_t r = 0; r < n; ++r) p[r] = table[p[r]];
+      // Nothing to remove: a plain byte-for-byte conversion (none for cp866 itself).
+      if (!identity) {
+        auto* p = reinterpret_cast<uint8_t*>(t.data());
+        for (size_t r = 0; r < n; ++r) p[r] = table[p[r]];
+      }
       t.resize(n);
       a.narrowLength = len;
       continue;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "codepage.h"
 #include "options.h"
@@ -49,17 +50,22 @@ class LineWrapper {
     auto breaksHere = [&](int i) {
       return text[i] == '\t' || (text[i] == ' ' && !(i + 1 < length && text[i + 1] == '-'));
     };
+    // Whether the text holds a NUL or a TAB at all, so that the windows need not be searched.
+    const bool anyNul = length > 0 && std::memchr(text, '\0', static_cast<size_t>(length));
+    const bool anyTab = length > 0 && std::memchr(text, '\t', static_cast<size_t>(length));
     for (int ci = 0; ci <= length;) {
       if (col_ < W_ && ci < length) {
         // Short of column W every byte takes one column and nothing but the
         // last break opportunity matters: the window is copied at once.
         const int window = std::min(W_ - col_, length - ci);
         const char* src = text + ci;
-        if (!std::memchr(src, '\0', static_cast<size_t>(window))) {
+        if (!anyNul || !std::memchr(src, '\0', static_cast<size_t>(window))) {
           const int at = N();
           B_.append(src, static_cast<size_t>(window));
           char* out = B_.data() + at;
-          for (char* tab = out; (tab = static_cast<char*>(std::memchr(tab, '\t', out + window - tab)));) *tab = ' ';
+          if (anyTab) {
+            for (char* tab = out; (tab = static_cast<char*>(std::memchr(tab, '\t', out + window - tab)));) *tab = ' ';
+          }
           for (int i = window - 1; i >= 0; --i) {
             if (breaksHere(ci + i)) {
               wordStart_ = at + i + 1;
@@ -125,23 +131,41 @@ class LineWrapper {
     }
   }
 
-  // Widens the gaps of the finished line from the right, one blank each pass.
+  // Widens the gaps of the finished line from the right, one blank each pass:
+  // of the blanks missing up to column W, every gap between gapFloor and the
+  // byte before wordStart - 1 gets an equal share, and the rightmost gaps one
+  // more each for the rest. All the blanks are put in with one move of each piece.
   void Justify() {
-    int k = wordStart_ - 2;
-    int inserted = 0;
-    while (col_ < W_) {
+    const int missing = W_ - col_;
+    if (missing <= 0) return;
+    // The last blank of each gap, right to left; with as many gaps as blanks
+    // missing, the gaps further left get none and need not be found.
+    gaps_.clear();
+    for (int k = wordStart_ - 2; static_cast<int>(gaps_.size()) < missing;) {
       while (k > gapFloor_ && B_[k] != ' ') --k;
-      if (k > gapFloor_) {
-        Insert(k, 1);
-        while (k > gapFloor_ && B_[k] == ' ') --k;
-        ++col_;
-        ++wordStart_;
-        ++inserted;
-      } else {
-        if (inserted == 0) break;
-        k = wordStart_ - 2;
-      }
+      if (k <= gapFloor_) break;
+      gaps_.push_back(k);
+      while (k > gapFloor_ && B_[k] == ' ') --k;
     }
+    const int count = static_cast<int>(gaps_.size());
+    if (count == 0) return;
+    const int share = missing / count;
+    const int extra = missing % count;
+    int from = N();
+    B_.resize(static_cast<size_t>(from + missing));
+    int to = N();
+    for (int g = 0; g < count; ++g) {
+      const int k = gaps_[static_cast<size_t>(g)];
+      const int piece = from - k;
+      to -= piece;
+      std::memmove(B_.data() + to, B_.data() + k, static_cast<size_t>(piece));
+      const int blanks = share + (g < extra ? 1 : 0);
+      to -= blanks;
+      std::memset(B_.data() + to, ' ', static_cast<size_t>(blanks));
+      from = k;
+    }
+    col_ += missing;
+    wordStart_ += missing;
   }
 
   // Aligns or justifies the line that begins at lineStart and puts the left indent in front.
@@ -244,6 +268,7 @@ class LineWrapper {
   int wordStart_ = 0;
   int gapFloor_ = 0;
   int breakPos_ = 0;
+  std::vector<int> gaps_;
 };
 
 // The bytes of a paragraph that count: up to narrowLength (the wrapping stops at a NUL).

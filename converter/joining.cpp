@@ -28,10 +28,20 @@ bool IsLetter(char16_t c) {
   return k == 'A' || k == 'a';
 }
 
-// A paragraph text ends at its first NUL unit.
+// A paragraph text ends at its first NUL unit. The units are tested a block
+// at a time, which the compiler turns into a few vector instructions.
 void CutAtNul(std::u16string& text) {
-  const std::size_t nul = text.find(u'\0');
-  if (nul != std::u16string::npos) text.resize(nul);
+  const char16_t* p = text.data();
+  const std::size_t n = text.size();
+  constexpr std::size_t kBlock = 32;
+  std::size_t i = 0;
+  for (; i + kBlock <= n; i += kBlock) {
+    bool nul = false;
+    for (std::size_t j = 0; j < kBlock; ++j) nul |= p[i + j] == 0;
+    if (nul) break;
+  }
+  while (i < n && p[i] != 0) ++i;
+  if (i < n) text.resize(i);
 }
 
 // Removes up to limit leading blanks (limit < 0: all of them); marks met
@@ -51,7 +61,7 @@ int StripLeadingBlanks(std::u16string& text, int limit) {
     }
     ++i;
   }
-  if (i > 0) text = marks + text.substr(i);
+  if (i > 0) text.replace(0, i, marks);
   return removed;
 }
 
@@ -198,15 +208,22 @@ void JoinSeam(Document& doc, const std::u16string& cur) {
 // one kind of blank down to one.
 void CleanText(Abzac& a) {
   a.leadSpaces += StripLeadingBlanks(a.wideText, -1);
-  const std::u16string& t = a.wideText;
-  std::u16string out;
-  out.reserve(t.size());
+  // In place: the text only shrinks, and each unit is compared with the one
+  // that stood before it in the text as it came.
+  std::u16string& t = a.wideText;
+  const std::size_t n = t.size();
   std::size_t i = 0;
-  while (i < t.size() && IsMark(t[i])) out += t[i++];
-  if (i < t.size()) out += t[i++];
-  for (; i < t.size(); ++i)
-    if (!(IsSpace(t[i]) && t[i - 1] == t[i])) out += t[i];
-  a.wideText = std::move(out);
+  while (i < n && IsMark(t[i])) ++i;
+  if (i < n) ++i;
+  std::size_t w = i;
+  for (char16_t previous = i > 0 ? t[i - 1] : 0; i < n; ++i) {
+    const char16_t c = t[i];
+    t[w] = c;
+    // Units rarely repeat, so the blank test is seldom reached.
+    w += !(previous == c && IsSpace(c));
+    previous = c;
+  }
+  t.resize(w);
 }
 
 }  // namespace
@@ -277,7 +294,7 @@ int JoinLines(Document& doc) {
         }
         while (Line.count > 0 && IsSpace(Line.LineBuffer[Line.count - 1])) --Line.count;
         if (Line.count > 0) JoinSeam(doc, cur.wideText);
-        for (char16_t c : cur.wideText) AppendChar(doc, c, LINE_REBUILT);
+        AppendChars(doc, cur.wideText.data(), cur.wideText.size(), LINE_REBUILT);
       }
       EndLine(doc, LINE_REBUILT);
     }
@@ -292,7 +309,7 @@ int JoinLines(Document& doc) {
   for (std::size_t k = 0; k < paras.size(); ++k) {
     Abzac& a = paras[k];
     if (a.abzacFlags & ABZ_PSEUDOGRAPHICS) continue;
-    CutAtNul(a.wideText);
+    // AnalyseParagraphs has just cut these very texts at their first NUL.
     CleanText(a);
     const int empty = a.emptyBefore;
     if (squeeze) {

@@ -2,6 +2,7 @@
 // line builder, which turns each line into an Abzac of the current Document.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -111,6 +112,23 @@ inline void AppendChar(Document& doc, char16_t c, int type) {
     return;
   }
   AppendCharSlow(doc, c, type);
+}
+// AppendChar for each of the n units at s in turn.
+inline void AppendChars(Document& doc, const char16_t* s, std::size_t n, int type) {
+  std::size_t i = 0;
+  while (i < n) {
+    // The common characters go straight into the buffer while it has room.
+    int count = Line.count;
+    const std::size_t room = count < kLineBufferSize - 2 ? static_cast<std::size_t>(kLineBufferSize - 2 - count) : 0;
+    const std::size_t stop = n - i < room ? n : i + room;
+    for (; i < stop; ++i) {
+      const char16_t c = s[i];
+      if (!(c > u'\n' && c != u'\t' && c < kNoBoxDrawingBelow)) break;
+      Line.LineBuffer[count++] = c;
+    }
+    Line.count = count;
+    if (i < n) AppendCharSlow(doc, s[i++], type);
+  }
 }
 // Turns the current line into a paragraph of doc (or counts it as an empty line).
 void EndLine(Document& doc, int type);

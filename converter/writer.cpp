@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 #include <sys/stat.h>
 
@@ -21,22 +22,60 @@ void Put(OutputStream& out, std::string_view bytes) {
   if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), out.file);
 }
 
-void PutBlanks(OutputStream& out, int count) {
-  for (int i = 0; i < count; ++i) std::fputc(' ', out.file);
+// The line end of the stream: a line feed on the console, else by eolMode.
+std::string_view EolOf(const OutputStream& out) {
+  static const std::string_view kEnds[] = {"\r", "\n", "\r\n"};
+  const int mode = ConvertOptions.eolMode;
+  return out.console ? "\n" : kEnds[(mode >= 0 && mode <= 2) ? mode : 2];
 }
 
-// The lines of one paragraph, each but the last followed by a line end; a
-// NUL byte ends the text.
-void PutLines(OutputStream& out, const std::string& text) {
-  std::string_view rest(text.data(), std::min(text.size(), text.find('\0')));
-  for (;;) {
-    const size_t nl = rest.find('\n');
-    Put(out, rest.substr(0, nl));
-    if (nl == std::string_view::npos) break;
-    WriteEol(out, 1);
-    rest.remove_prefix(nl + 1);
+// The paragraph writer gathers its bytes here and hands them to the stream in
+// large pieces; Flush must be called before anything else writes to it.
+class BufferedOutput {
+ public:
+  explicit BufferedOutput(OutputStream& out) : out_(out), eol_(EolOf(out)) { buffer_.reserve(kChunk + 4096); }
+  ~BufferedOutput() { Flush(); }
+
+  void Put(std::string_view bytes) {
+    buffer_.append(bytes.data(), bytes.size());
+    if (buffer_.size() >= kChunk) Flush();
   }
-}
+  void Blanks(int count) {
+    if (count > 0) buffer_.append(static_cast<size_t>(count), ' ');
+  }
+  void Eol(long long count) {
+    for (long long i = 0; i < count; ++i) Put(eol_);
+  }
+  // The lines of one paragraph, each but the last followed by a line end; a
+  // NUL byte ends the text.
+  void Lines(const std::string& text) {
+    const char* p = text.data();
+    const char* nul = static_cast<const char*>(std::memchr(p, '\0', text.size()));
+    const char* end = nul ? nul : p + text.size();
+    if (eol_ == "\n") {
+      Put(std::string_view(p, static_cast<size_t>(end - p)));
+      return;
+    }
+    for (;;) {
+      const char* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+      buffer_.append(p, static_cast<size_t>((nl ? nl : end) - p));
+      if (!nl) break;
+      buffer_.append(eol_.data(), eol_.size());
+      p = nl + 1;
+    }
+    if (buffer_.size() >= kChunk) Flush();
+  }
+  void Flush() {
+    ::muldo::Put(out_, buffer_);
+    buffer_.clear();
+  }
+
+ private:
+  static constexpr size_t kChunk = 1 << 18;
+  OutputStream& out_;
+  const std::string_view eol_;
+  std::string buffer_;
+};
 
 bool SameFile(const std::string& a, const std::string& b) {
   struct stat sa, sb;
@@ -47,9 +86,7 @@ bool SameFile(const std::string& a, const std::string& b) {
 }  // namespace
 
 void WriteEol(OutputStream& out, long long count) {
-  static const std::string_view kEnds[] = {"\r", "\n", "\r\n"};
-  const int mode = ConvertOptions.eolMode;
-  const std::string_view eol = out.console ? "\n" : kEnds[(mode >= 0 && mode <= 2) ? mode : 2];
+  const std::string_view eol = EolOf(out);
   for (long long i = 0; i < count; ++i) Put(out, eol);
 }
 
@@ -72,7 +109,8 @@ bool ApplyBackupRule(const std::string& inputPath, const std::string& outputPath
   return std::rename(inputPath.c_str(), BakPath.c_str()) == 0;
 }
 
-void WriteParagraphs(OutputStream& out, Document& doc) {
+void WriteParagraphs(OutputStream& stream, Document& doc) {
+  BufferedOutput out(stream);
   const ConvertOptionsRecord& o = ConvertOptions;
   std::vector<Abzac>& paras = doc.paragraphs;
   const size_t n = paras.size();
@@ -83,26 +121,26 @@ void WriteParagraphs(OutputStream& out, Document& doc) {
     const bool isFootnote = (p.abzacFlags & ABZ_FOOTNOTE) != 0;
     if (!p.narrowText.empty() && (o.footnotesAtEnd || !isFootnote)) {
       if (FirstFootnote != 0 && i == static_cast<size_t>(FirstFootnote)) {
-        WriteEol(out, 2);
-        PutBlanks(out, o.paraIndent);
-        Put(out, kFootnoteRule);
+        out.Eol(2);
+        out.Blanks(o.paraIndent);
+        out.Put(kFootnoteRule);
       }
-      if (FirstFootnote != 0 && isFootnote && p.footnoteRefs != 0) WriteEol(out, 1);
-      if (written) WriteEol(out, std::min(static_cast<long long>(o.maxEmptyLines) + 1, owed));
+      if (FirstFootnote != 0 && isFootnote && p.footnoteRefs != 0) out.Eol(1);
+      if (written) out.Eol(std::min(static_cast<long long>(o.maxEmptyLines) + 1, owed));
       owed = 0;
-      PutLines(out, p.narrowText);
+      out.Lines(p.narrowText);
       if (FirstFootnote != 0 && !isFootnote && p.footnoteRefs != 0) {
-        WriteEol(out, 1);
-        PutBlanks(out, o.paraIndent);
-        Put(out, kFootnoteRule);
-        WriteEol(out, 1);
+        out.Eol(1);
+        out.Blanks(o.paraIndent);
+        out.Put(kFootnoteRule);
+        out.Eol(1);
         for (; p.footnoteRefs > 0; --p.footnoteRefs) {
           if (FirstFootnote <= 0 || static_cast<size_t>(FirstFootnote) >= n) continue;
           size_t j = static_cast<size_t>(FirstFootnote);
           do {
             if (!paras[j].narrowText.empty()) {
-              PutLines(out, paras[j].narrowText);
-              WriteEol(out, 1);
+              out.Lines(paras[j].narrowText);
+              out.Eol(1);
             }
             ++j;
           } while (j < n && paras[j].footnoteRefs == 0);
