@@ -46,17 +46,6 @@ void ShowLangMessage(const char* key) { ShowMessageCp1251(GetLangText(key)); }
 }  // namespace
 
 void TFormMain::ConnectPipelineEvents() {
-  if (LameCoder == nullptr) {
-    // The window's MP3 writer with its design values; the sample rate
-    // follows the voice choice.
-    LameCoder = new tovik::TLameCoder();
-    LameCoder->SampleRate = 16000;
-    LameCoder->Quality = tovik::HIGH_QUALITY;
-    LameCoder->CRC = false;
-    LameCoder->SetMode(tovik::MONO);
-    LameCoder->MaxBitrate = 320;
-    LameCoder->VBRQuality = 4;
-  }
   LameCoder->OnEndProcess = [this](tovik::TLameCoder*) { LameCoderEndProcess(); };
   LameCoder->OnProgress = [this](tovik::TLameCoder*, uint16_t percent) { LameCoderProgress(percent); };
   connect(FlatSpeedButtonPlay, &QToolButton::clicked, this, [this] { FlatSpeedButtonPlayClick(); });

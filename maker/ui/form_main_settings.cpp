@@ -201,11 +201,6 @@ void TFormMain::ConnectSettingsEvents() {
 
 void TFormMain::FlatComboBoxVoiceChange() {
   if (Speech != nullptr) {
-    // The MP3 writer's sample rate follows the voice.
-    if (!Speech->SetLameSampleRate)
-      Speech->SetLameSampleRate = [this](int32_t rate) {
-        if (LameCoder != nullptr) LameCoder->SampleRate = static_cast<uint32_t>(rate);
-      };
     // Without an installed voice there is nothing to select.
     if (FlatComboBoxVoice->ItemIndex() >= 0) Speech->SelectVoice(FlatComboBoxVoice->ItemIndex());
   }
