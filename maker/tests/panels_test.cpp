@@ -545,6 +545,7 @@ TEST_F(PanelsTest, DroppingTwoBooksAndAFolderMakesTheWindowReady) {
   // A move is never taken: the dragging program must not delete the books.
   EXPECT_EQ(Drop(f, {first, Out(), second}, Qt::MoveAction), Qt::CopyAction);
   EXPECT_EQ(f->FlatEditDestinationFolder->text(), QString::fromStdString(Out()));
+  EXPECT_EQ(TextProcessor->DestinationFolder, Out());  // through the edit's change handler
   EXPECT_EQ(f->FlatEditTextFile->text(), QString::fromStdString(first));
   EXPECT_EQ(f->Files, (std::vector<std::string>{first, second}));
   EXPECT_EQ(f->FileIndex, 0);
