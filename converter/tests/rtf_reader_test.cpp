@@ -4,14 +4,9 @@
 #include "rtf_reader.h"
 
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,43 +15,20 @@
 #include "paragraph.h"
 #include "rtf_keywords.h"
 #include "run_state.h"
-
-extern char** environ;
+#include "test_support.h"
 
 namespace muldo {
 namespace {
 
 namespace fs = std::filesystem;
 
+using testsupport::ReadFile;
+using testsupport::RunResult;
+using testsupport::SplitLines;
+using testsupport::Utf8ToUtf16;
+using testsupport::WriteFile;
+
 const std::string kFixtures = std::string(TEST_SOURCE_DIR) + "/converter/tests/fixtures/rtf";
-
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void WriteFile(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
-
-// UTF-8 to UTF-16 (the texts of these tests need no surrogates).
-std::u16string Utf16(const std::string& utf8) {
-  std::u16string out;
-  for (size_t i = 0; i < utf8.size();) {
-    const auto b = static_cast<unsigned char>(utf8[i]);
-    if (b < 0x80) {
-      out += static_cast<char16_t>(b);
-      i += 1;
-    } else if ((b & 0xE0) == 0xC0) {
-      out += static_cast<char16_t>(((b & 0x1F) << 6) | (utf8[i + 1] & 0x3F));
-      i += 2;
-    } else {
-      out += static_cast<char16_t>(((b & 0x0F) << 12) | ((utf8[i + 1] & 0x3F) << 6) | (utf8[i + 2] & 0x3F));
-      i += 3;
-    }
-  }
-  return out;
-}
 
 std::u16string WithoutFormatMarks(const std::u16string& s) {
   std::u16string out;
@@ -69,10 +41,7 @@ std::u16string WithoutFormatMarks(const std::u16string& s) {
 class RtfReader : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("muldo_rtf_" + std::to_string(::getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    dir_ = testsupport::FreshTempDir("muldo_rtf", true);
     SetConsoleCodeSet(kConsoleUtf8);
     SetDefaultOptions(ConvertOptions);
   }
@@ -389,7 +358,7 @@ TEST_F(RtfReader, ALibreOfficeBookReadsAsItsText) {
   for (int n = 1; std::getline(in, line) && n <= 20; ++n) {
     if (n > 4 && n < 14) continue;
     while (!line.empty() && (line.back() == ' ' || line.back() == '\r')) line.pop_back();
-    if (!line.empty()) expected.push_back(Utf16(line));
+    if (!line.empty()) expected.push_back(Utf8ToUtf16(line));
   }
   ASSERT_EQ(expected.size(), 9u);
   std::vector<std::u16string> texts;
@@ -416,50 +385,13 @@ TEST_F(RtfReader, ALibreOfficeDocumentWithFormatsTableAndFootnote) {
 
 // Whole runs of the built program.
 
-const std::string kMuldo = std::string(TEST_BUILD_DIR) + "/muldo";
 const std::string kRule55(55, '_');
 
+// The program's standard output; it is to end with exit code 0.
 std::string RunMuldo(const std::vector<std::string>& args) {
-  int pipeFds[2];
-  EXPECT_EQ(::pipe(pipeFds), 0);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
-  posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-  posix_spawn_file_actions_addclose(&actions, pipeFds[1]);
-  std::vector<std::string> env = {"LC_ALL=C.UTF-8", "PATH=/usr/bin:/bin"};
-  std::vector<char*> envp;
-  for (std::string& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  std::vector<std::string> argStore = {kMuldo};
-  argStore.insert(argStore.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& a : argStore) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  const int rc = posix_spawn(&pid, kMuldo.c_str(), &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(pipeFds[1]);
-  std::string out;
-  if (rc == 0) {
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<size_t>(n));
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  } else {
-    ADD_FAILURE() << "cannot start " << kMuldo;
-  }
-  ::close(pipeFds[0]);
-  return out;
-}
-
-std::vector<std::string> Lines(const std::string& s) {
-  std::vector<std::string> lines;
-  std::istringstream in(s + "\n");
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
+  const RunResult run = testsupport::RunMuldo(args);
+  EXPECT_EQ(run.exitCode, 0);
+  return run.out;
 }
 
 std::string Cp1251ToUtf8(const std::string& bytes) {
@@ -482,7 +414,7 @@ std::string Cp1251ToUtf8(const std::string& bytes) {
 TEST_F(RtfReader, TheMakersCallOnAnRtfBook) {
   const fs::path book = dir_ / "book.rtf";
   fs::copy_file(kFixtures + "/mixed_libreoffice.rtf", book);
-  const std::vector<std::string> lines = Lines(RunMuldo({"-oWr55wCzbzgzi", book.string(), ">", "null"}));
+  const std::vector<std::string> lines = SplitLines(RunMuldo({"-oWr55wCzbzgzi", book.string(), ">", "null"}));
   ASSERT_GE(lines.size(), 14u);
   EXPECT_EQ(lines[6], "");
   // The maker passes zb and zi: table and picture marks on the console too.
@@ -506,7 +438,7 @@ TEST_F(RtfReader, TheMakersCallOnAnRtfBook) {
 TEST_F(RtfReader, FileOutputShowsTheMarksInTheStatusLine) {
   const fs::path book = dir_ / "marks.rtf";
   WriteFile(book, "{\\rtf1 \\'cf\\'e5\\'f0\\'e2\\'fb\\'e9 A\\cell B\\cell\\row {\\pict 00}\\par end\\par}");
-  const std::vector<std::string> lines = Lines(RunMuldo({"-oW", book.string()}));
+  const std::vector<std::string> lines = SplitLines(RunMuldo({"-oW", book.string()}));
   ASSERT_GE(lines.size(), 8u);
   EXPECT_EQ(lines[7], "Преобразование " + book.string() + " [RTF] <W>... #i #t");
   const std::string written = ReadFile(dir_ / "marks.txt");
@@ -519,7 +451,7 @@ TEST_F(RtfReader, FileOutputShowsTheMarksInTheStatusLine) {
 TEST_F(RtfReader, ABrokenRtfBookStillGivesTenLines) {
   const fs::path book = dir_ / "broken.rtf";
   WriteFile(book, "{\\rtf1 {\\b never closed\\par}");
-  const std::vector<std::string> lines = Lines(RunMuldo({"-oWr55wCzbzgzi", book.string()}));
+  const std::vector<std::string> lines = SplitLines(RunMuldo({"-oWr55wCzbzgzi", book.string()}));
   ASSERT_EQ(lines.size(), 11u);
   EXPECT_EQ(lines[7], "Преобразование " + book.string() + " [RTF] <W>.");
   EXPECT_EQ(lines[8], "     ОШИБКА: Неверный RTF файл (ERR3) !");
