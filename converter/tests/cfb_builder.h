@@ -4,9 +4,10 @@
 
 #include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
+
+#include "test_support.h"
 
 namespace cfbtest {
 
@@ -286,8 +287,6 @@ inline std::string Word6File(const std::u16string& text, const Counts& counts, b
   return Build({{u"Root Entry", 5, ""}, {u"WordDocument", 2, word}});
 }
 
-inline void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+using testsupport::WriteFile;
 
 }  // namespace cfbtest

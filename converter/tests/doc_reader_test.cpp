@@ -9,12 +9,9 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -25,33 +22,23 @@
 #include "options.h"
 #include "paragraph.h"
 #include "run_state.h"
+#include "test_support.h"
 
 namespace fs = std::filesystem;
 using namespace cfbtest;
-
-extern char** environ;
+using testsupport::ReadFile;
+using testsupport::RunResult;
+using testsupport::SplitLines;
+using testsupport::Utf16ToUtf8;
+using testsupport::Utf8ToUtf16;
 
 namespace {
 
 const std::string kFixtures = std::string(TEST_SOURCE_DIR) + "/converter/tests/fixtures/doc";
-const std::string kMuldo = std::string(TEST_BUILD_DIR) + "/muldo";
 
 std::string Utf8(const std::u16string& s) {
   std::string out;
-  for (char16_t c : s) {
-    if (c == muldo::MARK_FOOTNOTE) {
-      out += "<F>";
-    } else if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
+  for (char16_t c : s) out += c == muldo::MARK_FOOTNOTE ? "<F>" : Utf16ToUtf8(std::u16string(1, c));
   return out;
 }
 
@@ -64,8 +51,7 @@ struct Para {
 class DocReaderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("muldo_doc_" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
+    dir_ = testsupport::FreshTempDir("muldo_doc");
     fs::create_directories(dir_ / "tmp");
     muldo::SetDefaultOptions(muldo::ConvertOptions);
     muldo::TempDir = (dir_ / "tmp").string() + "/";
@@ -117,7 +103,7 @@ class DocReaderTest : public ::testing::Test {
     const fs::path bin = dir_ / "bin";
     fs::create_directories(bin);
     const fs::path program = bin / "soffice";
-    std::ofstream(program) << "#!/bin/sh\n" << script;
+    WriteFile(program, "#!/bin/sh\n" + script);
     fs::permissions(program, fs::perms::owner_all);
     ::setenv("PATH", (bin.string() + ":/bin:/usr/bin/nonexistent").c_str(), 1);
   }
@@ -335,69 +321,15 @@ TEST_F(DocReaderTest, OfficeWayFailures) {
 }
 
 // Whole runs of the program.
-struct RunResult {
-  std::string out;
-  int exitCode = -1;
-};
-
+// Runs muldo with PATH set to path (and TMPDIR kept).
 RunResult RunMuldo(const std::vector<std::string>& args, const std::string& path) {
-  int fds[2];
-  EXPECT_EQ(::pipe(fds), 0);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-  posix_spawn_file_actions_addclose(&actions, fds[0]);
-  posix_spawn_file_actions_addclose(&actions, fds[1]);
-  std::vector<std::string> env = {"LC_ALL=C.UTF-8", "PATH=" + path};
-  if (const char* tmp = std::getenv("TMPDIR")) env.push_back(std::string("TMPDIR=") + tmp);
-  std::vector<char*> envp;
-  for (std::string& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  std::vector<std::string> store = {kMuldo};
-  store.insert(store.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& a : store) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  const int rc = posix_spawn(&pid, kMuldo.c_str(), &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(fds[1]);
-  RunResult run;
-  if (rc == 0) {
-    char buffer[4096];
-    ssize_t n;
-    while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0) run.out.append(buffer, static_cast<size_t>(n));
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  ::close(fds[0]);
-  return run;
+  testsupport::RunOptions options;
+  options.environment = testsupport::MuldoEnvironment(path);
+  if (const char* tmp = std::getenv("TMPDIR")) options.environment.push_back(std::string("TMPDIR=") + tmp);
+  return testsupport::RunMuldo(args, options);
 }
 
-Lines SplitLines(const std::string& s) {
-  Lines lines;
-  size_t start = 0;
-  for (size_t nl; (nl = s.find('\n', start)) != std::string::npos; start = nl + 1) lines.push_back(s.substr(start, nl - start));
-  lines.push_back(s.substr(start));
-  return lines;
-}
-
-std::string Cp1251(const std::string& utf8) {
-  std::u16string wide;
-  for (size_t i = 0; i < utf8.size();) {
-    const unsigned char c = static_cast<unsigned char>(utf8[i]);
-    if (c < 0x80) {
-      wide += c;
-      ++i;
-    } else {
-      wide += static_cast<char16_t>(((c & 0x1F) << 6) | (utf8[i + 1] & 0x3F));
-      i += 2;
-    }
-  }
-  return ToCp1251(wide);
-}
+std::string Cp1251(const std::string& utf8) { return ToCp1251(Utf8ToUtf16(utf8)); }
 
 // Tovik's command line for a .doc book.
 std::vector<std::string> TovikArgs(const std::string& book) { return {"-oWr55wCzbzgzi", book, ">", "null"}; }
@@ -437,17 +369,15 @@ TEST(DocEndToEnd, FailureMessages) {
 }
 
 TEST(DocEndToEnd, OwnReaderToAFile) {
-  const fs::path dir = fs::temp_directory_path() / ("muldo_doc_e2e_" + std::to_string(::getpid()));
-  fs::create_directories(dir);
+  const testsupport::ScopedTempDir scratch("muldo_doc_e2e");
+  const fs::path& dir = scratch.path();
   fs::copy_file(kFixtures + "/features.doc", dir / "features.doc");
   const RunResult run = RunMuldo({"-zwoW", (dir / "features.doc").string()}, "/nonexistent");
   EXPECT_NE(run.out.find("[DOC] <W>... #i #t"), std::string::npos) << run.out;
-  std::ifstream in(dir / "features.txt", std::ios::binary);
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string text = ReadFile(dir / "features.txt");
   EXPECT_NE(text.find(Cp1251("Ячейка1 # Ячейка2 #")), std::string::npos);
   EXPECT_NE(text.find(Cp1251("Текст сноски.")), std::string::npos);
   EXPECT_EQ(text.find(Cp1251("Колонтитул")), std::string::npos);
-  fs::remove_all(dir);
 }
 
 }  // namespace
