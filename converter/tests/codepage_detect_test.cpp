@@ -1,74 +1,32 @@
 // Byte input and code-page detection, on generated files and on the Russian
 // prose of the corpus in all five code pages.
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "byte_input.h"
 #include "codepage.h"
 #include "codepage_detect.h"
-
-extern char** environ;
+#include "test_support.h"
 
 using namespace muldo;
 namespace fs = std::filesystem;
+using testsupport::ReadFile;
+using testsupport::ScopedTempDir;
+using testsupport::Utf8ToUtf16;
 
 namespace {
 
 const char* const kNames[6] = {"?", "WIN", "DOS", "KOI", "MAC", "ISO"};
 
-class TempDir {
- public:
-  TempDir() {
-    char tmpl[] = "/tmp/muldo_cpdetect_XXXXXX";
-    path_ = mkdtemp(tmpl);
-  }
-  ~TempDir() { fs::remove_all(path_); }
-  std::string File(const std::string& name, const std::string& bytes) const {
-    std::string p = path_ + "/" + name;
-    std::ofstream(p, std::ios::binary) << bytes;
-    return p;
-  }
-
- private:
-  std::string path_;
-};
-
-std::u16string Utf8ToUtf16(const std::string& s) {
-  std::u16string out;
-  for (size_t i = 0; i < s.size();) {
-    unsigned char c = s[i];
-    char32_t u;
-    int n;
-    if (c < 0x80) u = c, n = 1;
-    else if ((c & 0xE0) == 0xC0) u = c & 0x1F, n = 2;
-    else if ((c & 0xF0) == 0xE0) u = c & 0x0F, n = 3;
-    else u = c & 0x07, n = 4;
-    for (int k = 1; k < n && i + k < s.size(); ++k) u = u << 6 | (s[i + k] & 0x3F);
-    i += n;
-    if (u < 0x10000) out += char16_t(u);
-    else out += u'#';
-  }
-  return out;
-}
-
 std::vector<std::pair<std::string, std::u16string>> Corpus() {
   std::vector<std::pair<std::string, std::u16string>> texts;
   for (const auto& e : fs::directory_iterator(TEST_CORPUS_DIR)) {
     if (e.path().extension() != ".txt") continue;
-    std::ifstream in(e.path(), std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    texts.emplace_back(e.path().filename().string(), Utf8ToUtf16(ss.str()));
+    texts.emplace_back(e.path().filename().string(), Utf8ToUtf16(ReadFile(e.path())));
   }
   std::sort(texts.begin(), texts.end());
   return texts;
@@ -83,28 +41,12 @@ CodePage DetectFile(const std::string& path) {
   return cp;
 }
 
-// Runs a program from an argument vector and returns its standard output.
+// Runs a program from an argument vector, in this process's environment, and
+// returns its standard output.
 std::string RunProgram(const std::vector<std::string>& args) {
-  int fds[2];
-  if (pipe(fds) != 0) return "";
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_adddup2(&fa, fds[1], 1);
-  posix_spawn_file_actions_addclose(&fa, fds[0]);
-  posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-  std::vector<char*> argv;
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid;
-  int rc = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&fa);
-  close(fds[1]);
-  std::string out;
-  char buf[4096];
-  for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, n);
-  close(fds[0]);
-  if (rc == 0) waitpid(pid, nullptr, 0);
-  return out;
+  testsupport::RunOptions options;
+  options.environment = testsupport::InheritedEnvironment();
+  return testsupport::RunProgram(args, options).out;
 }
 
 }  // namespace
@@ -112,7 +54,7 @@ std::string RunProgram(const std::vector<std::string>& args) {
 // ---------------------------------------------------------------- byte input
 
 TEST(ByteInput, PushBackIsLastInFirstOutAndHolds256) {
-  TempDir dir;
+  const ScopedTempDir dir("muldo_cpdetect");
   ASSERT_TRUE(OpenInput(dir.File("a", "xyz")));
   UngetByte(1);
   UngetByte(2);
@@ -131,7 +73,7 @@ TEST(ByteInput, PushBackIsLastInFirstOutAndHolds256) {
 }
 
 TEST(ByteInput, ReadsLargeFilesAndKeepsReturningMinusOneAtTheEnd) {
-  TempDir dir;
+  const ScopedTempDir dir("muldo_cpdetect");
   std::string bytes;
   for (int i = 0; i < 70000; ++i) bytes += char(i * 7 % 251);
   ASSERT_TRUE(OpenInput(dir.File("big", bytes)));
@@ -265,14 +207,14 @@ TEST(PickCodePage, TieBreakFavoursTheCodePageThatCountedMore) {
 // ---------------------------------------------------------------- detection
 
 TEST(DetectCodePage, AsciiAndEmptyFilesGiveWin) {
-  TempDir dir;
+  const ScopedTempDir dir("muldo_cpdetect");
   EXPECT_EQ(DetectFile(dir.File("empty", "")), WIN);
   EXPECT_EQ(DetectFile(dir.File("ascii", "Plain ASCII text, nothing else.\r\n")), WIN);
   EXPECT_EQ(DetectFile(dir.File("pairs", "\xE0\xE1 \xE2\xE3 \xE4")), WIN);  // no three high bytes in a row
 }
 
 TEST(DetectCodePage, BoxDrawingTablesCountForDos) {
-  TempDir dir;
+  const ScopedTempDir dir("muldo_cpdetect");
   std::string text = UnicodeToCodePage(u"Таблица ", DOS);
   for (int i = 0; i < 20; ++i) text += UnicodeToCodePage(u"╔══════╦══════╗\r\n║ ыыы  ║      ║\r\n╚══════╩══════╝\r\n", DOS);
   EXPECT_EQ(DetectFile(dir.File("box", text)), DOS);
@@ -280,7 +222,7 @@ TEST(DetectCodePage, BoxDrawingTablesCountForDos) {
 }
 
 TEST(DetectCodePage, StopsAfterTenThousandTrigrams) {
-  TempDir dir;
+  const ScopedTempDir dir("muldo_cpdetect");
   std::string text(10100, '\xEE');  // о о о ...: 10,098 letter trigrams in WIN
   text += "tail";
   ASSERT_TRUE(OpenInput(dir.File("long", text)));
@@ -295,7 +237,7 @@ TEST(DetectCodePage, StopsAfterTenThousandTrigrams) {
 // Every corpus text in each code page is detected as that code page, whole,
 // from its first 2,000 bytes and from its first 300 bytes.
 TEST(DetectCodePage, CorpusInEveryCodePage) {
-  TempDir dir;
+  const ScopedTempDir dir("muldo_cpdetect");
   auto corpus = Corpus();
   ASSERT_FALSE(corpus.empty());
   for (const auto& [name, text] : corpus) {
@@ -313,7 +255,7 @@ TEST(DetectCodePage, CorpusInEveryCodePage) {
 TEST(DetectCodePage, MuldoShowsTheDetectedCodePage) {
   const std::string muldo = std::string(TEST_BUILD_DIR) + "/muldo";
   if (!fs::exists(muldo)) GTEST_SKIP() << "muldo is not built";
-  TempDir dir;
+  const ScopedTempDir dir("muldo_cpdetect");
   auto corpus = Corpus();
   for (const auto& [name, text] : corpus) {
     for (int cp = WIN; cp <= ISO; ++cp) {

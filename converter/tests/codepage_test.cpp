@@ -1,12 +1,12 @@
 // Code-page tables: input rows against the system's iconv, the cp866 mapping,
 // the output tables and the class tables.
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <map>
 #include <string>
 
 #include "codepage.h"
+#include "test_support.h"
 
 using namespace muldo;
 
@@ -25,17 +25,8 @@ const char* IconvName(int cp) {
 
 // The character iconv gives for one byte of cp, 0 when it gives none.
 char16_t IconvChar(int cp, uint8_t b) {
-  iconv_t cd = iconv_open("UTF-16LE", IconvName(cp));
-  if (cd == reinterpret_cast<iconv_t>(-1)) return 0;
-  char in[1] = {static_cast<char>(b)};
-  unsigned char out[4] = {};
-  char* ip = in;
-  char* op = reinterpret_cast<char*>(out);
-  size_t il = 1, ol = sizeof out;
-  size_t r = iconv(cd, &ip, &il, &op, &ol);
-  iconv_close(cd);
-  if (r == static_cast<size_t>(-1) || ol != 2) return 0;
-  return static_cast<char16_t>(out[0] | out[1] << 8);
+  const std::string out = testsupport::ConvertText(std::string(1, static_cast<char>(b)), "UTF-16LE", IconvName(cp));
+  return out.size() == 2 ? static_cast<char16_t>(uint8_t(out[0]) | uint8_t(out[1]) << 8) : 0;
 }
 
 std::string Dos(char16_t c) { return UnicodeToDos(c); }
