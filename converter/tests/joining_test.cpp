@@ -18,52 +18,14 @@
 #include "paragraph.h"
 #include "run_state.h"
 #include "spell_engine.h"
+#include "test_support.h"
 
 namespace muldo {
 namespace {
 
-std::u16string U(const std::string& utf8) {
-  std::u16string out;
-  for (std::size_t i = 0; i < utf8.size();) {
-    unsigned char c = utf8[i];
-    char32_t cp;
-    int n;
-    if (c < 0x80) {
-      cp = c;
-      n = 1;
-    } else if ((c & 0xE0) == 0xC0) {
-      cp = c & 0x1F;
-      n = 2;
-    } else if ((c & 0xF0) == 0xE0) {
-      cp = c & 0x0F;
-      n = 3;
-    } else {
-      cp = c & 0x07;
-      n = 4;
-    }
-    for (int k = 1; k < n; ++k) cp = (cp << 6) | (utf8[i + k] & 0x3F);
-    i += n;
-    out += static_cast<char16_t>(cp);
-  }
-  return out;
-}
-
-std::string Utf8(const std::u16string& s) {
-  std::string out;
-  for (char16_t c : s) {
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
+using testsupport::Utf16ToUtf8;
+// UTF-16 form of a UTF-8 literal.
+std::u16string U(const std::string& utf8) { return testsupport::Utf8ToUtf16(utf8); }
 
 class Joining : public ::testing::Test {
  protected:
@@ -103,7 +65,7 @@ class Joining : public ::testing::Test {
 
   static std::vector<std::string> Texts(const Document& doc) {
     std::vector<std::string> out;
-    for (const auto& a : doc.paragraphs) out.push_back(Utf8(a.wideText));
+    for (const auto& a : doc.paragraphs) out.push_back(Utf16ToUtf8(a.wideText));
     return out;
   }
 
@@ -162,10 +124,10 @@ TEST_F(Joining, WithoutSpellersEverySameScriptHyphenSeamIsMarked) {
 }
 
 TEST_F(Joining, DamagedDictionaryLeavesTheSeamsToTheFormatter) {
-  const std::string dir = std::filesystem::temp_directory_path() / ("m4_cut_" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir);
-  std::ofstream(dir + "/ru.aff") << "SET UTF-8\n";
-  std::ofstream(dir + "/ru.dic") << "40000\nэкс";  // cut short in its first word
+  const testsupport::ScopedTempDir scratch("m4_cut");
+  const std::string dir = scratch.path().string();
+  scratch.File("ru.aff", "SET UTF-8\n");
+  scratch.File("ru.dic", "40000\nэкс");  // cut short in its first word
   const std::pair<const char*, std::string> dictionaries[] = {{"missing", "/nonexistent/ru_RU"},
                                                                {"truncated", dir + "/ru"}};
   for (const auto& [name, path] : dictionaries) {
@@ -181,7 +143,6 @@ TEST_F(Joining, DamagedDictionaryLeavesTheSeamsToTheFormatter) {
   }
   unsetenv("MULDO_SPELL_DICTIONARY_1049");
   CreateSpellers();
-  std::filesystem::remove_all(dir);
 }
 
 TEST_F(Joining, MarksAroundTheSeamAreLeftOutOfTheWords) {
