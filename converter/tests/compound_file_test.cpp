@@ -10,6 +10,7 @@
 
 #include "cfb_builder.h"
 #include "compound_file.h"
+#include "test_support.h"
 
 namespace fs = std::filesystem;
 using namespace cfbtest;
@@ -20,8 +21,7 @@ namespace {
 class CompoundFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("muldo_cfb_" + std::to_string(::getpid()));
-    fs::create_directories(dir_);
+    dir_ = testsupport::FreshTempDir("muldo_cfb");
   }
   void TearDown() override { fs::remove_all(dir_); }
 

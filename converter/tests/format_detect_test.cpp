@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <unistd.h>
 
 #include "format_detect.h"
+#include "test_support.h"
 
 using namespace muldo;
 namespace fs = std::filesystem;
@@ -74,12 +74,9 @@ TEST(DetectFormat, OnlyTheFirst1024BytesCount) {
 }
 
 TEST(DetectFormat, ReadsFilesAndRejectsWhatCannotBeRead) {
-  const fs::path dir = fs::temp_directory_path() / ("muldo_detect_" + std::to_string(::getpid()));
-  fs::create_directories(dir);
-  const auto write = [&](const char* name, const std::string& bytes) {
-    std::ofstream(dir / name, std::ios::binary) << bytes;
-    return (dir / name).string();
-  };
+  const testsupport::ScopedTempDir scratch("muldo_detect");
+  const fs::path& dir = scratch.path();
+  const auto write = [&](const char* name, const std::string& bytes) { return scratch.File(name, bytes); };
   EXPECT_EQ(DetectFormat(write("ten.txt", "0123456789")), FORMAT_UNREADABLE);
   EXPECT_EQ(DetectFormat(write("eleven.txt", "01234567890")), FORMAT_TXT);
   EXPECT_EQ(DetectFormat(write("text.doc", "Plain text in a file named .doc\n")), FORMAT_TXT);
@@ -91,5 +88,4 @@ TEST(DetectFormat, ReadsFilesAndRejectsWhatCannotBeRead) {
   EXPECT_EQ(DetectFormat(dir.string()), FORMAT_UNREADABLE);
   ::mkfifo((dir / "pipe").c_str(), 0600);
   EXPECT_EQ(DetectFormat((dir / "pipe").string()), FORMAT_UNREADABLE);  // and does not wait for a writer
-  fs::remove_all(dir);
 }
