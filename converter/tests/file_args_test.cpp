@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +9,7 @@
 #include "file_args.h"
 #include "options.h"
 #include "run_state.h"
+#include "test_support.h"
 
 using namespace muldo;
 namespace fs = std::filesystem;
@@ -88,8 +88,7 @@ TEST(CompareNoCase, AsciiLettersOnly) {
 class FileArguments : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() / ("muldo_file_args_" + std::to_string(::getpid()));
-    fs::remove_all(root_);
+    root_ = testsupport::FreshTempDir("muldo_file_args");
     for (const char* f : {"a.txt", "B.TXT", "c.doc", "d.rtf", "e.htm", "f.html", "noext", "a.txt.bak",
                           "~lock.txt", "~$doc.doc", "x$y.txt", ".hidden.txt", "sub/g.txt", "sub/h.htm",
                           "sub/deep/i.htm", "sub2/j.htm", "sub2/k.php"})
@@ -109,7 +108,7 @@ class FileArguments : public ::testing::Test {
   void Touch(const std::string& relative) {
     const fs::path p = root_ / relative;
     fs::create_directories(p.parent_path());
-    std::ofstream(p) << "x";
+    testsupport::WriteFile(p, "x");
   }
   std::vector<std::string> Expand(const std::string& argument) {
     FileQueue q;

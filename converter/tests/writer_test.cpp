@@ -3,14 +3,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <unistd.h>
 
 #include "options.h"
 #include "paragraph.h"
 #include "run_state.h"
+#include "test_support.h"
 #include "writer.h"
 
 using namespace muldo;
@@ -130,8 +129,7 @@ TEST(OutputName, ExtensionBecomesTxt) {
 class BackupRule : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("muldo_backup_" + std::to_string(::getpid()));
-    fs::create_directories(dir_);
+    dir_ = testsupport::FreshTempDir("muldo_backup");
     ConvertOptions = ConvertOptionsRecord{};
   }
   void TearDown() override {
@@ -139,14 +137,8 @@ class BackupRule : public ::testing::Test {
     ConvertOptions = ConvertOptionsRecord{};
   }
   std::string File(const char* name, const char* content) {
-    std::ofstream(dir_ / name) << content;
+    testsupport::WriteFile(dir_ / name, content);
     return (dir_ / name).string();
-  }
-  static std::string Read(const fs::path& p) {
-    std::ifstream in(p);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
   }
   fs::path dir_;
 };
@@ -157,7 +149,7 @@ TEST_F(BackupRule, InputThatWouldBeOverwrittenIsMovedFirst) {
   ASSERT_TRUE(ApplyBackupRule(input, OutputPathFor(input)));
   EXPECT_EQ(BakPath, input + ".bak");
   EXPECT_FALSE(fs::exists(input));
-  EXPECT_EQ(Read(dir_ / "a.txt.bak"), "book");
+  EXPECT_EQ(testsupport::ReadFile(dir_ / "a.txt.bak"), "book");
 }
 
 TEST_F(BackupRule, NoBackupWhenNotNeededOrNotWanted) {
@@ -183,7 +175,7 @@ TEST_F(BackupRule, SameFileUnderAnotherNameIsBackedUp) {
   const std::string input = File("d.TXT", "book");
   fs::create_hard_link(input, dir_ / "d.txt");
   ASSERT_TRUE(ApplyBackupRule(input, OutputPathFor(input)));
-  EXPECT_EQ(Read(dir_ / "d.TXT.bak"), "book");
+  EXPECT_EQ(testsupport::ReadFile(dir_ / "d.TXT.bak"), "book");
 }
 
 TEST_F(BackupRule, InputThatCannotBeMovedIsNotOverwritten) {
