@@ -237,15 +237,173 @@ const RussianRules& Russian() {
   return rules;
 }
 
+bool IsCyrillicLower(char c) {
+  const auto b = static_cast<unsigned char>(c);
+  return b >= 0xE0 || b == 0xB8;
+}
+
+bool IsCyrillicUpper(char c) {
+  const auto b = static_cast<unsigned char>(c);
+  return (b >= 0xC0 && b <= 0xDF) || b == 0xA8;
+}
+
+bool EndsWithAny(const std::string& s, const std::vector<std::string>& tails, std::size_t minStem,
+                 std::size_t* tailLength = nullptr) {
+  for (const auto& t : tails)
+    if (EndsWith(s, t, minStem)) {
+      if (tailLength) *tailLength = t.size();
+      return true;
+    }
+  return false;
+}
+
+// How Russian words are made from the words a dictionary lists: the forms
+// that a dictionary of today's language leaves out but a book is full of.
+struct RussianWordForms {
+  // Surnames and patronymics by their endings ("Прозорова", "Самосвистовым",
+  // "Загозианский", "Пафнутьевич", "Ростиславной", "Иваныч").
+  std::vector<std::string> surnames, patronymics;
+  // Comparatives ("поспешнее", "населенней") and superlatives
+  // ("убедительнейше", "торжественнейший") of adjectives.
+  std::vector<std::string> comparatives, superlatives;
+  // Endings of the adjective that a comparative is made from.
+  std::vector<std::string> adjectiveEndings;
+  // Short forms and adverbs ("неприветно", "недвижны").
+  std::vector<std::string> shortEndings;
+  // Reflexive verbs: the particle after a consonant and after a vowel.
+  std::string sya, s;
+  // "противуположность" for "противоположность".
+  std::string olderPrefix, todayPrefix;
+  // The particles that stand after a hyphen ("я-то", "да-с", "на-ка",
+  // "он-де", "Я-те", "фу-ты"), the short words that stand before one
+  // ("ей-богу"), and those that stand between two ("точь-в-точь",
+  // "мать-и-мачеха", "Ростов-на-Дону").
+  std::vector<std::string> particles, shortLeading, linkingWords;
+  std::string vowels;
+  // "жизнию" for "жизнью".
+  std::string iu, softIu;
+  // Parts written solid with a word that are not prefixes of the dictionary's
+  // words: "полгорсти", "самонужнейшем".
+  std::vector<std::string> solidPrefixes;
+  // Older stems: "осьмнадцать", "обработывать".
+  std::vector<std::pair<std::string, std::string>> olderStems;
+  // Numerals in front of a word ("девятипудового", "пятисотрублевой").
+  std::vector<std::string> numerals;
+  // The vowels that link the two stems of a compound ("звукосогласный",
+  // "древнекняжеского"), and the endings of the word the first stem comes
+  // from.
+  std::string linkO, linkE;
+  std::vector<std::string> stemEndings;
+  // Diminutive and disparaging suffixes ("французишке", "смазливенькую",
+  // "гвоздочками"), the endings after them, and the endings (or suffixes) of
+  // the word they are made from ("гвоздь", "нашивка", "глазенок").
+  std::vector<std::string> diminutives, diminutiveEndings, baseEndings;
+
+  RussianWordForms() {
+    // With "о" for the villages named after them ("Захарьево").
+    std::vector<std::string> cases = {"", "а", "у", "ым", "ой", "ом", "е", "ы", "ых", "ыми", "ою", "о"};
+    for (const char* stem : {"ов", "ев", "ёв", "ин", "ын"})
+      for (const auto& c : cases) surnames.push_back(Win(stem) + Win(c.c_str()));
+    for (const char* stem : {"ск", "цк"})
+      for (const char* c : {"ий", "ая", "ого", "ому", "им", "ом", "ой", "ую", "ие", "их", "ими", "ою"})
+        surnames.push_back(Win(stem) + Win(c));
+    for (const char* stem : {"ович", "евич", "ьич", "ыч", "аич"})
+      for (const char* c : {"", "а", "у", "ем", "е", "и", "ей", "ам", "ами", "ах"})
+        patronymics.push_back(Win(stem) + Win(c));
+    for (const char* stem : {"овн", "евн", "ичн", "вн"})
+      for (const char* c : {"а", "ы", "е", "у", "ой", "ою"}) patronymics.push_back(Win(stem) + Win(c));
+    for (const char* e : {"ее", "ей"}) comparatives.push_back(Win(e));
+    for (const char* e : {"ейший", "ейшая", "ейшее", "ейшего", "ейшему", "ейшим", "ейшем", "ейшей",
+                          "ейшую", "ейшие", "ейших", "ейшими", "ейшею", "ейше"})
+      superlatives.push_back(Win(e));
+    for (const char* e : {"ый", "ий", "ой"}) adjectiveEndings.push_back(Win(e));
+    for (const char* e : {"о", "а", "ы"}) shortEndings.push_back(Win(e));
+    sya = Win("ся");
+    s = Win("сь");
+    olderPrefix = Win("противу");
+    todayPrefix = Win("противо");
+    for (const char* p : {"то", "с", "ка", "де", "те", "ко", "тка", "на", "ты"}) particles.push_back(Win(p));
+    for (const char* p : {"а", "в", "во", "до", "за", "и", "из", "к", "на", "не", "о", "от", "по", "с", "со"})
+      linkingWords.push_back(Win(p));
+    for (const char* p : {"ей"}) shortLeading.push_back(Win(p));
+    vowels = Win("аеёиоуыэюя");
+    iu = Win("ию");
+    softIu = Win("ью");
+    for (const char* p : {"пол", "само"}) solidPrefixes.push_back(Win(p));
+    const char* stems[][2] = {{"осьмн", "восемн"}, {"осьм", "восьм"}, {"отыва", "атыва"}};
+    for (auto& st : stems) olderStems.emplace_back(Win(st[0]), Win(st[1]));
+    for (const char* num : {"двух", "трех", "четырех", "пяти", "шести", "семи", "восьми", "девяти", "десяти",
+                            "двенадцати", "двадцати", "тридцати", "сорока", "сто", "двухсот", "трехсот",
+                            "пятисот", "тысяче", "много", "одно", "четверо"})
+      numerals.push_back(Win(num));
+    linkO = Win("о");
+    linkE = Win("е");
+    for (const char* e : {"", "а", "я", "ь", "о", "ый", "ий", "ой"}) stemEndings.push_back(Win(e));
+    for (const char* d : {"ишк", "еньк", "оньк", "очк", "ечк", "ушк", "юшк"}) diminutives.push_back(Win(d));
+    for (const char* e : {"", "а", "и", "у", "е", "о", "ой", "ою", "ам", "ами", "ах", "ом", "ов", "ая", "ую",
+                          "ий", "ое", "ого", "ому", "ым", "ые", "ых", "ими", "им", "ей", "ие"})
+      diminutiveEndings.push_back(Win(e));
+    for (const char* e : {"", "а", "я", "о", "ь", "ый", "ий", "ой", "ок", "ек", "ка"}) baseEndings.push_back(Win(e));
+  }
+
+  bool IsVowel(char c) const { return vowels.find(c) != std::string::npos; }
+
+  bool IsParticle(const std::string& lower) const { return IsOneOf(lower, particles); }
+  bool IsLinkingWord(const std::string& lower) const { return IsOneOf(lower, linkingWords); }
+  static bool IsOneOf(const std::string& lower, const std::vector<std::string>& words) {
+    for (const auto& w : words)
+      if (w == lower) return true;
+    return false;
+  }
+
+  // A capitalised word in lower case after its first letter that ends as a
+  // surname or a patronymic does, with at least three letters before that.
+  bool LooksLikeName(const std::string& word, bool patronymicsToo) const {
+    if (word.size() < 5 || !IsCyrillicUpper(word[0])) return false;
+    for (std::size_t i = 1; i < word.size(); ++i)
+      if (!IsCyrillicLower(word[i])) return false;
+    const std::string lower = LowerWin(word);
+    return EndsWithAny(lower, surnames, 3) || (patronymicsToo && EndsWithAny(lower, patronymics, 3));
+  }
+};
+
+const RussianWordForms& WordForms() {
+  static const RussianWordForms forms;
+  return forms;
+}
+
+// A hyphen next to a part of one or two letters joins a real word only in a
+// few ways: a particle after it ("я-то", "да-с"), a sound drawn out or
+// repeated ("ну-у", "да-да", "ох-хо-хо"), or a short word that takes one
+// ("ей-богу"), or a short word between two others ("точь-в-точь").
+// Elsewhere the short part is the piece of a broken word that happens to be
+// a word itself ("Ас-тлей", "де-рев", "вся-ку").
+bool ShortPartFitsHyphen(const std::string& left, const std::string& right, bool rightIsMiddle,
+                         bool leftIsMiddle) {
+  if (left.size() > 2 && right.size() > 2) return true;
+  const RussianWordForms& forms = WordForms();
+  if (forms.IsParticle(right) || left == right) return true;
+  if ((rightIsMiddle && forms.IsLinkingWord(right)) || (leftIsMiddle && forms.IsLinkingWord(left))) return true;
+  for (const auto& p : forms.shortLeading)
+    if (left == p) return true;
+  const std::string& shorter = left.size() <= right.size() ? left : right;
+  const std::string& longer = left.size() <= right.size() ? right : left;
+  // A short echo: every letter of the shorter part is one of the longer one's.
+  if (longer.size() > 3) return false;
+  for (char c : shorter)
+    if (longer.find(c) == std::string::npos) return false;
+  return true;
+}
+
 // cp1251 bytes of Ё and ё, and of Е and е.
 constexpr char kCapitalYo = '\xA8', kSmallYo = '\xB8';
 constexpr char kCapitalYe = '\xC5', kSmallYe = '\xE5';
 
 }  // namespace
 
-bool SpellEngine::Accepts(const char* word) { return Accepts(std::string(word), 2); }
+bool SpellEngine::Accepts(const char* word) { return Accepts(std::string(word), 2, true); }
 
-bool SpellEngine::Accepts(const std::string& word, int prefixesLeft) {
+bool SpellEngine::Accepts(const std::string& word, int prefixesLeft, bool derive) {
   if (dictionary_.Spell(word.c_str())) return true;
   std::string plain = word;
   // The dictionary may hold a word only with "е" where the text has "ё".
@@ -266,7 +424,121 @@ bool SpellEngine::Accepts(const std::string& word, int prefixesLeft) {
     const std::string lower = LowerWin(plain);
     for (const std::string& p : rules.prefixes) {
       if (lower.size() < p.size() + 4 || lower.compare(0, p.size(), p) != 0) continue;
-      if (Accepts(lower.substr(p.size()), prefixesLeft - 1)) return true;
+      if (Accepts(lower.substr(p.size()), prefixesLeft - 1, derive)) return true;
+    }
+  }
+  if (!derive) return false;
+  if (plain.find('-') == std::string::npos) return AcceptsWordForm(plain, prefixesLeft, true, true);
+  // A hyphenated word whose parts are all words or word forms:
+  // "травяно-зеленый", "просвещенья-то", "Чепраков-полковник".
+  if (plain.front() == '-' || plain.back() == '-' || plain.find("--") != std::string::npos) return false;
+  std::vector<std::string> parts;
+  bool shortPart = false;
+  for (std::size_t start = 0; start < plain.size();) {
+    std::size_t end = plain.find('-', start);
+    if (end == std::string::npos) end = plain.size();
+    parts.push_back(plain.substr(start, end - start));
+    shortPart = shortPart || end - start <= 2;
+    start = end + 1;
+  }
+  for (const std::string& part : parts) {
+    // Only the forms that a piece of a broken word hardly ever takes by
+    // chance: no prefix taken off ("ни-ловки", "пере-резы"), no comparative
+    // ("положи-тельнее"), no reflexive ("перерезы-валась"), and no name
+    // next to a particle ("Манилов-ка").
+    if (Accepts(part, 0, false)) continue;
+    if (!AcceptsWordForm(part, 0, false, !shortPart)) return false;
+  }
+  return true;
+}
+
+// Forms made from a known word by the regular means of the language, and
+// names by their endings, for a word without a hyphen. A part of a
+// hyphenated word (wholeWord false) takes only the forms that a piece of a
+// broken word hardly ever takes by chance.
+bool SpellEngine::AcceptsWordForm(const std::string& plain, int prefixesLeft, bool wholeWord, bool names) {
+  const RussianWordForms& forms = WordForms();
+  if (names && forms.LooksLikeName(plain, true)) return true;
+  const std::string lower = LowerWin(plain);
+  const std::size_t n = lower.size();
+  std::size_t tail = 0;
+  // Older spellings: "противуположность", "жизнию", "осьмнадцать",
+  // "обработывать".
+  if (lower.compare(0, forms.olderPrefix.size(), forms.olderPrefix) == 0 && n >= forms.olderPrefix.size() + 4 &&
+      Accepts(forms.todayPrefix + lower.substr(forms.olderPrefix.size()), prefixesLeft, wholeWord))
+    return true;
+  if (n >= 5 && lower.compare(n - 2, 2, forms.iu) == 0 && !forms.IsVowel(lower[n - 3]) &&
+      dictionary_.Spell((lower.substr(0, n - 2) + forms.softIu).c_str()))
+    return true;
+  for (const auto& [older, today] : forms.olderStems) {
+    const std::size_t at = lower.find(older);
+    if (at == std::string::npos) continue;
+    std::string form = lower;
+    form.replace(at, older.size(), today);
+    if (Accepts(form, prefixesLeft, false)) return true;
+  }
+  // A short form or an adverb of a known adjective: "неприветно", "недвижны".
+  if (EndsWithAny(lower, forms.shortEndings, 4, &tail)) {
+    const std::string stem = lower.substr(0, n - tail);
+    for (const auto& e : forms.adjectiveEndings)
+      if (dictionary_.Spell((stem + e).c_str())) return true;
+  }
+  if (AcceptsDiminutive(lower)) return true;
+  if (!wholeWord) return false;
+  // "полгорсти", "самонужнейшем".
+  for (const auto& p : forms.solidPrefixes)
+    if (n >= p.size() + 4 && lower.compare(0, p.size(), p) == 0 && Accepts(lower.substr(p.size()), 0, true))
+      return true;
+  if (AcceptsCompound(lower)) return true;
+  // A comparative or a superlative of a known adjective.
+  if (EndsWithAny(lower, forms.superlatives, 3, &tail) || EndsWithAny(lower, forms.comparatives, 3, &tail)) {
+    const std::string stem = lower.substr(0, n - tail);
+    for (const auto& e : forms.adjectiveEndings)
+      if (dictionary_.Spell((stem + e).c_str())) return true;
+  }
+  // A reflexive form of a known verb form: "ся" after a consonant or a
+  // participle ("окотившаяся"), "сь" after a vowel.
+  if (n >= 6) {
+    const std::string particle = lower.substr(n - 2);
+    const bool afterVowel = forms.IsVowel(lower[n - 3]);
+    if (particle == forms.sya || (particle == forms.s && afterVowel))
+      if (Accepts(lower.substr(0, n - 2), prefixesLeft, false)) return true;
+  }
+  return false;
+}
+
+// Two stems joined by a linking vowel, or a numeral in front of a word:
+// "звукосогласный", "свежеразрытые", "девятипудового".
+bool SpellEngine::AcceptsCompound(const std::string& lower) {
+  const RussianWordForms& forms = WordForms();
+  const std::size_t n = lower.size();
+  for (const auto& num : forms.numerals)
+    if (n >= num.size() + 5 && lower.compare(0, num.size(), num) == 0 &&
+        dictionary_.Spell(lower.c_str() + num.size()))
+      return true;
+  for (std::size_t k = 3; k + 6 <= n; ++k) {
+    if (lower.compare(k, 1, forms.linkO) != 0 && lower.compare(k, 1, forms.linkE) != 0) continue;
+    if (!dictionary_.Spell(lower.c_str() + k + 1)) continue;
+    const std::string stem = lower.substr(0, k);
+    for (const auto& e : forms.stemEndings)
+      if (dictionary_.Spell((stem + e).c_str())) return true;
+  }
+  return false;
+}
+
+// A diminutive or disparaging form of a known word.
+bool SpellEngine::AcceptsDiminutive(const std::string& lower) {
+  const RussianWordForms& forms = WordForms();
+  for (const auto& d : forms.diminutives) {
+    for (std::size_t at = lower.find(d, 3); at != std::string::npos; at = lower.find(d, at + 1)) {
+      bool endingFits = false;
+      const std::string ending = lower.substr(at + d.size());
+      for (const auto& e : forms.diminutiveEndings)
+        if (e == ending) endingFits = true;
+      if (!endingFits) continue;
+      const std::string stem = lower.substr(0, at);
+      for (const auto& e : forms.baseEndings)
+        if (dictionary_.Spell((stem + e).c_str())) return true;
     }
   }
   return false;
@@ -296,13 +568,17 @@ uint16_t SpellEngine::Check(const char* word) {
       if (Russian().IsPrefix(left)) {
         // "по-чему" is still "почему"; "по-прежнему" stays, though a prefix
         // in front of "прежнему" would make a word of it.
-        if (!Russian().PrefixCompound(left, right) || Accepts(w.substr(0, i) + w.substr(i + 1), 0))
+        if (!Russian().PrefixCompound(left, right) || Accepts(w.substr(0, i) + w.substr(i + 1), 0, false))
           return 1;
         partStart = i + 1;
         continue;
       }
+      if (!ShortPartFitsHyphen(left, right, partEnd < n, partStart > 0)) return 1;
+      // "Плюш-кину", "Кошка-рев": a surname broken where both pieces happen
+      // to be words.
+      if (WordForms().LooksLikeName(w.substr(0, i) + w.substr(i + 1), false)) return 1;
     }
-    if (Accepts(w.substr(0, i) + w.substr(i + 1), 2)) return 1;
+    if (Accepts(w.substr(0, i) + w.substr(i + 1), 2, false)) return 1;
     partStart = i + 1;
   }
   return 0;

@@ -65,7 +65,12 @@ class SpellEngine {
   void Init(int languageId, const char* userDictionary, const char* engine,
             const char* mainDictionary);
   bool Accepts(const char* word);
-  bool Accepts(const std::string& word, int prefixesLeft);
+  // derive: also take forms made from known words and names by their endings.
+  bool Accepts(const std::string& word, int prefixesLeft, bool derive);
+  // wholeWord: not a part of a hyphenated word; names: take names by their endings.
+  bool AcceptsWordForm(const std::string& plain, int prefixesLeft, bool wholeWord, bool names);
+  bool AcceptsCompound(const std::string& lower);
+  bool AcceptsDiminutive(const std::string& lower);
 
   HunspellLibrary library_;
   HunspellDictionary dictionary_;
