@@ -69,18 +69,28 @@ std::vector<std::string> SplitLines(const std::string& text, FinalLine finalLine
 std::string ConvertText(const std::string& text, const char* to, const char* from, BadInput badInput) {
   iconv_t cd = iconv_open(to, from);
   if (cd == reinterpret_cast<iconv_t>(-1)) return {};
-  // Four bytes out for every byte in is room enough between these character sets.
   std::string out(text.size() * 4 + 16, '\0');
   char* in = const_cast<char*>(text.data());
   size_t inLeft = text.size();
-  char* o = out.data();
-  size_t outLeft = out.size();
-  while (iconv(cd, &in, &inLeft, &o, &outLeft) == size_t(-1) && badInput == BadInput::kSkipByte && inLeft > 0) {
-    ++in;
-    --inLeft;
+  size_t used = 0;
+  for (;;) {
+    char* o = out.data() + used;
+    size_t outLeft = out.size() - used;
+    const size_t r = iconv(cd, &in, &inLeft, &o, &outLeft);
+    const int error = errno;
+    used = out.size() - outLeft;
+    if (r != size_t(-1)) break;
+    if (error == E2BIG) {
+      out.resize(out.size() * 2);
+    } else if (badInput == BadInput::kSkipByte && inLeft > 0) {
+      ++in;
+      --inLeft;
+    } else {
+      break;
+    }
   }
   iconv_close(cd);
-  out.resize(out.size() - outLeft);
+  out.resize(used);
   return out;
 }
 

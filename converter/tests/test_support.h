@@ -52,12 +52,13 @@ enum class BadInput {
   kSkipByte,  // such a byte is left out and the conversion goes on
 };
 // text converted from one iconv character set to another; empty when iconv
-// knows either name not.
+// does not know one of the names.
 std::string ConvertText(const std::string& text, const char* to, const char* from,
                         BadInput badInput = BadInput::kStop);
 
-// UTF-8 to UTF-16 and back, by hand, for the Basic Multilingual Plane (a
-// character beyond it keeps only its low 16 bits).
+// UTF-8 to UTF-16 and back, by hand, for the Basic Multilingual Plane: a
+// character beyond it becomes "#"; a sequence cut short at the end is taken
+// as far as it goes.
 std::u16string Utf8ToUtf16(const std::string& utf8);
 std::string Utf16ToUtf8(const std::u16string& text);
 
@@ -77,10 +78,10 @@ std::vector<std::string> InheritedEnvironment();
 std::vector<std::string> InheritedEnvironmentInUtf8();
 
 struct RunOptions {
-  std::string cwd;                                       // empty: this process's folder
+  std::string cwd;  // empty: this process's folder
   std::vector<std::string> environment = MuldoEnvironment();  // the child's whole environment
-  bool discardStderr = false;                            // else the child writes to ours
-  int pipeSize = 0;                                      // the output pipe's capacity; 0: the system's
+  bool discardStderr = false;  // else the child writes to our standard error
+  int pipeSize = 0;            // the output pipe's capacity; 0: the system's
 };
 
 // A run in folder cwd with this process's environment in UTF-8 and standard
