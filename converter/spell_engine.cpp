@@ -298,6 +298,14 @@ struct RussianWordForms {
   // "гвоздочками"), the endings after them, and the endings (or suffixes) of
   // the word they are made from ("гвоздь", "нашивка", "глазенок").
   std::vector<std::string> diminutives, diminutiveEndings, baseEndings;
+  // Passive participles ("лелеянные", "взбунтован", "почувствовано"),
+  // gerunds ("прибавя", "ограничась", "соображая") and the infinitives they
+  // are made from.
+  std::vector<std::string> participles, gerunds, infinitiveVowels;
+  std::string infinitive;
+  // Nouns of quality and of state made from adjectives and nouns
+  // ("замасленностью", "отлогостями", "асессорство").
+  std::vector<std::string> qualityNouns, stateNouns;
 
   RussianWordForms() {
     // With "о" for the villages named after them ("Захарьево").
@@ -344,6 +352,15 @@ struct RussianWordForms {
                           "ий", "ое", "ого", "ому", "ым", "ые", "ых", "ими", "им", "ей", "ие"})
       diminutiveEndings.push_back(Win(e));
     for (const char* e : {"", "а", "я", "о", "ь", "ый", "ий", "ой", "ок", "ек", "ка"}) baseEndings.push_back(Win(e));
+    for (const char* e : {"нный", "нная", "нное", "нного", "нному", "нным", "нном", "нной", "нную", "нные",
+                          "нных", "нными", "н", "на", "но", "ны", "ну"})
+      participles.push_back(Win(e));
+    for (const char* e : {"ясь", "ась", "я", "а"}) gerunds.push_back(Win(e));
+    infinitive = Win("ть");
+    for (const char* v : {"и", "а", "я", "е"}) infinitiveVowels.push_back(Win(v));
+    for (const char* e : {"ость", "ости", "остью", "остей", "остям", "остями", "остях"})
+      qualityNouns.push_back(Win(e));
+    for (const char* e : {"ство", "ства", "ству", "ством", "стве"}) stateNouns.push_back(Win(e));
   }
 
   bool IsVowel(char c) const { return vowels.find(c) != std::string::npos; }
@@ -496,6 +513,15 @@ bool SpellEngine::AcceptsWordForm(const std::string& plain, int prefixesLeft, bo
     for (const auto& e : forms.adjectiveEndings)
       if (dictionary_.Spell((stem + e).c_str())) return true;
   }
+  if (AcceptsVerbForm(lower)) return true;
+  // A noun of quality from a known adjective, of state from a known noun.
+  if (EndsWithAny(lower, forms.qualityNouns, 3, &tail)) {
+    const std::string stem = lower.substr(0, n - tail);
+    for (const auto& e : forms.adjectiveEndings)
+      if (dictionary_.Spell((stem + e).c_str())) return true;
+  }
+  if (EndsWithAny(lower, forms.stateNouns, 4, &tail) && dictionary_.Spell(lower.substr(0, n - tail).c_str()))
+    return true;
   // A reflexive form of a known verb form: "ся" after a consonant or a
   // participle ("окотившаяся"), "сь" after a vowel.
   if (n >= 6) {
@@ -522,6 +548,26 @@ bool SpellEngine::AcceptsCompound(const std::string& lower) {
     const std::string stem = lower.substr(0, k);
     for (const auto& e : forms.stemEndings)
       if (dictionary_.Spell((stem + e).c_str())) return true;
+  }
+  return false;
+}
+
+// A passive participle or a gerund of a known verb.
+bool SpellEngine::AcceptsVerbForm(const std::string& lower) {
+  const RussianWordForms& forms = WordForms();
+  const std::size_t n = lower.size();
+  std::size_t tail = 0;
+  // The stem of a participle ends in the vowel before the infinitive's "ть":
+  // "лелея|нные" from "лелеять".
+  if (EndsWithAny(lower, forms.participles, 4, &tail) && forms.IsVowel(lower[n - tail - 1]) &&
+      dictionary_.Spell((lower.substr(0, n - tail) + forms.infinitive).c_str()))
+    return true;
+  // A gerund takes the place of the infinitive's vowel and "ть":
+  // "прибав|я" from "прибавить", "огранич|ась" from "ограничить".
+  if (EndsWithAny(lower, forms.gerunds, 4, &tail) && !forms.IsVowel(lower[n - tail - 1])) {
+    const std::string stem = lower.substr(0, n - tail);
+    for (const auto& v : forms.infinitiveVowels)
+      if (dictionary_.Spell((stem + v + forms.infinitive).c_str())) return true;
   }
   return false;
 }

@@ -71,6 +71,7 @@ class SpellEngine {
   bool AcceptsWordForm(const std::string& plain, int prefixesLeft, bool wholeWord, bool names);
   bool AcceptsCompound(const std::string& lower);
   bool AcceptsDiminutive(const std::string& lower);
+  bool AcceptsVerbForm(const std::string& lower);
 
   HunspellLibrary library_;
   HunspellDictionary dictionary_;

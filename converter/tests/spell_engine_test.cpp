@@ -257,6 +257,12 @@ TEST_F(SpellEnv, RussianWordFormsAndNamesAreWords) {
       // Compounds: a numeral, a linking vowel, "пол" and "само" in front of a word.
       {"девятипудового", true}, {"звукосогласный", true}, {"древнекняжеского", true},
       {"полгорсти", true}, {"самонужнейшем", true}, {"звукоуксперт", false}, {"сошкольничал", false},
+      // Passive participles and gerunds of known verbs.
+      {"лелеянные", true}, {"почувствовано", true}, {"прибавя", true}, {"ограничась", true},
+      {"соображаяся", true}, {"укспертованы", false}, {"укспертя", false},
+      // Nouns of quality and of state.
+      {"замасленностью", true}, {"отлогостями", true}, {"асессорство", true},
+      {"укспертностью", false}, {"укспертство", false},
       // Diminutive and disparaging forms.
       {"французишке", true}, {"смазливенькую", true}, {"гвоздочками", true}, {"уксперточками", false},
       // Hyphenated words whose parts are such forms.
