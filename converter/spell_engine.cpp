@@ -412,6 +412,8 @@ bool ShortPartFitsHyphen(const std::string& left, const std::string& right, bool
   return true;
 }
 
+constexpr std::size_t kLongestWordForm = 64;
+
 // cp1251 bytes of Ё and ё, and of Е and е.
 constexpr char kCapitalYo = '\xA8', kSmallYo = '\xB8';
 constexpr char kCapitalYe = '\xC5', kSmallYe = '\xE5';
@@ -444,7 +446,9 @@ bool SpellEngine::Accepts(const std::string& word, int prefixesLeft, bool derive
       if (Accepts(lower.substr(p.size()), prefixesLeft - 1, derive)) return true;
     }
   }
-  if (!derive) return false;
+  // No word of the language is longer; the forms below would try every
+  // split of a longer run of letters.
+  if (!derive || plain.size() > kLongestWordForm) return false;
   if (plain.find('-') == std::string::npos) return AcceptsWordForm(plain, prefixesLeft, true, true);
   // A hyphenated word whose parts are all words or word forms:
   // "травяно-зеленый", "просвещенья-то", "Чепраков-полковник".

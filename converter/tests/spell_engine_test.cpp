@@ -403,6 +403,12 @@ TEST_F(SpellEnv, WordsOfAnyBytesAreAnswered) {
   EXPECT_NE(ru.Check("\x98"), 0);  // a byte that code page 1251 leaves unassigned
   std::string longWord(40000, '\xE0');
   EXPECT_NE(ru.Check(longWord.c_str()), 0);
+  std::string vowels(40000, '\xEE');  // "о" everywhere: a linking vowel at every place
+  EXPECT_NE(ru.Check(vowels.c_str()), 0);
+  std::string parts;
+  for (int i = 0; i < 5000; ++i) parts += "\xE7\xEE-";
+  parts += "\xE7\xEE";
+  EXPECT_NE(ru.Check(parts.c_str()), 0);
   std::string hyphens(5000, '-');
   ru.Check(hyphens.c_str());
   ru.Check("");
