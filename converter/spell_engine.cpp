@@ -285,7 +285,8 @@ struct RussianWordForms {
   // Parts written solid with a word that are not prefixes of the dictionary's
   // words: "полгорсти", "самонужнейшем".
   std::vector<std::string> solidPrefixes;
-  // Older stems: "осьмнадцать", "обработывать".
+  // Older stems: "осьмнадцать", "обработывать", "физиогномия", "мильон",
+  // "фамилиарный".
   std::vector<std::pair<std::string, std::string>> olderStems;
   // Numerals in front of a word ("девятипудового", "пятисотрублевой").
   std::vector<std::string> numerals;
@@ -306,6 +307,9 @@ struct RussianWordForms {
   // Nouns of quality and of state made from adjectives and nouns
   // ("замасленностью", "отлогостями", "асессорство").
   std::vector<std::string> qualityNouns, stateNouns;
+  // Plural endings of nouns whose plural the dictionary lacks ("свистами",
+  // "брюхами", "гумнам", "кладях"), and the endings of the singular.
+  std::vector<std::string> pluralEndings, singularEndings;
 
   RussianWordForms() {
     // With "о" for the villages named after them ("Захарьево").
@@ -338,7 +342,8 @@ struct RussianWordForms {
     iu = Win("ию");
     softIu = Win("ью");
     for (const char* p : {"пол", "само"}) solidPrefixes.push_back(Win(p));
-    const char* stems[][2] = {{"осьмн", "восемн"}, {"осьм", "восьм"}, {"отыва", "атыва"}};
+    const char* stems[][2] = {{"осьмн", "восемн"}, {"осьм", "восьм"}, {"отыва", "атыва"},
+                              {"физиогном", "физионом"}, {"мильон", "миллион"}, {"фамилиарн", "фамильярн"}};
     for (auto& st : stems) olderStems.emplace_back(Win(st[0]), Win(st[1]));
     for (const char* num : {"двух", "трех", "четырех", "пяти", "шести", "семи", "восьми", "девяти", "десяти",
                             "двенадцати", "двадцати", "тридцати", "сорока", "сто", "двухсот", "трехсот",
@@ -361,6 +366,8 @@ struct RussianWordForms {
     for (const char* e : {"ость", "ости", "остью", "остей", "остям", "остями", "остях"})
       qualityNouns.push_back(Win(e));
     for (const char* e : {"ство", "ства", "ству", "ством", "стве"}) stateNouns.push_back(Win(e));
+    for (const char* e : {"ами", "ями", "ам", "ям", "ах", "ях"}) pluralEndings.push_back(Win(e));
+    for (const char* e : {"", "о", "а", "я", "ь", "е"}) singularEndings.push_back(Win(e));
   }
 
   bool IsVowel(char c) const { return vowels.find(c) != std::string::npos; }
@@ -518,6 +525,12 @@ bool SpellEngine::AcceptsWordForm(const std::string& plain, int prefixesLeft, bo
       if (dictionary_.Spell((stem + e).c_str())) return true;
   }
   if (AcceptsVerbForm(lower)) return true;
+  // A plural of a known noun.
+  if (EndsWithAny(lower, forms.pluralEndings, 3, &tail)) {
+    const std::string stem = lower.substr(0, n - tail);
+    for (const auto& e : forms.singularEndings)
+      if (dictionary_.Spell((stem + e).c_str())) return true;
+  }
   // A noun of quality from a known adjective, of state from a known noun.
   if (EndsWithAny(lower, forms.qualityNouns, 3, &tail)) {
     const std::string stem = lower.substr(0, n - tail);

@@ -248,7 +248,7 @@ TEST_F(SpellEnv, RussianWordFormsAndNamesAreWords) {
       {"чичикову", false}, {"ЧИЧИКОВУ", false}, {"Ков", false},
       // Older spellings.
       {"противуположность", true}, {"жизнию", true}, {"осьмнадцатилетнего", true}, {"обработывала", true},
-      {"противуксперт", false},
+      {"физиогномию", true}, {"мильонами", true}, {"фамилиарным", true}, {"противуксперт", false},
       // Short forms and adverbs, comparatives and superlatives of known adjectives.
       {"неприветно", true}, {"недвижны", true}, {"поспешнее", true}, {"убедительнейше", true},
       {"торжественнейший", true}, {"укспертнее", false},
@@ -263,6 +263,8 @@ TEST_F(SpellEnv, RussianWordFormsAndNamesAreWords) {
       // Nouns of quality and of state.
       {"замасленностью", true}, {"отлогостями", true}, {"асессорство", true},
       {"укспертностью", false}, {"укспертство", false},
+      // Plurals the dictionary lacks.
+      {"свистами", true}, {"брюхами", true}, {"кладях", true}, {"укспертами", false},
       // Diminutive and disparaging forms.
       {"французишке", true}, {"смазливенькую", true}, {"гвоздочками", true}, {"уксперточками", false},
       // Hyphenated words whose parts are such forms.
