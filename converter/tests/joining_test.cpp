@@ -103,7 +103,7 @@ TEST_F(Joining, SeamRuleWithWorkingSpellers) {
       {"in-", "side", "inside", 0},
       {"слово", "дальше", "слово дальше", 0},
       {"слово   ", "дальше", "слово дальше", 0},
-      {"Чичи-", "кову", "Чичи^кову", 1},  // neither form is a word: left for the formatter
+      {"чичи-", "кову", "чичи^кову", 1},  // neither form is a word: left for the formatter
   };
   for (const Case& c : cases) {
     UnresolvedJoinCount = 0;
