@@ -11,6 +11,7 @@
 #include "html_tags.h"
 #include "options.h"
 #include "run_state.h"
+#include "text_decoder.h"
 
 namespace muldo {
 
@@ -134,7 +135,7 @@ class HtmlLexer {
   }
 
   void Run() {
-    for (int b = ReadByte(); b >= 0; b = ReadByte()) {
+    for (int b = ReadInputByte(); b >= 0; b = ReadInputByte()) {
       bool more = true;
       switch (b) {
         case '<':
@@ -153,7 +154,7 @@ class HtmlLexer {
           break;
         default:
           Html.ParagraphBreakDone = 0;
-          HtmlAppendChar(doc_, unicode_[b]);
+          HtmlAppendChar(doc_, b >= 0x80 && unicodeInput_ ? ReadUtf8Rest(b) : unicode_[b]);
           break;
       }
       if (!more) break;
@@ -172,7 +173,7 @@ class HtmlLexer {
 
   // CR LF and LF CR are one line end; false at the end of the input.
   bool InputLineEnd(int b) {
-    const int ahead = ReadByte();
+    const int ahead = ReadInputByte();
     if (ahead < 0) return false;
     if (!((b == 13 && ahead == 10) || (b == 10 && ahead == 13))) UngetByte(ahead);
     if (Html.PreLevel > 0) {
@@ -194,13 +195,13 @@ class HtmlLexer {
 
   // A NUL inside a tag stands as "^".
   static int TagByte() {
-    const int b = ReadByte();
+    const int b = ReadInputByte();
     return b == 0 ? '^' : b;
   }
 
   // Reads over every byte up to 0x20; returns the first other one (or -1).
   static int SkipBlanks(int b) {
-    while (b >= 0 && b <= 0x20) b = ReadByte();
+    while (b >= 0 && b <= 0x20) b = ReadInputByte();
     return b;
   }
 
@@ -215,7 +216,7 @@ class HtmlLexer {
       const int quote = b;
       for (b = TagByte(); b >= 0 && b != quote; b = TagByte()) keep(b);
       text[length] = 0;
-      return b < 0 ? b : ReadByte();
+      return b < 0 ? b : ReadInputByte();
     }
     if (b == 0) b = '^';
     while (b > 0x20 && b != '>' && !(stopAtEquals && b == '=')) {
@@ -228,7 +229,7 @@ class HtmlLexer {
 
   // After "<": a tag up to its ">", then its action. False at the end of the input.
   bool Tag() {
-    int b = ReadByte();
+    int b = ReadInputByte();
     if (b < 0) return false;
     PARAM tag;
     if (b == '/') {
@@ -256,14 +257,14 @@ class HtmlLexer {
       if (b < 0) return false;
       if (b == '/') {
         attribute.isClosing = 1;
-        b = ReadByte();
+        b = ReadInputByte();
       }
       b = SkipBlanks(b);
       if (b < 0) return false;
       b = ReadParamText(b, attribute.paramName, true);
       b = SkipBlanks(b);
       if (b == '=') {
-        b = SkipBlanks(ReadByte());
+        b = SkipBlanks(ReadInputByte());
         if (b < 0) return false;
         b = ReadParamText(b, attribute.paramValue, false);
       }
@@ -287,7 +288,7 @@ class HtmlLexer {
   // After "&". False at the end of the input.
   bool CharacterReference() {
     Html.ParagraphBreakDone = 0;
-    const int c = ReadByte();
+    const int c = ReadInputByte();
     if (c < 0) {
       Append(u'&');
       return false;
@@ -303,7 +304,7 @@ class HtmlLexer {
   bool NumericReference() {
     int kept[kNumericReferenceMax + 2];
     int count = 0;
-    int b = ReadByte();
+    int b = ReadInputByte();
     if (b < 0) {
       Append(u'&');
       Append(u'#');
@@ -314,7 +315,7 @@ class HtmlLexer {
     int digits = 0;
     if (hex) {
       kept[count++] = b;
-      b = ReadByte();
+      b = ReadInputByte();
     }
     // The value is held at 65536 once it is out of range.
     while (b >= 0 && (hex ? HexDigit(b) >= 0 : IsDigit(b)) && count < kNumericReferenceMax) {
@@ -322,7 +323,7 @@ class HtmlLexer {
       value = value * (hex ? 16 : 10) + static_cast<unsigned>(hex ? HexDigit(b) : b - '0');
       if (value > 65536) value = 65536;
       ++digits;
-      b = ReadByte();
+      b = ReadInputByte();
     }
     // b is the terminator; a digit here means the run was too long to read ahead.
     const bool terminated = b >= 0 && !(hex ? HexDigit(b) >= 0 : IsDigit(b));
@@ -348,7 +349,7 @@ class HtmlLexer {
     kept[count++] = static_cast<char>(c);
     int terminator = -1;
     while (count < kNamedReferenceMax) {
-      const int b = ReadByte();
+      const int b = ReadInputByte();
       if (b >= 0 && (IsAsciiLetter(b) || IsDigit(b))) {
         kept[count++] = static_cast<char>(b);
         continue;
@@ -389,6 +390,8 @@ class HtmlLexer {
 
   Document& doc_;
   char16_t unicode_[256];
+  // UTF-8 or UTF-16 input: the text's bytes from 0x80 on are UTF-8 sequences.
+  const bool unicodeInput_ = InputEncoding != ENC_CODEPAGE;
   ParamList params_;
 };
 
@@ -442,14 +445,17 @@ int ReadHtml(const std::string& path, Document& doc) {
     return 0;
   }
   int cp = ConvertOptions.inputCodePage;
-  if (cp == CP_AUTO) {
+  const TextEncoding encoding = StartInputDecoding(cp);
+  if (cp == CP_AUTO && encoding == ENC_CODEPAGE) {
     RewindInput();
     cp = DetectCodePage();
     RewindInput();
   }
-  if (!ConvertOptions.quietMode) ConsoleWrite(std::string("<") + kCodePageLetters[cp] + ">.");
-  Html.codePage = cp;
+  if (!ConvertOptions.quietMode) ConsoleWrite(EncodingTag(encoding, cp));
+  // Unicode input: the bytes below 0x80 through the table, the rest decoded.
+  Html.codePage = encoding == ENC_CODEPAGE ? cp : WIN;
   ReadHtmlInput(doc);
+  StartDecoding(ENC_CODEPAGE);
   return 1;
 }
 

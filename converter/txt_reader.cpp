@@ -9,6 +9,7 @@
 #include "codepage_detect.h"
 #include "console.h"
 #include "options.h"
+#include "text_decoder.h"
 
 namespace muldo {
 
@@ -18,16 +19,23 @@ int ReadTxt(const std::string& path, Document& doc) {
     return 0;
   }
   int cp = ConvertOptions.inputCodePage;
-  if (cp == CP_AUTO) {
+  const TextEncoding encoding = StartInputDecoding(cp);
+  if (cp == CP_AUTO && encoding == ENC_CODEPAGE) {
     RewindInput();
     cp = DetectCodePage();
     RewindInput();
   }
   if (!ConvertOptions.quietMode) {
-    ConsoleWrite(std::string("<") + kCodePageLetters[cp] + ">.");
+    ConsoleWrite(EncodingTag(encoding, cp));
   }
   Line.count = 0;
   Line.LastLineLoneHash = false;
+  if (encoding != ENC_CODEPAGE) {
+    ReadUnicodeLines(doc);
+    StartDecoding(ENC_CODEPAGE);
+    CloseInput();
+    return 1;
+  }
 
   char16_t unicode[256];
   // The character of each byte that AppendChar would simply store (neither a
