@@ -121,14 +121,10 @@ class LineWrapper {
     if (count > 0) B_.insert(static_cast<size_t>(pos), static_cast<size_t>(count), ' ');
   }
 
-  // Non-breaking spaces that end the text just before the blank in front of
-  // wordStart take no column.
-  void NbspDiscount() {
-    const int cp = ConvertOptions.outputCodePage;
-    for (int pos = wordStart_ - 2; pos > gapFloor_ && pos < N() && IsNbsp(static_cast<uint8_t>(B_[pos]), cp);
-         --pos) {
-      --col_;
-    }
+  // A blank or a non-breaking space: where a word glued together by them may
+  // be broken when it cannot stay whole.
+  bool IsSpace(char c) const {
+    return c == ' ' || IsNbsp(static_cast<uint8_t>(c), ConvertOptions.outputCodePage);
   }
 
   // Widens the gaps of the finished line from the right, one blank each pass:
@@ -171,7 +167,6 @@ class LineWrapper {
   // Aligns or justifies the line that begins at lineStart and puts the left indent in front.
   // movesWord: the word being carried to the next line follows the inserted blanks.
   void FinishLine(bool movesWord) {
-    NbspDiscount();
     int added = 0;
     if (alignment_ == ALIGN_CENTRE) {
       added = std::max(0, (W_ - col_) / 2);
@@ -220,6 +215,22 @@ class LineWrapper {
         }
       } else {
         do {
+          // The last blank or non-breaking space inside the word with no more
+          // than W columns before it ends the line there; only a word without
+          // one is cut at the margin.
+          int at = breakPos_;
+          const int floor = std::max(wordStart_, lineStart_);
+          while (at > floor && !IsSpace(B_[at])) --at;
+          if (at > floor) {
+            B_[at] = '\n';
+            wordStart_ = at + 1;
+            col_ = at - lineStart_;
+            FinishLine(true);
+            gapFloor_ = lineStart_ = wordStart_;
+            col_ = N() - wordStart_;
+            breakPos_ = wordStart_ + W_;
+            continue;
+          }
           B_.insert(static_cast<size_t>(breakPos_), 1, '\n');
           Insert(lineStart_, left_);
           breakPos_ += left_;
@@ -244,7 +255,6 @@ class LineWrapper {
   }
 
   void EndOfParagraph() {
-    NbspDiscount();
     if (alignment_ == ALIGN_CENTRE) {
       while (N() > 0 && B_.back() == ' ') {
         B_.pop_back();
