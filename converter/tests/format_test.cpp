@@ -266,6 +266,69 @@ TEST_F(FormatTest, LeftIndentStandsBeforeEveryLineAndRaggedRightDoesNotWiden) {
   EXPECT_EQ(WrapText("ab cd", 10, 0, 5, ALIGN_LEFT, false), "          a\n          b\n          c\n          d");
 }
 
+// text with every '~' made the non-breaking space of the code page.
+std::string WithNbsp(std::string text, int codePage) {
+  const char nbsp = char(codePage == WIN ? 0xA0 : 0xFF);
+  std::replace(text.begin(), text.end(), '~', nbsp);
+  return text;
+}
+
+// A dash glued to its word by a non-breaking space and a blank before a dash
+// join words into one that may not fit: it is broken at its last blank or
+// non-breaking space that fits, and only a run with neither is cut at the margin.
+TEST_F(FormatTest, GluedWordsAreBrokenAtTheirLastSpaceThatFits) {
+  struct Case {
+    const char* what;
+    int codePage;
+    std::string text;
+    int width, left, alignment;
+    std::string out;
+  } cases[] = {
+      {"at a non-breaking space", DOS, "aa bbb~ccc~ddd", 10, 0, ALIGN_LEFT, "aa bbb~ccc\nddd"},
+      {"at a blank before a dash", DOS, "aa bb -~cc -~dd", 10, 0, ALIGN_LEFT, "aa bb -~cc\n-~dd"},
+      {"the shorter line is justified", DOS, "a b -~cccc -~dddd", 11, 0, ALIGN_LEFT, "a b  -~cccc\n-~dddd"},
+      {"under a left indent", DOS, "aa bb -~cc -~dd", 10, 2, ALIGN_LEFT, "  aa bb -~cc\n  -~dd"},
+      {"centred", DOS, "aa bb -~cc -~dd", 11, 0, ALIGN_CENTRE, "aa bb -~cc\n   -~dd"},
+      {"longer than W on a line of its own", DOS, "aaaaaa bbb~ccc~ddd~eee", 8, 0, ALIGN_LEFT,
+       "aaaaaa\nbbb~ccc\nddd~eee"},
+      {"letters without a space are cut, the rest broken", DOS, "ab cdefghijkl~mn", 5, 0, ALIGN_LEFT,
+       "ab\ncdefg\nhijkl\nmn"},
+      {"cp1251 non-breaking space", WIN, "aa bbb~ccc~ddd", 10, 0, ALIGN_LEFT, "aa bbb~ccc\nddd"},
+      {"0xFF is a letter in cp1251", WIN, "aa b\xFF\xFF" "ccc~d", 6, 0, ALIGN_LEFT, "aa b\xFF\xFF\n" "ccc~d"},
+  };
+  for (const Case& c : cases) {
+    ConvertOptions.outputCodePage = c.codePage;
+    EXPECT_EQ(Wrap(WithNbsp(c.text, c.codePage), c.width, 0, c.alignment, false, c.left),
+              WithNbsp(c.out, c.codePage))
+        << c.what;
+  }
+}
+
+// A non-breaking space at the end of a line takes its column like any other
+// byte: neither justification nor right alignment pads the line past W.
+TEST_F(FormatTest, NonBreakingSpaceAtALineEndKeepsTheLineWithinTheMargin) {
+  struct Case {
+    const char* what;
+    int codePage;
+    std::string text;
+    int width, alignment;
+    std::string out;
+  } cases[] = {
+      {"word carried over", DOS, "aa bb~ cc dd", 8, ALIGN_LEFT, "aa   bb~\ncc dd"},
+      {"blank exactly at W", DOS, "aa bb~ cccc dd", 11, ALIGN_LEFT, "aa bb~ cccc\ndd"},
+      {"two of them", DOS, "a b~~ ccccc dd", 11, ALIGN_LEFT, "a b~~ ccccc\ndd"},
+      {"cp1251", WIN, "aa bb~ cc dd", 8, ALIGN_LEFT, "aa   bb~\ncc dd"},
+      {"right-aligned line", DOS, "abcdef~ ghij k", 10, ALIGN_RIGHT, "   abcdef~\n    ghij k"},
+      {"right-aligned last line", DOS, "ab~ cd", 10, ALIGN_RIGHT, "    ab~ cd"},
+  };
+  for (const Case& c : cases) {
+    ConvertOptions.outputCodePage = c.codePage;
+    const std::string out = Wrap(WithNbsp(c.text, c.codePage), c.width, 0, c.alignment);
+    EXPECT_EQ(out, WithNbsp(c.out, c.codePage)) << c.what;
+    for (const std::string& line : Lines(out)) EXPECT_LE(line.size(), size_t(c.width)) << c.what;
+  }
+}
+
 // Russian prose of the corpus as one cp866 paragraph of about 45 KB.
 std::string CorpusParagraph() {
   const std::string utf8 = ReadFile(TEST_CORPUS_DIR "/gogol_shinel.txt");
