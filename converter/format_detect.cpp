@@ -52,6 +52,19 @@ int DetectFormatOfBytes(const unsigned char* bytes, int count) {
   if (std::memcmp(bytes, "{\\rtf", 5) == 0) return FORMAT_RTF;
   for (const Signature& s : kDocSignatures)
     if (count >= s.length && std::memcmp(bytes, s.bytes, s.length) == 0) return FORMAT_DOC;
+  // Text in UTF-16 with a byte-order mark: the tag words are looked for in its
+  // ASCII letters, one byte a unit.
+  unsigned char narrow[kDetectBytes];
+  if ((bytes[0] == 0xFF && bytes[1] == 0xFE) || (bytes[0] == 0xFE && bytes[1] == 0xFF)) {
+    const int low = bytes[0] == 0xFF ? 0 : 1;
+    int n = 0;
+    for (int p = 2; p + 1 < count; p += 2) {
+      const unsigned char lo = bytes[p + low], hi = bytes[p + 1 - low];
+      narrow[n++] = hi == 0 && lo < 0x80 ? lo : 0x80;
+    }
+    bytes = narrow;
+    count = n + 1;  // the search below leaves out the last byte, as for byte input
+  }
   // The last byte read is not looked at, so a word cut off at the end is not seen.
   const int end = count - 1;
   for (int p = 0; p < end; ++p) {

@@ -58,6 +58,11 @@ TEST(DetectFormat, SignaturesAndTagWords) {
       {Padded("<header>"), FORMAT_HTM},
       {Padded("<p>text</p>"), FORMAT_TXT},
       {Padded(std::string("<\0b\0o\0d\0y\0", 10)), FORMAT_TXT},
+      // UTF-16 with a byte-order mark: the tag words are read in its ASCII letters.
+      {Padded(std::string("\xFF\xFE<\0b\0o\0d\0y\0>\0 \0", 16)), FORMAT_HTM},
+      {Padded(std::string("\xFE\xFF\0<\0h\0t\0m\0l\0>\0 ", 16)), FORMAT_HTM},
+      {Padded(std::string("\xFF\xFE<\0\x04b\0o\0d\0y\0>\0 \0", 16)), FORMAT_TXT},
+      {Padded(std::string("\xFF\xFE\x1F\x04\x40\x04\x38\x04\x32\x04\x35\x04", 12)), FORMAT_TXT},
       {"0123456<body", FORMAT_TXT},  // the last byte read is not looked at
       {"012345<body ", FORMAT_HTM},
   };

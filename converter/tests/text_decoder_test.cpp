@@ -286,9 +286,8 @@ TEST(TextDecoderEndToEnd, HtmlPageInUtf8ComesOutAsInWindows1251) {
   const std::size_t head = page.find("<head>");
   ASSERT_NE(head, std::string::npos);
   page.insert(head + 6, "<meta charset=\"utf-8\">");
-  // A UTF-16 page is no HTML to the format detection (its tag words are
-  // interleaved with NULs), so the format is given.
-  ExpectSameAsCp1251(dir, "page.htm", page, {"-vH"});
+  // The format is found from the page itself in every form, UTF-16 included.
+  ExpectSameAsCp1251(dir, "page.htm", page, {});
 }
 
 TEST(TextDecoderEndToEnd, UnicodeOnlyCharactersBecomeHashesAndMarkCodesStayText) {
