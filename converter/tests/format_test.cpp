@@ -708,5 +708,76 @@ TEST_F(MuldoEndToEnd, FileOutputIsWrappedAtTheDefaultMarginInCp866) {
   EXPECT_EQ(RussianWords(ConvertText(out, "UTF-8", "CP866", kSkip)), RussianWords(Book("gogol_shinel.txt")));
 }
 
+// Where two word lists first part, with the words around it; empty when they are equal.
+std::string FirstDifference(const std::vector<std::u16string>& got, const std::vector<std::u16string>& want) {
+  if (got == want) return "";
+  size_t i = 0;
+  while (i < got.size() && i < want.size() && got[i] == want[i]) ++i;
+  auto around = [i](const std::vector<std::u16string>& words) {
+    std::string out;
+    for (size_t k = i >= 3 ? i - 3 : 0; k < words.size() && k < i + 3; ++k) out += testsupport::Utf16ToUtf8(words[k]) + " ";
+    return out;
+  };
+  return "word " + std::to_string(i) + ": got \"" + around(got) + "\", want \"" + around(want) + "\"";
+}
+
+// Every book of the corpus in each of the five input code pages, and the
+// wrapper's own samples of dialogue with glued dashes and of non-breaking
+// spaces before blanks, at the default margin and at Tovik's 55 columns: no
+// line of the text goes past the margin and every word of the input comes out
+// whole and in order.
+TEST_F(MuldoEndToEnd, NoLinePastTheMarginAndEveryWordWhole) {
+  struct Input {
+    std::string name, bytes;
+    const char* page;
+  };
+  std::vector<Input> inputs;
+  const char* pages[] = {"CP1251", "CP866", "KOI8-R", "MAC-CYRILLIC", "ISO-8859-5"};
+  for (const auto& entry : std::filesystem::directory_iterator(TEST_CORPUS_DIR)) {
+    if (entry.path().extension() != ".txt" || entry.path().stem() == "README") continue;
+    const std::string utf8 = ReadFile(entry.path());
+    for (const char* page : pages) {
+      inputs.push_back({entry.path().stem().string() + "_" + page + ".txt", ConvertText(utf8, page, "UTF-8", kSkip), page});
+    }
+  }
+  ASSERT_GE(inputs.size(), 5u * 5);
+  const std::string fixtures = TEST_SOURCE_DIR "/converter/tests/fixtures/wrap/";
+  for (const char* name : {"dash_nbsp_split.txt", "split_word_r55.txt"}) {
+    inputs.push_back({name, ReadFile(fixtures + name), "CP1251"});
+  }
+  inputs.push_back({"nbsp_margin_866.txt", ReadFile(fixtures + "nbsp_margin_866.txt"), "CP866"});
+
+  struct Margin {
+    const char* options;
+    size_t width;
+    const char* outputPage;
+  } margins[] = {{"-wC", 76, "CP866"}, {"-oWr55wCzbzgzi", 55, "CP1251"}};
+  for (const Input& input : inputs) {
+    const std::string path = Write(input.name, input.bytes);
+    const std::vector<std::u16string> words = RussianWords(ConvertText(input.bytes, "UTF-8", input.page, kSkip));
+    ASSERT_GT(words.size(), 10u) << input.name;
+    for (const Margin& margin : margins) {
+      SCOPED_TRACE(input.name + " " + margin.options);
+      const std::vector<std::string> lines = Lines(RunMuldo({margin.options, path}, dir_.string()));
+      // The text stands between the two rules of the margin's width.
+      const std::string rule(margin.width, '_');
+      const auto first = std::find(lines.begin(), lines.end(), rule);
+      const auto last = std::find(lines.rbegin(), lines.rend(), rule).base() - 1;
+      ASSERT_TRUE(first != lines.end() && first < last);
+      std::string text;
+      int beyond = 0;
+      std::string example;
+      for (auto line = first + 1; line != last; ++line) {
+        if (line->size() > margin.width && beyond++ == 0) example = *line;
+        text += *line + "\n";
+      }
+      EXPECT_EQ(beyond, 0) << "first: " << ConvertText(example, "UTF-8", margin.outputPage, kSkip);
+      const std::string difference =
+          FirstDifference(RussianWords(ConvertText(text, "UTF-8", margin.outputPage, kSkip)), words);
+      EXPECT_TRUE(difference.empty()) << difference;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace muldo
