@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <string_view>
 #include <unordered_map>
@@ -139,14 +138,105 @@ std::string_view Text(const Abzac& a) {
   return text.substr(0, text.find('\0'));
 }
 
-bool InList(const std::string& token, const std::vector<std::string>& list) {
-  for (const std::string& w : list) {
-    if (SameHeading(token.c_str(), w.c_str(), 0) == 0) return true;
+// The comparison key of a byte: word characters through FoldTable, every
+// other byte as it is.
+struct FoldKeys {
+  uint8_t key[256];
+  FoldKeys() {
+    for (int b = 0; b < 256; ++b) key[b] = IsWordChar(uint8_t(b)) ? FoldTable[b] : uint8_t(b);
+  }
+};
+
+const uint8_t* Keys() {
+  static const FoldKeys keys;
+  return keys.key;
+}
+
+std::string_view SkipBlanks(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size() && s[i] == ' ') ++i;
+  return s.substr(i);
+}
+
+// A list word as it is compared: leading blanks skipped, every byte folded.
+std::string FoldedWord(const std::string& word) {
+  const uint8_t* keys = Keys();
+  std::string out(SkipBlanks(word));
+  for (char& c : out) c = char(keys[uint8_t(c)]);
+  return out;
+}
+
+std::vector<std::string> FoldedList(const std::vector<std::string>& list) {
+  std::vector<std::string> out;
+  out.reserve(list.size());
+  for (const std::string& w : list) out.push_back(FoldedWord(w));
+  return out;
+}
+
+// What SameHeading decides, for a text cut at its first NUL and a word that
+// FoldedWord has prepared, without copying either.
+bool SameFolded(std::string_view text, std::string_view folded, bool allowStop) {
+  text = SkipBlanks(text);
+  const size_t n = folded.size();
+  if (text.size() != n && !(allowStop && text.size() == n + 1)) return false;
+  const uint8_t* keys = Keys();
+  for (size_t i = 0; i < n; ++i) {
+    if (keys[uint8_t(text[i])] != uint8_t(folded[i])) return false;
+  }
+  return text.size() == n || keys[uint8_t(text[n])] == '.';
+}
+
+// The heading lists in the form SameFolded compares, built on first use.
+struct FoldedHeadingWord {
+  std::string word;
+  const std::vector<std::string>* ordinals;
+};
+
+struct FoldedHeadingLists {
+  std::vector<std::string> titles;
+  std::vector<std::string> masculine, neuter, feminine;
+  std::vector<FoldedHeadingWord> words;
+  std::vector<std::string> tens, hundreds;
+  size_t longestTitle = 0;
+
+  FoldedHeadingLists()
+      : titles(FoldedList(HeadingTitles())),
+        masculine(FoldedList(OrdinalsMasculine())),
+        neuter(FoldedList(OrdinalsNeuter())),
+        feminine(FoldedList(OrdinalsFeminine())),
+        tens(FoldedList(TensWords())),
+        hundreds(FoldedList(HundredsWords())) {
+    for (const HeadingWord& w : HeadingWords()) {
+      const std::vector<std::string>* ordinals = w.ordinals == &OrdinalsMasculine() ? &masculine
+                                                 : w.ordinals == &OrdinalsNeuter()  ? &neuter
+                                                                                    : &feminine;
+      words.push_back({FoldedWord(w.word), ordinals});
+    }
+    for (const std::string& t : titles) longestTitle = std::max(longestTitle, t.size());
+  }
+};
+
+const FoldedHeadingLists& Folded() {
+  static const FoldedHeadingLists lists;
+  return lists;
+}
+
+bool InList(std::string_view token, const std::vector<std::string>& folded) {
+  for (const std::string& w : folded) {
+    if (SameFolded(token, w, false)) return true;
   }
   return false;
 }
 
-bool IsRomanLetter(uint8_t b) { return std::strchr("IVXCLMivxclm", b) != nullptr && b != 0; }
+bool IsRomanLetter(uint8_t b) {
+  switch (b) {
+    case 'I': case 'V': case 'X': case 'C': case 'L': case 'M':
+    case 'i': case 'v': case 'x': case 'c': case 'l': case 'm':
+      return true;
+    default:
+      return false;
+  }
+}
 bool IsDigit(uint8_t b) { return b >= '0' && b <= '9'; }
 
 // One or more bytes of the class, optionally followed by one '.'.
@@ -166,23 +256,22 @@ bool IsTokenDelimiter(uint8_t b) {
   return b == ' ' || b == kDosNbsp || b == '*' || b == ',' || b == '.' || b == '\t' || b == '\n';
 }
 
-std::vector<std::string> Tokens(std::string_view text, size_t maxTokens) {
-  std::vector<std::string> tokens;
-  size_t i = 0;
-  while (i < text.size() && tokens.size() < maxTokens) {
-    while (i < text.size() && IsTokenDelimiter(uint8_t(text[i]))) ++i;
-    const size_t start = i;
-    while (i < text.size() && !IsTokenDelimiter(uint8_t(text[i]))) ++i;
-    if (i > start) tokens.emplace_back(text.substr(start, i - start));
-  }
-  return tokens;
+// The next token of text from pos on (empty when there is none); pos moves
+// past it.
+std::string_view NextToken(std::string_view text, size_t& pos) {
+  size_t i = pos;
+  while (i < text.size() && IsTokenDelimiter(uint8_t(text[i]))) ++i;
+  const size_t start = i;
+  while (i < text.size() && !IsTokenDelimiter(uint8_t(text[i]))) ++i;
+  pos = i;
+  return text.substr(start, i - start);
 }
 
 enum class HeadingTest { kHeading, kNoToken, kNotHeading };
 
-HeadingTest TestHeading(const Abzac& a) {
+// text is Text(a).
+HeadingTest TestHeading(const Abzac& a, std::string_view text) {
   if (a.alignment == ALIGN_CENTRE) return HeadingTest::kHeading;
-  const std::string_view text = Text(a);
   if (AllOfWithStop(text, IsDigit)) return HeadingTest::kHeading;
   if (AllOfWithStop(text, IsRomanLetter)) return HeadingTest::kHeading;
 
@@ -194,25 +283,32 @@ HeadingTest TestHeading(const Abzac& a) {
   }
   if (!lower && capitalPair) return HeadingTest::kHeading;
 
-  const std::string head(text.substr(0, 256));
-  for (const std::string& title : HeadingTitles()) {
-    if (SameHeading(head.c_str(), title.c_str(), 1) == 0) return HeadingTest::kHeading;
+  // Only the first 256 bytes count.
+  const std::string_view head = text.substr(0, 256);
+  const FoldedHeadingLists& lists = Folded();
+  // A title, with its full stop, is at most one byte longer than the longest
+  // entry once the leading blanks are skipped.
+  if (SkipBlanks(head).size() <= lists.longestTitle + 1) {
+    for (const std::string& title : lists.titles) {
+      if (SameFolded(head, title, true)) return HeadingTest::kHeading;
+    }
   }
 
-  const std::vector<std::string> tokens = Tokens(head, 2);
-  if (tokens.empty()) return HeadingTest::kNoToken;
-  const HeadingWord* word = nullptr;
-  for (const HeadingWord& w : HeadingWords()) {
-    if (SameHeading(tokens[0].c_str(), w.word.c_str(), 0) == 0) {
+  size_t pos = 0;
+  const std::string_view first = NextToken(head, pos);
+  if (first.empty()) return HeadingTest::kNoToken;
+  const FoldedHeadingWord* word = nullptr;
+  for (const FoldedHeadingWord& w : lists.words) {
+    if (SameFolded(first, w.word, false)) {
       word = &w;
       break;
     }
   }
   if (!word) return HeadingTest::kNotHeading;
-  if (tokens.size() < 2) return HeadingTest::kHeading;  // the heading word alone
-  const std::string& second = tokens[1];
+  const std::string_view second = NextToken(head, pos);
+  if (second.empty()) return HeadingTest::kHeading;  // the heading word alone
   if (AllOf(second, IsDigit) || AllOf(second, IsRomanLetter) || InList(second, *word->ordinals) ||
-      InList(second, TensWords()) || InList(second, HundredsWords())) {
+      InList(second, lists.tens) || InList(second, lists.hundreds)) {
     return HeadingTest::kHeading;
   }
   return HeadingTest::kNotHeading;
@@ -262,19 +358,14 @@ void WriteSpeakerList(const std::vector<DeLi>& speakers) {
 }  // namespace
 
 int SameHeading(const char* text, const char* word, int allowStop) {
-  auto folded = [](const char* s) {
-    while (*s == ' ') ++s;
-    std::string out(s);
-    for (char& c : out) {
-      if (IsWordChar(uint8_t(c))) c = char(FoldTable[uint8_t(c)]);
-    }
-    return out;
-  };
-  const std::string t = folded(text);
-  const std::string w = folded(word);
-  if (t == w) return 0;
-  if (allowStop && t == w + '.') return 0;
-  return 1;
+  const uint8_t* keys = Keys();
+  while (*text == ' ') ++text;
+  while (*word == ' ') ++word;
+  size_t i = 0;
+  while (word[i] != 0 && text[i] != 0 && keys[uint8_t(text[i])] == keys[uint8_t(word[i])]) ++i;
+  if (word[i] != 0) return 1;
+  if (text[i] == 0) return 0;
+  return allowStop && keys[uint8_t(text[i])] == '.' && text[i + 1] == 0 ? 0 : 1;
 }
 
 void MarkHeadings(Document& doc) {
@@ -283,12 +374,15 @@ void MarkHeadings(Document& doc) {
   const int r = ConvertOptions.rightMargin;
   const int a = ConvertOptions.paraIndent;
   const bool centre = ConvertOptions.centreAlways != 0;
-  for (int i = 1; i < n; ++i) {
+  // The texts are not changed here, so each is cut at its NUL once.
+  std::string_view prevText = n > 0 ? Text(paras[0]) : std::string_view();
+  std::string_view curText;
+  for (int i = 1; i < n; ++i, prevText = curText) {
     Abzac& cur = paras[i];
     const Abzac& prev = paras[i - 1];
-    const std::string_view prevText = Text(prev);
+    curText = Text(cur);
     const bool prevHeading = (prev.abzacFlags & ABZ_HEADING) != 0;
-    const HeadingTest test = TestHeading(cur);
+    const HeadingTest test = TestHeading(cur, curText);
     if (test == HeadingTest::kHeading) {
       cur.abzacFlags |= ABZ_HEADING;
       if (cur.emptyBefore == 0 && !prevText.empty() && !prevHeading) {
@@ -302,7 +396,7 @@ void MarkHeadings(Document& doc) {
         paras[i + 1].emptyBefore != 0 && centre) {
       cur.alignment = ALIGN_CENTRE;
     }
-    if (cur.emptyBefore == 0 && prevHeading && !Text(cur).empty() && !prevText.empty()) cur.emptyBefore = 1;
+    if (cur.emptyBefore == 0 && prevHeading && !curText.empty() && !prevText.empty()) cur.emptyBefore = 1;
   }
 }
 
