@@ -22,6 +22,7 @@
 #include "platform/message_box.h"
 #include "platform/program_folder.h"
 #include "ui/form_main.h"
+#include "test_support.h"
 
 namespace fs = std::filesystem;
 
@@ -29,50 +30,14 @@ namespace {
 
 QString Lang(const char* key) { return Cp1251ToQString(GetLangText(key)); }
 
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void WriteFile(const fs::path& p, const std::string& data) {
-  std::ofstream(p, std::ios::binary) << data;
-}
+using tovik_test::ReadFile;
+using tovik_test::WriteFile;
 
 // Each test runs in an empty program folder of its own and records the
 // messages instead of showing them.
-class FormMainTest : public ::testing::Test {
+class FormMainTest : public tovik_test::WindowTest<TMessage> {
  protected:
-  void SetUp() override {
-    folder_ = fs::temp_directory_path() /
-              ("tovik-form-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-    SetProgramFolderForTesting(folder_.string());
-    SetMessageRecorder([this](const TMessage& m) { messages_.push_back(m); });
-  }
-  void TearDown() override {
-    Close();
-    TFormMain::SetupStepHook = nullptr;
-    SetMessageRecorder(nullptr);
-    SetProgramFolderForTesting("");
-    fs::remove_all(folder_);
-  }
-  TFormMain* Open() {
-    FormMain = new TFormMain();
-    FormMain->show();
-    QApplication::processEvents();
-    return FormMain;
-  }
-  void Close() {
-    delete FormMain;
-    FormMain = nullptr;
-  }
-
-  fs::path folder_;
-  std::vector<TMessage> messages_;
+  FormMainTest() : WindowTest("tovik-form-") {}
 };
 
 TEST_F(FormMainTest, FirstStartInAnEmptyFolderIsCompactNotReadyAndUsesTheDefaults) {
@@ -392,9 +357,5 @@ TEST(FlatControls, CheckBoxClicksOnEveryStateChangeAndComboBoxCanHaveNoSelection
 }  // namespace
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("Tovik"));
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  return tovik_test::RunWindowTests(argc, argv, QStringLiteral("Tovik"));
 }

@@ -26,6 +26,7 @@
 #include "platform/program_folder.h"
 #include "speech/speech.h"
 #include "ui/form_main.h"
+#include "test_support.h"
 
 namespace fs = std::filesystem;
 
@@ -33,59 +34,19 @@ namespace {
 
 QString Lang(const char* key) { return Cp1251ToQString(GetLangText(key)); }
 
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using tovik_test::ReadFile;
 
-class SettingsTest : public ::testing::Test {
+class SettingsTest : public tovik_test::WindowTest<TMessage> {
  protected:
+  SettingsTest() : WindowTest("tovik-settings-") {}
   void SetUp() override {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    folder_ = fs::temp_directory_path() /
-              ("tovik-settings-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-    SetProgramFolderForTesting(folder_.string());
-    SetMessageRecorder([this](const TMessage& m) { messages_.push_back(m); });
-    // The window's speech wrapper, where the window does not make one yet.
-    TFormMain::SetupStepHook = [this](int step) {
-      if (step == 13 && FormMain->Speech == nullptr) {
-        ownSpeech_ = std::make_unique<TSpeech>();
-        FormMain->Speech = ownSpeech_.get();
-        for (const std::string& name : ownSpeech_->VoiceNames)
-          FormMain->FlatComboBoxVoice->addItem(Cp1251ToQString(name));
-      }
-    };
-  }
-  void TearDown() override {
-    Close();
-    TFormMain::SetupStepHook = nullptr;
-    SetMessageRecorder(nullptr);
-    SetProgramFolderForTesting("");
-    fs::remove_all(folder_);
+    WindowTest::SetUp();
+    ProvideSpeech();
   }
   void WriteIni(const std::string& body) { std::ofstream(Ini(), std::ios::binary) << "[Main]\r\n" << body; }
   fs::path Ini() const { return folder_ / "Tovik.ini"; }
-  TFormMain* Open() {
-    FormMain = new TFormMain();
-    FormMain->show();
-    QApplication::processEvents();
-    return FormMain;
-  }
-  void Close() {
-    delete FormMain;
-    FormMain = nullptr;
-    ownSpeech_.reset();
-  }
   std::string Saved(const char* key) { return TIniFile(Ini().string()).ReadString("Main", key, "<missing>"); }
-
-  fs::path folder_;
-  std::vector<TMessage> messages_;
-  std::unique_ptr<TSpeech> ownSpeech_;
 };
 
 TEST_F(SettingsTest, FirstStartBeginsWithUsualVoiceValuesAndSavesAllKeysInOrder) {
@@ -255,9 +216,4 @@ TEST_F(SettingsTest, AFileThatCannotBeWrittenKeepsWhatItHolds) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}
+int main(int argc, char** argv) { return tovik_test::RunWindowTests(argc, argv); }

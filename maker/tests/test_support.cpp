@@ -1,0 +1,140 @@
+#include "test_support.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace tovik_test {
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+void WriteScript(const fs::path& path, const std::string& body) {
+  WriteFile(path, "#!/bin/sh\n" + body);
+  fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                            fs::perms::others_read | fs::perms::others_exec);
+}
+
+fs::path FreshTestFolder(const std::string& prefix, const std::string& separator) {
+  const fs::path folder = fs::temp_directory_path() /
+                          (prefix + std::to_string(::getpid()) + separator +
+                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  return folder;
+}
+
+TempDir::TempDir(const std::string& prefix) {
+  std::string pattern = (fs::temp_directory_path() / (prefix + "XXXXXX")).string();
+  if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "no temporary folder " << pattern;
+  path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  fs::remove_all(path_, ec);
+}
+
+std::string TempDir::Script(const std::string& name, const std::string& body) const {
+  const std::string p = *this / name;
+  WriteScript(p, body);
+  return p;
+}
+
+pid_t Spawn(const std::vector<std::string>& args, const std::string& stdoutFile,
+            const std::vector<std::string>& env) {
+  if (args.empty()) return -1;
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  std::vector<char*> envp;  // the given values come first, so they win
+  for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+  for (char** e = environ; *e != nullptr; ++e) envp.push_back(*e);
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, stdoutFile.empty() ? "/dev/null" : stdoutFile.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = -1;
+  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+int Wait(pid_t pid) {
+  int status = 0;
+  if (pid > 0) waitpid(pid, &status, 0);
+  return status;
+}
+
+void Stop(pid_t pid) {
+  if (pid <= 0) return;
+  kill(pid, SIGTERM);
+  Wait(pid);
+}
+
+int RunQuietly(const std::vector<std::string>& args) {
+  const pid_t pid = Spawn(args);
+  if (pid <= 0) return 127;
+  const int status = Wait(pid);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+NullSink::NullSink(const fs::path& dir, const std::string& sinkName)
+    : socket_((dir / "native").string()), sink_(sinkName) {
+  server_ = Spawn({"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--disallow-exit",
+                   "--use-pid-file=no", "--system=false", "-L",
+                   "module-native-protocol-unix socket=" + socket_ + " auth-anonymous=1", "-L",
+                   "module-null-sink sink_name=" + sink_},
+                  {}, {"HOME=" + dir.string(), "XDG_RUNTIME_DIR=" + dir.string()});
+  for (int i = 0; i < 100 && !Ready(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  setenv("PULSE_SERVER", ("unix:" + socket_).c_str(), 1);
+}
+
+NullSink::~NullSink() {
+  unsetenv("PULSE_SERVER");
+  Stop(server_);
+}
+
+bool NullSink::Ready() const {
+  if (server_ <= 0 || !fs::exists(socket_)) return false;
+  const int status = Wait(Spawn({"pactl", "--server=unix:" + socket_, "info"}));
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+pid_t NullSink::Record(const std::string& file) const {
+  return Spawn({"parec", "--server=unix:" + socket_, "-d", sink_ + ".monitor", "--rate=22050",
+                "--channels=1", "--format=s16le", "--raw", "--latency-msec=20"},
+               file);
+}
+
+int RunWindowTests(int argc, char** argv, const QString& applicationName) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  if (!applicationName.isEmpty()) QApplication::setApplicationName(applicationName);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
+
+}  // namespace tovik_test
