@@ -42,6 +42,7 @@
 #include "platform/program_folder.h"
 #include "speech/speech.h"
 #include "ui/form_main.h"
+#include "test_support.h"
 
 namespace fs = std::filesystem;
 
@@ -49,14 +50,9 @@ namespace {
 
 QString Lang(const char* key) { return Cp1251ToQString(GetLangText(key)); }
 
-void WriteFile(const fs::path& p, const std::string& data) { std::ofstream(p, std::ios::binary) << data; }
-
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using tovik_test::ReadFile;
+using tovik_test::Wait;
+using tovik_test::WriteFile;
 
 // While `action` runs, the first modal dialog that opens is handed to
 // `answer` (which accepts or rejects it); returns whether one opened.
@@ -82,102 +78,24 @@ struct Look {
   bool settings, dictionary;
 };
 
-pid_t Spawn(const std::vector<std::string>& args, const std::string& stdoutFile = {},
-            const std::vector<std::string>& env = {}) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  std::vector<char*> envp;  // the given values come first, so they win
-  for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-  for (char** e = environ; *e != nullptr; ++e) envp.push_back(*e);
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, stdoutFile.empty() ? "/dev/null" : stdoutFile.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = -1;
-  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
-  posix_spawn_file_actions_destroy(&actions);
-  return pid;
-}
-
-int Wait(pid_t pid) {
-  int status = 0;
-  if (pid > 0) waitpid(pid, &status, 0);
-  return status;
-}
-
-// A sound server of the test's own whose default device is a null sink:
-// the speakers, for a test.
-class NullSink {
- public:
-  explicit NullSink(const fs::path& dir) : socket_((dir / "native").string()) {
-    server_ = Spawn({"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
-                     "--system=false", "-L",
-                     "module-native-protocol-unix socket=" + socket_ + " auth-anonymous=1", "-L",
-                     "module-null-sink sink_name=tovik_panels"},
-                    {}, {"HOME=" + dir.string(), "XDG_RUNTIME_DIR=" + dir.string()});
-    for (int i = 0; i < 100 && !Ready(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    setenv("PULSE_SERVER", ("unix:" + socket_).c_str(), 1);
-  }
-  ~NullSink() {
-    unsetenv("PULSE_SERVER");
-    if (server_ > 0) kill(server_, SIGTERM);
-    Wait(server_);
-  }
-  bool Ready() const {
-    if (server_ <= 0 || !fs::exists(socket_)) return false;
-    const int status = Wait(Spawn({"pactl", "--server=unix:" + socket_, "info"}));
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  }
-  // Records what the device plays, as raw 16-bit samples at 22050 Hz.
-  pid_t Record(const std::string& file) const {
-    return Spawn({"parec", "--server=unix:" + socket_, "-d", "tovik_panels.monitor", "--rate=22050",
-                  "--channels=1", "--format=s16le", "--raw", "--latency-msec=20"},
-                 file);
-  }
-
- private:
-  std::string socket_;
-  pid_t server_ = -1;
-};
-
 // Each test runs in a program folder of its own with a stand-in converter
 // that turns any book into a short text; messages and links are recorded.
-class PanelsTest : public ::testing::Test {
+class PanelsTest : public tovik_test::WindowTest<QString> {
  protected:
+  PanelsTest() : WindowTest("tovik-panels-") {}
   void SetUp() override {
-    folder_ = fs::temp_directory_path() /
-              ("tovik-panels-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder_);
+    WindowTest::SetUp();
     fs::create_directories(folder_ / "books");
     fs::create_directories(folder_ / "out");
-    const fs::path muldo = folder_ / "muldo";
-    WriteFile(muldo,
-              "#!/bin/sh\n"
-              "printf '\\r\\n1\\r\\n2\\r\\n3\\r\\n4\\r\\n5\\r\\n\\r\\nstatus\\r\\n____\\r\\n\\r\\n'\n"
-              "printf '     Text of the book.\\r\\n'\n");
-    fs::permissions(muldo, fs::perms::owner_all);
-    SetProgramFolderForTesting(folder_.string());
-    SetMessageRecorder([this](const TMessage& m) { messages_.push_back(m.Text); });
+    tovik_test::WriteScript(folder_ / "muldo",
+                            "printf '\\r\\n1\\r\\n2\\r\\n3\\r\\n4\\r\\n5\\r\\n\\r\\nstatus\\r\\n____\\r\\n\\r\\n'\n"
+                            "printf '     Text of the book.\\r\\n'\n");
     SetUrlRecorder([this](const QString& url) { links_.push_back(url); });
   }
   void TearDown() override {
-    delete FormMain;
-    FormMain = nullptr;
-    SetMessageRecorder(nullptr);
+    Close();
     SetUrlRecorder(nullptr);
-    SetProgramFolderForTesting("");
-    fs::remove_all(folder_);
-  }
-
-  TFormMain* Open() {
-    FormMain = new TFormMain();
-    FormMain->show();
-    QApplication::processEvents();
-    return FormMain;
+    WindowTest::TearDown();
   }
 
   std::string Book(const std::string& name) {
@@ -232,8 +150,6 @@ class PanelsTest : public ::testing::Test {
     EXPECT_EQ(got.dictionary, want.dictionary) << where;
   }
 
-  fs::path folder_;
-  std::vector<QString> messages_;
   std::vector<QString> links_;
 };
 
@@ -615,7 +531,7 @@ TEST_F(PanelsTest, TheVoiceTestSpeaksTheSampleThroughTheSpeakersAndReturnsWhenDo
     own = std::make_unique<TSpeech>();
     f->Speech = own.get();
   }
-  NullSink speakers(folder_);
+  tovik_test::NullSink speakers(folder_, "tovik_panels");
   ASSERT_TRUE(speakers.Ready()) << "no sound server could be started";
   f->Speech->SelectVoice(0);
   // The voice was writing a block file: the test takes it to the speakers.
@@ -700,9 +616,4 @@ TEST_F(PanelsTest, TheTrayIconBringsTheWindowBackWithoutASecondSetUp) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}
+int main(int argc, char** argv) { return tovik_test::RunWindowTests(argc, argv); }

@@ -39,6 +39,7 @@
 #include "speech/speech.h"
 #include "ui/form_main.h"
 #include "ui/voice_thread.h"
+#include "test_support.h"
 
 extern char** environ;
 
@@ -49,19 +50,10 @@ namespace {
 const fs::path kBuild = TEST_BUILD_DIR;
 const fs::path kCorpus = TEST_CORPUS_DIR;
 
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void WriteFile(const fs::path& p, const std::string& data) { std::ofstream(p, std::ios::binary) << data; }
-
-void WriteScript(const fs::path& p, const std::string& body) {
-  WriteFile(p, "#!/bin/sh\n" + body);
-  fs::permissions(p, fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
-}
+using tovik_test::ReadFile;
+using tovik_test::Stop;
+using tovik_test::WriteFile;
+using tovik_test::WriteScript;
 
 // About `chars` characters of whole paragraphs of a corpus book, from
 // paragraph `first` on, in code page 1251 with CR LF line ends.
@@ -119,65 +111,22 @@ Mp3Facts ReadMp3(const fs::path& p) {
   return facts;
 }
 
-pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& env,
-            const std::string& stdoutFile = "") {
-  std::vector<char*> argv;
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  std::vector<std::string> envStrings;
-  for (char** e = environ; *e; ++e) envStrings.emplace_back(*e);
-  for (const auto& e : env) envStrings.push_back(e);
-  std::vector<char*> envp;
-  for (auto& e : envStrings) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, stdoutFile.empty() ? "/dev/null" : stdoutFile.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = -1;
-  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
-  posix_spawn_file_actions_destroy(&actions);
-  return pid;
-}
-
-void Stop(pid_t pid) {
-  if (pid <= 0) return;
-  kill(pid, SIGTERM);
-  int status;
-  waitpid(pid, &status, 0);
-}
-
-class PipelineTest : public ::testing::Test {
+class PipelineTest : public tovik_test::WindowTest<QString> {
  protected:
+  PipelineTest() : WindowTest("tovik-pipe-") {}
   void SetUp() override {
-    folder_ = fs::temp_directory_path() /
-              ("tovik-pipe-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder_);
+    WindowTest::SetUp();
     fs::create_directories(folder_ / "out");
     // The program folder holds the converter and the tagger, as beside tovik.
     fs::create_symlink(kBuild / "muldo", folder_ / "muldo");
     fs::create_symlink(kBuild / "id3", folder_ / "id3");
-    SetProgramFolderForTesting(folder_.string());
     SetPowerOffCommand({"touch", (folder_ / "powered-off").string()});
-    SetMessageRecorder([this](const TMessage& m) { messages_.push_back(m.Text); });
-    TFormMain::SetupStepHook = [this](int step) {
-      if (step == 13 && FormMain->Speech == nullptr) {
-        ownSpeech_ = std::make_unique<TSpeech>();
-        FormMain->Speech = ownSpeech_.get();
-        for (const std::string& name : ownSpeech_->VoiceNames)
-          FormMain->FlatComboBoxVoice->addItem(Cp1251ToQString(name));
-      }
-    };
+    ProvideSpeech();
   }
   void TearDown() override {
     Close();
-    TFormMain::SetupStepHook = nullptr;
-    SetMessageRecorder(nullptr);
     SetPowerOffCommand({});
-    SetProgramFolderForTesting("");
-    fs::remove_all(folder_);
+    WindowTest::TearDown();
   }
 
   // A book of about `chars` characters (code page 1251).
@@ -193,16 +142,12 @@ class PipelineTest : public ::testing::Test {
                                          "\r\nDestinationFolderName=" + Out().string() +
                                          "\r\nBlockLength=1\r\nSpeedRead=0\r\nSpeedDial=1\r\nSpeedNote=0\r\n"
                                          "GainRead=100\r\nGainDial=100\r\nGainNote=100\r\n");
-    FormMain = new TFormMain();
-    FormMain->show();
-    QApplication::processEvents();
-    return FormMain;
+    return WindowTest::Open();
   }
-  void Close() {
+  // Waits for the voice to finish before the window goes.
+  void Close() override {
     if (FormMain != nullptr) WaitUntil([] { return TVoiceThread::Pending() == 0; });
-    delete FormMain;
-    FormMain = nullptr;
-    ownSpeech_.reset();
+    WindowTest::Close();
     QApplication::processEvents();
   }
   fs::path Out() const { return folder_ / "out"; }
@@ -246,9 +191,6 @@ class PipelineTest : public ::testing::Test {
   static QString Status(TFormMain* f) { return f->LabelMessage->text(); }
   static QString Lang(const char* key) { return Cp1251ToQString(GetLangText(key)); }
 
-  fs::path folder_;
-  std::vector<QString> messages_;
-  std::unique_ptr<TSpeech> ownSpeech_;
 };
 
 TEST_F(PipelineTest, Mp3OutputGivesTaggedNumberedFilesAtTheVoiceRateAndChosenBitrate) {
@@ -313,22 +255,8 @@ TEST_F(PipelineTest, SpeakOnlyPlaysIntoTheDefaultDeviceAndWritesNoFile) {
   // A PulseAudio server of the test's own, with a null sink.
   const fs::path pulse = folder_ / "pulse";
   fs::create_directories(pulse);
-  const std::string socket = (pulse / "native").string();
-  pid_t server = Spawn({"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--disallow-exit",
-                        "--use-pid-file=no", "--system=false", "-L",
-                        "module-native-protocol-unix socket=" + socket + " auth-anonymous=1", "-L",
-                        "module-null-sink sink_name=tovik_test"},
-                       {"HOME=" + pulse.string(), "XDG_RUNTIME_DIR=" + pulse.string()});
-  auto ready = [&] {
-    if (!fs::exists(socket)) return false;
-    pid_t p = Spawn({"pactl", "--server=unix:" + socket, "info"}, {});
-    int status = 1;
-    waitpid(p, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  };
-  for (int i = 0; i < 100 && !ready(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  ASSERT_TRUE(ready()) << "pulseaudio could not be started";
-  setenv("PULSE_SERVER", ("unix:" + socket).c_str(), 1);
+  auto sink = std::make_unique<tovik_test::NullSink>(pulse, "tovik_test");
+  ASSERT_TRUE(sink->Ready()) << "pulseaudio could not be started";
 
   // Two sentences of the book, a few seconds of speech.
   const std::string text = CorpusText(1);
@@ -337,9 +265,7 @@ TEST_F(PipelineTest, SpeakOnlyPlaysIntoTheDefaultDeviceAndWritesNoFile) {
   WriteFile(book, text.substr(0, end == std::string::npos ? text.size() : end + 1) + "\r\n");
   TFormMain* f = Open(book, "SpeakOnly=Y\r\nCompression=2\r\n");
   const fs::path recording = folder_ / "rec.raw";
-  pid_t rec = Spawn({"parec", "--server=unix:" + socket, "-d", "tovik_test.monitor", "--rate=22050",
-                     "--channels=1", "--format=s16le", "--raw", "--latency-msec=20"},
-                    {}, recording.string());
+  pid_t rec = sink->Record(recording.string());
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   bool sawStatus = false;
   f->FlatSpeedButtonPlay->click();
@@ -348,8 +274,7 @@ TEST_F(PipelineTest, SpeakOnlyPlaysIntoTheDefaultDeviceAndWritesNoFile) {
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   Stop(rec);
   Close();
-  unsetenv("PULSE_SERVER");
-  Stop(server);
+  sink.reset();
 
   EXPECT_TRUE(sawStatus);
   const std::string raw = ReadFile(recording);
@@ -533,9 +458,4 @@ TEST_F(PipelineTest, FailuresOfTheRunAndThePowerOff) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}
+int main(int argc, char** argv) { return tovik_test::RunWindowTests(argc, argv); }
