@@ -1,4 +1,5 @@
 #include "lame/lame_coder.h"
+#include "test_support.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -19,17 +20,13 @@ using namespace tovik;
 
 namespace {
 
-class TempDir {
- public:
-  TempDir() {
-    char tmpl[] = "/tmp/lame_coder_test_XXXXXX";
-    path_ = mkdtemp(tmpl);
-  }
-  ~TempDir() { fs::remove_all(path_); }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+using tovik_test::ReadFile;
+using tovik_test::RunQuietly;
 
- private:
-  std::string path_;
+// A temporary folder of the test's own.
+class TempDir : public tovik_test::TempDir {
+ public:
+  TempDir() : tovik_test::TempDir("lame_coder_test_") {}
 };
 
 void Put16(std::string& s, uint16_t v) { s += char(v & 0xFF); s += char(v >> 8); }
@@ -58,28 +55,6 @@ std::vector<int16_t> Tone(uint32_t rate, double seconds) {
   std::vector<int16_t> s(static_cast<size_t>(rate * seconds));
   for (size_t i = 0; i < s.size(); ++i) s[i] = static_cast<int16_t>(8000 * std::sin(i * 2 * M_PI * 440 / rate));
   return s;
-}
-
-int RunQuietly(const std::vector<std::string>& args) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    int null = open("/dev/null", O_WRONLY);
-    dup2(null, 1);
-    dup2(null, 2);
-    execvp(argv[0], argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(f), {});
 }
 
 // Bit rate (kbit/s) and sample rate of the first MPEG-2 / MPEG-1 layer III frame.
@@ -135,12 +110,12 @@ TEST(LameCoder, EncodesVoiceWavToDecodableMp3AtTheInputRateAndBitrate) {
     coder.Encode();
 
     int kbps, rate;
-    FirstFrame(ReadAll(dir / "a.mp3"), &kbps, &rate);
+    FirstFrame(ReadFile(dir / "a.mp3"), &kbps, &rate);
     EXPECT_EQ(kbps, static_cast<int>(c.kbps));
     EXPECT_EQ(rate, static_cast<int>(c.rate));
 
     ASSERT_EQ(RunQuietly({"lame", "--quiet", "--decode", dir / "a.mp3", dir / "back.wav"}), 0);
-    const std::string back = ReadAll(dir / "back.wav");
+    const std::string back = ReadFile(dir / "back.wav");
     ASSERT_GT(back.size(), 44u);
     uint32_t backRate;
     std::memcpy(&backRate, back.data() + 24, 4);

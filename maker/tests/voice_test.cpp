@@ -26,6 +26,7 @@
 #include "speech/stress_mark.h"
 #include "speech/voice.h"
 #include "speech/wav_stream.h"
+#include "test_support.h"
 
 extern char** environ;
 
@@ -46,8 +47,8 @@ uint32_t Le32(const unsigned char* p) { return p[0] | p[1] << 8 | p[2] << 16 | u
 uint16_t Le16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 
 Wav ReadWav(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string file = tovik_test::ReadFile(path);
+    const std::vector<unsigned char> bytes(file.begin(), file.end());
     Wav w;
     w.FileSize = bytes.size();
     if (bytes.size() < 44 || std::memcmp(bytes.data(), "RIFF", 4) != 0 ||
@@ -75,8 +76,7 @@ double Rms(const std::vector<int16_t>& s) {
 class VoiceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Dir = fs::temp_directory_path() / ("tovik_voice_test_" + std::to_string(getpid()));
-        fs::create_directories(Dir);
+        Dir = tovik_test::FreshTestFolder("tovik_voice_test_", "_");
     }
     void TearDown() override { fs::remove_all(Dir); }
 
@@ -101,8 +101,7 @@ const std::u16string Sentence = u"Белые ночи. Сентименталь�
 
 // Some thousand characters of real prose.
 std::u16string LongText() {
-    std::ifstream in(std::string(TEST_CORPUS_DIR) + "/dostoevsky_belye_nochi.txt", std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string text = tovik_test::ReadFile(std::string(TEST_CORPUS_DIR) + "/dostoevsky_belye_nochi.txt");
     std::u16string t = Utf8ToUtf16(text.substr(0, 20000));
     EXPECT_GT(t.size(), 5000u);
     return t;
@@ -393,70 +392,10 @@ TEST(EspeakEngine, StoppedSynthesisLeavesNothingForTheNextTranscription) {
 
 namespace {
 
-pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& env,
-            const std::string& stdoutFile = "") {
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    std::vector<std::string> envStrings;
-    for (char** e = environ; *e; ++e) envStrings.emplace_back(*e);
-    for (const auto& e : env) envStrings.push_back(e);
-    std::vector<char*> envp;
-    for (auto& e : envStrings) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (!stdoutFile.empty())
-        posix_spawn_file_actions_addopen(&actions, 1, stdoutFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    else
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
-}
-
-void Stop(pid_t pid) {
-    if (pid <= 0) return;
-    kill(pid, SIGTERM);
-    int status;
-    waitpid(pid, &status, 0);
-}
-
-// A PulseAudio server of the test's own, with a null sink, on a socket of its own.
-class NullSink {
-public:
-    explicit NullSink(const fs::path& dir) : Dir(dir) {
-        Socket = (Dir / "native").string();
-        Server = Spawn({"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--disallow-exit",
-                        "--use-pid-file=no", "--system=false",
-                        "-L", "module-native-protocol-unix socket=" + Socket + " auth-anonymous=1",
-                        "-L", "module-null-sink sink_name=tovik_test"},
-                       {"HOME=" + Dir.string(), "XDG_RUNTIME_DIR=" + Dir.string()});
-        for (int i = 0; i < 100 && !Ready(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    ~NullSink() { Stop(Server); }
-    bool Ready() const {
-        if (Server <= 0 || !fs::exists(Socket)) return false;
-        pid_t p = Spawn({"pactl", "--server=unix:" + Socket, "info"}, {});
-        int status = 1;
-        waitpid(p, &status, 0);
-        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    }
-    pid_t Record(const std::string& file) const {
-        return Spawn({"parec", "--server=unix:" + Socket, "-d", "tovik_test.monitor", "--rate=22050",
-                      "--channels=1", "--format=s16le", "--raw", "--latency-msec=20"},
-                     {}, file);
-    }
-    fs::path Dir;
-    std::string Socket;
-    pid_t Server = -1;
-};
+using tovik_test::Stop;
 
 std::vector<int16_t> ReadRaw(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string bytes = tovik_test::ReadFile(path);
     std::vector<int16_t> s(bytes.size() / 2);
     if (!s.empty()) std::memcpy(s.data(), bytes.data(), s.size() * 2);
     return s;
@@ -465,9 +404,8 @@ std::vector<int16_t> ReadRaw(const fs::path& path) {
 }  // namespace
 
 TEST_F(VoiceTest, SpeakersPlayIntoTheDefaultDeviceAndSkipCutsThemShort) {
-    NullSink sink(Dir);
+    tovik_test::NullSink sink(Dir, "tovik_test");  // the default device while it lives
     ASSERT_TRUE(sink.Ready()) << "pulseaudio could not be started";
-    setenv("PULSE_SERVER", ("unix:" + sink.Socket).c_str(), 1);
     {
         SpVoice voice;  // output: the default audio device
         fs::path recording = Dir / "rec.raw";
@@ -491,5 +429,4 @@ TEST_F(VoiceTest, SpeakersPlayIntoTheDefaultDeviceAndSkipCutsThemShort) {
         auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t1).count();
         EXPECT_LT(ms, 300) << "Skip took " << ms << " ms";
     }
-    unsetenv("PULSE_SERVER");
 }
