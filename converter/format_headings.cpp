@@ -131,12 +131,20 @@ const std::vector<std::string>& PlayEndExclusions() {
   return list;
 }
 
-// The bytes of a paragraph that count: up to narrowLength or the first NUL.
-std::string_view Text(const Abzac& a) {
+// The bytes of a paragraph up to narrowLength, a NUL among them not yet looked for.
+std::string_view Limited(const Abzac& a) {
   const size_t limit = std::min<size_t>(size_t(std::max(a.narrowLength, 0)), a.narrowText.size());
-  const std::string_view text(a.narrowText.data(), limit);
+  return std::string_view(a.narrowText.data(), limit);
+}
+
+// The first bytes of text up to its first NUL, at most max of them.
+std::string_view CutAtNul(std::string_view text, size_t max = std::string_view::npos) {
+  text = text.substr(0, max);
   return text.substr(0, text.find('\0'));
 }
+
+// The bytes of a paragraph that count: up to narrowLength or the first NUL.
+std::string_view Text(const Abzac& a) { return CutAtNul(Limited(a)); }
 
 // The comparison key of a byte: word characters through FoldTable, every
 // other byte as it is.
@@ -239,12 +247,15 @@ bool IsRomanLetter(uint8_t b) {
 }
 bool IsDigit(uint8_t b) { return b >= '0' && b <= '9'; }
 
-// One or more bytes of the class, optionally followed by one '.'.
+// The text up to its first NUL is one or more bytes of the class, optionally
+// followed by one '.'. Reads no further than the first byte outside the class.
 template <typename Pred>
 bool AllOfWithStop(std::string_view text, Pred pred) {
-  if (!text.empty() && text.back() == '.') text.remove_suffix(1);
-  if (text.empty()) return false;
-  return std::all_of(text.begin(), text.end(), [&](char c) { return pred(uint8_t(c)); });
+  auto atEnd = [&](size_t i) { return i >= text.size() || text[i] == '\0'; };
+  size_t i = 0;
+  while (!atEnd(i) && pred(uint8_t(text[i]))) ++i;
+  if (i == 0) return false;
+  return atEnd(i) || (text[i] == '.' && atEnd(i + 1));
 }
 
 template <typename Pred>
@@ -269,22 +280,25 @@ std::string_view NextToken(std::string_view text, size_t& pos) {
 
 enum class HeadingTest { kHeading, kNoToken, kNotHeading };
 
-// text is Text(a).
-HeadingTest TestHeading(const Abzac& a, std::string_view text) {
+// full is Limited(a): the tests stop at its first NUL themselves, so a long
+// paragraph is not searched for one to its end.
+HeadingTest TestHeading(const Abzac& a, std::string_view full) {
   if (a.alignment == ALIGN_CENTRE) return HeadingTest::kHeading;
-  if (AllOfWithStop(text, IsDigit)) return HeadingTest::kHeading;
-  if (AllOfWithStop(text, IsRomanLetter)) return HeadingTest::kHeading;
+  if (AllOfWithStop(full, IsDigit)) return HeadingTest::kHeading;
+  if (AllOfWithStop(full, IsRomanLetter)) return HeadingTest::kHeading;
 
   bool lower = false, capitalPair = false;
-  for (size_t i = 0; i < text.size() && !lower; ++i) {
-    const uint8_t k = CaseClass[uint8_t(text[i])];
+  for (size_t i = 0; i < full.size() && full[i] != '\0' && !lower; ++i) {
+    const uint8_t k = CaseClass[uint8_t(full[i])];
     if (k == 'a') lower = true;
-    if (k == 'A' && i + 1 < text.size() && CaseClass[uint8_t(text[i + 1])] == 'A') capitalPair = true;
+    if (k == 'A' && i + 1 < full.size() && full[i + 1] != '\0' && CaseClass[uint8_t(full[i + 1])] == 'A') {
+      capitalPair = true;
+    }
   }
   if (!lower && capitalPair) return HeadingTest::kHeading;
 
   // Only the first 256 bytes count.
-  const std::string_view head = text.substr(0, 256);
+  const std::string_view head = CutAtNul(full, 256);
   const FoldedHeadingLists& lists = Folded();
   // A title, with its full stop, is at most one byte longer than the longest
   // entry once the leading blanks are skipped.
@@ -374,19 +388,21 @@ void MarkHeadings(Document& doc) {
   const int r = ConvertOptions.rightMargin;
   const int a = ConvertOptions.paraIndent;
   const bool centre = ConvertOptions.centreAlways != 0;
-  // The texts are not changed here, so each is cut at its NUL once.
-  std::string_view prevText = n > 0 ? Text(paras[0]) : std::string_view();
-  std::string_view curText;
-  for (int i = 1; i < n; ++i, prevText = curText) {
+  // Whether a text is empty shows in its first byte; only the last byte of
+  // the text before a heading needs the NUL that may end it.
+  bool prevEmpty = n > 0 && CutAtNul(Limited(paras[0]), 1).empty();
+  bool curEmpty = false;
+  for (int i = 1; i < n; ++i, prevEmpty = curEmpty) {
     Abzac& cur = paras[i];
     const Abzac& prev = paras[i - 1];
-    curText = Text(cur);
+    const std::string_view curFull = Limited(cur);
+    curEmpty = CutAtNul(curFull, 1).empty();
     const bool prevHeading = (prev.abzacFlags & ABZ_HEADING) != 0;
-    const HeadingTest test = TestHeading(cur, curText);
+    const HeadingTest test = TestHeading(cur, curFull);
     if (test == HeadingTest::kHeading) {
       cur.abzacFlags |= ABZ_HEADING;
-      if (cur.emptyBefore == 0 && !prevText.empty() && !prevHeading) {
-        cur.emptyBefore = prevText.back() == ':' ? 1 : 2;
+      if (cur.emptyBefore == 0 && !prevEmpty && !prevHeading) {
+        cur.emptyBefore = Text(prev).back() == ':' ? 1 : 2;
       }
       if (centre) cur.alignment = ALIGN_CENTRE;
       continue;
@@ -396,7 +412,7 @@ void MarkHeadings(Document& doc) {
         paras[i + 1].emptyBefore != 0 && centre) {
       cur.alignment = ALIGN_CENTRE;
     }
-    if (cur.emptyBefore == 0 && prevHeading && !curText.empty() && !prevText.empty()) cur.emptyBefore = 1;
+    if (cur.emptyBefore == 0 && prevHeading && !curEmpty && !prevEmpty) cur.emptyBefore = 1;
   }
 }
 
