@@ -10,6 +10,7 @@
 #include "platform/process.h"
 #include "platform/program_folder.h"
 #include "ui/form_main.h"
+#include "test_support.h"
 
 #include <QApplication>
 
@@ -34,16 +35,8 @@ const std::string kBuild = TEST_BUILD_DIR;
 const std::string kFixtures = TEST_SOURCE_DIR "/maker/tests/fixtures/t2/";
 const std::string kCorpus = TEST_CORPUS_DIR;
 
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const std::string& path, const std::string& content)
-{
-    std::ofstream(path, std::ios::binary) << content;
-}
+using tovik_test::ReadFile;
+using tovik_test::WriteFile;
 
 // The text in another code page (iconv of the C library); characters the
 // code page lacks are left out.
@@ -76,31 +69,9 @@ std::string Recode(const std::string& utf8, const char* codePage, const char* fr
 }
 
 // A folder of its own for each test, removed afterwards.
-class TempDir {
+class TempDir : public tovik_test::TempDir {
 public:
-    TempDir()
-    {
-        std::string pattern = (fs::temp_directory_path() / "tovik-load-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
-    }
-    ~TempDir()
-    {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const std::string& Path() const { return path_; }
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-    // A shell script stand-in for a program.
-    std::string Script(const std::string& name, const std::string& body) const
-    {
-        const std::string p = *this / name;
-        WriteFile(p, "#!/bin/sh\n" + body);
-        ::chmod(p.c_str(), 0755);
-        return p;
-    }
-
-private:
-    std::string path_;
+    TempDir() : tovik_test::TempDir("tovik-load-") {}
 };
 
 // Keeps PATH for the test and puts it back.

@@ -20,6 +20,7 @@
 #include "platform/message_box.h"
 #include "platform/program_folder.h"
 #include "ui/form_main.h"
+#include "test_support.h"
 
 namespace {
 
@@ -31,19 +32,11 @@ std::vector<std::string> Cp(const std::vector<std::string>& utf8) {
   return out;
 }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using tovik_test::ReadFile;
 
 class DictionaryFile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("tovik_dic_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir_);
-  }
+  void SetUp() override { dir_ = tovik_test::FreshTestFolder("tovik_dic_", "_"); }
   void TearDown() override { std::filesystem::remove_all(dir_); }
   std::string Path(const char* name) const { return (dir_ / name).string(); }
   std::filesystem::path dir_;
@@ -175,28 +168,12 @@ namespace {
 
 QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
 
-class DictionaryPanel : public DictionaryFile {
+class DictionaryPanel : public tovik_test::WindowTest<TMessage> {
  protected:
-  void SetUp() override {
-    DictionaryFile::SetUp();
-    SetProgramFolderForTesting(dir_.string());
-    SetMessageRecorder([this](const TMessage& m) { messages_.push_back(m); });
-  }
-  void TearDown() override {
-    delete FormMain;
-    FormMain = nullptr;
-    SetMessageRecorder(nullptr);
-    SetProgramFolderForTesting("");
-    DictionaryFile::TearDown();
-  }
+  DictionaryPanel() : WindowTest("tovik_dic_", "_") {}
+  std::string Path(const char* name) const { return (folder_ / name).string(); }
   void WriteDic(const std::string& utf8) {
     std::ofstream(Path("Tovik.dic"), std::ios::binary) << W(utf8);
-  }
-  TFormMain* Open() {
-    FormMain = new TFormMain();
-    FormMain->show();
-    QApplication::processEvents();
-    return FormMain;
   }
   static QStringList Items(TFormMain* f) {
     QStringList items;
@@ -213,7 +190,6 @@ class DictionaryPanel : public DictionaryFile {
   static std::vector<QString> Edits(TFormMain* f) {
     return {f->FlatEditFind->text(), f->FlatEditText->text(), f->FlatEditPron->text()};
   }
-  std::vector<TMessage> messages_;
 };
 
 }  // namespace
@@ -239,9 +215,9 @@ TEST_F(DictionaryPanel, WithoutAFileTheDictionaryHoldsOneNewEmptyEntry) {
 
 TEST_F(DictionaryPanel, SaveReportsAFolderThatCannotBeWritten) {
   TFormMain* f = Open();
-  SetProgramFolderForTesting((dir_ / "missing").string());
+  SetProgramFolderForTesting((folder_ / "missing").string());
   EXPECT_THROW(f->SaveDictionary(), std::runtime_error);
-  SetProgramFolderForTesting(dir_.string());
+  SetProgramFolderForTesting(folder_.string());
 }
 
 TEST_F(DictionaryPanel, SelectingFillsTheEditsAndWritesNothingBack) {
@@ -371,9 +347,4 @@ TEST_F(DictionaryPanel, ProperNamesAreAddedOnceAndNothingIsSelected) {
   EXPECT_EQ(f->ListBoxDic->count(), 3);
 }
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}
+int main(int argc, char** argv) { return tovik_test::RunWindowTests(argc, argv); }
