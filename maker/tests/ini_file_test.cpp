@@ -10,6 +10,7 @@
 
 #include "core/cp1251.h"
 #include "core/ini_file.h"
+#include "test_support.h"
 
 namespace fs = std::filesystem;
 
@@ -18,22 +19,13 @@ namespace {
 class IniFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = fs::temp_directory_path() /
-              ("tovik-ini-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
+    folder_ = tovik_test::FreshTestFolder("tovik-ini-");
     path_ = (folder_ / "Tovik.ini").string();
   }
   void TearDown() override { fs::remove_all(folder_); }
 
-  void Write(const std::string& data) { std::ofstream(path_, std::ios::binary) << data; }
-  std::string Read() const {
-    std::ifstream in(path_, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  void Write(const std::string& data) { tovik_test::WriteFile(path_, data); }
+  std::string Read() const { return tovik_test::ReadFile(path_); }
 
   fs::path folder_;
   std::string path_;

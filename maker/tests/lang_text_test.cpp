@@ -15,6 +15,7 @@
 #include "core/ini_file.h"
 #include "core/lang_text.h"
 #include "platform/program_folder.h"
+#include "test_support.h"
 
 namespace fs = std::filesystem;
 
@@ -25,11 +26,7 @@ std::string W(const char* utf8) { return Utf8ToCp1251(utf8); }
 class LangTextTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = fs::temp_directory_path() /
-              ("tovik-lng-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
+    folder_ = tovik_test::FreshTestFolder("tovik-lng-");
     file_ = std::make_unique<TIniFile>((folder_ / "Tovik.lng").string());
     LanguageFile = file_.get();
   }
@@ -37,9 +34,7 @@ class LangTextTest : public ::testing::Test {
     LanguageFile = nullptr;
     fs::remove_all(folder_);
   }
-  void Lng(const std::string& cp1251) {
-    std::ofstream((folder_ / "Tovik.lng"), std::ios::binary) << cp1251;
-  }
+  void Lng(const std::string& cp1251) { tovik_test::WriteFile(folder_ / "Tovik.lng", cp1251); }
 
   fs::path folder_;
   std::unique_ptr<TIniFile> file_;
