@@ -268,12 +268,12 @@ bool IsTokenDelimiter(uint8_t b) {
 }
 
 // The next token of text from pos on (empty when there is none); pos moves
-// past it.
+// past it. A NUL ends the text.
 std::string_view NextToken(std::string_view text, size_t& pos) {
   size_t i = pos;
-  while (i < text.size() && IsTokenDelimiter(uint8_t(text[i]))) ++i;
+  while (i < text.size() && text[i] != '\0' && IsTokenDelimiter(uint8_t(text[i]))) ++i;
   const size_t start = i;
-  while (i < text.size() && !IsTokenDelimiter(uint8_t(text[i]))) ++i;
+  while (i < text.size() && text[i] != '\0' && !IsTokenDelimiter(uint8_t(text[i]))) ++i;
   pos = i;
   return text.substr(start, i - start);
 }
@@ -298,13 +298,14 @@ HeadingTest TestHeading(const Abzac& a, std::string_view full) {
   if (!lower && capitalPair) return HeadingTest::kHeading;
 
   // Only the first 256 bytes count.
-  const std::string_view head = CutAtNul(full, 256);
+  const std::string_view head = full.substr(0, 256);
   const FoldedHeadingLists& lists = Folded();
   // A title, with its full stop, is at most one byte longer than the longest
   // entry once the leading blanks are skipped.
-  if (SkipBlanks(head).size() <= lists.longestTitle + 1) {
+  const std::string_view start = CutAtNul(SkipBlanks(head), lists.longestTitle + 2);
+  if (start.size() <= lists.longestTitle + 1) {
     for (const std::string& title : lists.titles) {
-      if (SameFolded(head, title, true)) return HeadingTest::kHeading;
+      if (SameFolded(start, title, true)) return HeadingTest::kHeading;
     }
   }
 
@@ -395,8 +396,10 @@ void MarkHeadings(Document& doc) {
   for (int i = 1; i < n; ++i, prevEmpty = curEmpty) {
     Abzac& cur = paras[i];
     const Abzac& prev = paras[i - 1];
+    // Each text lies apart in memory: ask for the next one while this is tested.
+    if (i + 1 < n) __builtin_prefetch(paras[i + 1].narrowText.data());
     const std::string_view curFull = Limited(cur);
-    curEmpty = CutAtNul(curFull, 1).empty();
+    curEmpty = curFull.empty() || curFull[0] == '\0';
     const bool prevHeading = (prev.abzacFlags & ABZ_HEADING) != 0;
     const HeadingTest test = TestHeading(cur, curFull);
     if (test == HeadingTest::kHeading) {
