@@ -8,6 +8,8 @@
 #include <fstream>
 #include <string>
 
+#include "test_support.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -39,23 +41,10 @@ std::string ToUtf8(const std::u16string& s)
     return out;
 }
 
-class TempDir {
+// A folder of its own for each test, removed afterwards.
+class TempDir : public tovik_test::TempDir {
 public:
-    TempDir()
-    {
-        std::string pattern = (fs::temp_directory_path() / "tovik-fb2-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
-    }
-    ~TempDir() { std::error_code ec; fs::remove_all(path_, ec); }
-    std::string File(const std::string& name, const std::string& content) const
-    {
-        const std::string p = path_ + "/" + name;
-        std::ofstream(p, std::ios::binary) << content;
-        return p;
-    }
-
-private:
-    std::string path_;
+    TempDir() : tovik_test::TempDir("tovik-fb2-") {}
 };
 
 // The fixture book in reading order: title info, the main body, the notes.

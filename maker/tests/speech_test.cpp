@@ -15,6 +15,7 @@
 
 #include "core/cp1251.h"
 #include "speech/speech.h"
+#include "test_support.h"
 
 namespace fs = std::filesystem;
 
@@ -28,8 +29,8 @@ struct WavInfo {
 };
 
 WavInfo ReadWav(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<unsigned char> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string file = tovik_test::ReadFile(path);
+    const std::vector<unsigned char> b(file.begin(), file.end());
     WavInfo w;
     if (b.size() < 44 || std::memcmp(b.data(), "RIFF", 4) != 0) return w;
     w.Rate = b[24] | b[25] << 8 | b[26] << 16 | uint32_t(b[27]) << 24;
@@ -61,8 +62,7 @@ const char* Dialogue =
 class SpeechTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Dir = fs::temp_directory_path() / ("tovik_speech_test_" + std::to_string(getpid()));
-        fs::create_directories(Dir);
+        Dir = tovik_test::FreshTestFolder("tovik_speech_test_", "_");
     }
     void TearDown() override { fs::remove_all(Dir); }
     fs::path Dir;

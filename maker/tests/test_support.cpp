@@ -55,6 +55,12 @@ TempDir::~TempDir() {
   fs::remove_all(path_, ec);
 }
 
+std::string TempDir::File(const std::string& name, const std::string& bytes) const {
+  const std::string p = *this / name;
+  WriteFile(p, bytes);
+  return p;
+}
+
 std::string TempDir::Script(const std::string& name, const std::string& body) const {
   const std::string p = *this / name;
   WriteScript(p, body);

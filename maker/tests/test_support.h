@@ -47,6 +47,8 @@ class TempDir {
 
   const std::string& Path() const { return path_; }
   std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+  // Writes the file name in the folder and returns its path.
+  std::string File(const std::string& name, const std::string& bytes) const;
   // A shell script stand-in for a program, in the folder; returns its path.
   std::string Script(const std::string& name, const std::string& body) const;
 
