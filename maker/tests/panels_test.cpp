@@ -16,10 +16,7 @@
 #include <QUrl>
 #include <QWindow>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -30,7 +27,6 @@
 #include <memory>
 #include <thread>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 

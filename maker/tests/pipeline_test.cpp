@@ -9,11 +9,7 @@
 #include <QThread>
 #include <QTimer>
 
-#include <fcntl.h>
 #include <lame/lame.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/mpegfile.h>
 #include <unistd.h>
@@ -40,8 +36,6 @@
 #include "ui/form_main.h"
 #include "ui/voice_thread.h"
 #include "test_support.h"
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 

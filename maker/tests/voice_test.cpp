@@ -3,10 +3,6 @@
 // speakers path into a PulseAudio null sink that the test starts itself.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,8 +23,6 @@
 #include "speech/voice.h"
 #include "speech/wav_stream.h"
 #include "test_support.h"
-
-extern char** environ;
 
 using namespace sapi;
 namespace fs = std::filesystem;
