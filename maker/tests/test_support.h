@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/cp1251.h"
+#include "core/lang_text.h"
 #include "platform/message_box.h"
 #include "platform/program_folder.h"
 #include "speech/speech.h"
@@ -94,6 +95,9 @@ class NullSink {
 };
 
 // ---- the main window ----
+
+// The window's text for a key of the UI-text table.
+inline QString Lang(const char* key) { return Cp1251ToQString(GetLangText(key)); }
 
 // Runs the test program's tests with a QApplication on the offscreen
 // platform, named applicationName when one is given.
