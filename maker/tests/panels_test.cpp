@@ -44,7 +44,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-QString Lang(const char* key) { return Cp1251ToQString(GetLangText(key)); }
+using tovik_test::Lang;
 
 using tovik_test::ReadFile;
 using tovik_test::Wait;

@@ -44,6 +44,7 @@ namespace {
 const fs::path kBuild = TEST_BUILD_DIR;
 const fs::path kCorpus = TEST_CORPUS_DIR;
 
+using tovik_test::Lang;
 using tovik_test::ReadFile;
 using tovik_test::Stop;
 using tovik_test::WriteFile;
@@ -183,7 +184,6 @@ class PipelineTest : public tovik_test::WindowTest<QString> {
     return names;
   }
   static QString Status(TFormMain* f) { return f->LabelMessage->text(); }
-  static QString Lang(const char* key) { return Cp1251ToQString(GetLangText(key)); }
 
 };
 
