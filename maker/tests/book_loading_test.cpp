@@ -541,7 +541,7 @@ TEST_F(LoadTextWithMuldo, BrokenFictionBookGoesToTheConverterUnchanged)
 
 // ------------------------------------------------------------ the window
 
-QString Lang(const char* key) { return Cp1251ToQString(GetLangText(key)); }
+using tovik_test::Lang;
 
 class OpenTextFileInWindow : public ::testing::Test {
 protected:
