@@ -271,12 +271,8 @@ TEST_F(PipelineTest, SpeakOnlyPlaysIntoTheDefaultDeviceAndWritesNoFile) {
   sink.reset();
 
   EXPECT_TRUE(sawStatus);
-  const std::string raw = ReadFile(recording);
-  std::vector<int16_t> samples(raw.size() / 2);
-  std::memcpy(samples.data(), raw.data(), samples.size() * 2);
-  double sum = 0;
-  for (int16_t s : samples) sum += double(s) * s;
-  const double rms = samples.empty() ? 0 : std::sqrt(sum / samples.size());
+  const std::vector<int16_t> samples = tovik_test::ReadSamples(recording);
+  const double rms = tovik_test::Rms(samples);
   EXPECT_GT(samples.size(), 22050u * 3) << "less than three seconds were played";
   EXPECT_GT(rms, 100) << "the recording is silent";
   EXPECT_FALSE(fs::exists(Out() / "nos.txt.Tovik"));

@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -133,6 +135,20 @@ pid_t NullSink::Record(const std::string& file) const {
   return Spawn({"parec", "--server=unix:" + socket_, "-d", sink_ + ".monitor", "--rate=22050",
                 "--channels=1", "--format=s16le", "--raw", "--latency-msec=20"},
                file);
+}
+
+std::vector<int16_t> ReadSamples(const fs::path& path) {
+  const std::string bytes = ReadFile(path);
+  std::vector<int16_t> samples(bytes.size() / 2);
+  if (!samples.empty()) std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+  return samples;
+}
+
+double Rms(const std::vector<int16_t>& samples) {
+  if (samples.empty()) return 0;
+  double sum = 0;
+  for (int16_t v : samples) sum += double(v) * v;
+  return std::sqrt(sum / samples.size());
 }
 
 int RunWindowTests(int argc, char** argv, const QString& applicationName) {

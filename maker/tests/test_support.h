@@ -10,6 +10,8 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -93,6 +95,11 @@ class NullSink {
   std::string sink_;
   pid_t server_ = -1;
 };
+
+// The 16-bit little-endian samples of a raw recording.
+std::vector<int16_t> ReadSamples(const std::filesystem::path& path);
+// Root mean square of the samples (0 for none).
+double Rms(const std::vector<int16_t>& samples);
 
 // ---- the main window ----
 

@@ -60,12 +60,7 @@ Wav ReadWav(const fs::path& path) {
     return w;
 }
 
-double Rms(const std::vector<int16_t>& s) {
-    if (s.empty()) return 0;
-    double sum = 0;
-    for (int16_t v : s) sum += double(v) * v;
-    return std::sqrt(sum / s.size());
-}
+using tovik_test::Rms;
 
 class VoiceTest : public ::testing::Test {
 protected:
@@ -388,13 +383,6 @@ namespace {
 
 using tovik_test::Stop;
 
-std::vector<int16_t> ReadRaw(const fs::path& path) {
-    const std::string bytes = tovik_test::ReadFile(path);
-    std::vector<int16_t> s(bytes.size() / 2);
-    if (!s.empty()) std::memcpy(s.data(), bytes.data(), s.size() * 2);
-    return s;
-}
-
 }  // namespace
 
 TEST_F(VoiceTest, SpeakersPlayIntoTheDefaultDeviceAndSkipCutsThemShort) {
@@ -410,7 +398,7 @@ TEST_F(VoiceTest, SpeakersPlayIntoTheDefaultDeviceAndSkipCutsThemShort) {
         double played = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         Stop(rec);
-        std::vector<int16_t> samples = ReadRaw(recording);
+        std::vector<int16_t> samples = tovik_test::ReadSamples(recording);
         EXPECT_GT(samples.size(), 22050u / 2);
         EXPECT_GT(Rms(samples), 100) << "the recording is silent";
         EXPECT_GT(played, 0.8);  // the speech lasts about a second and a half
