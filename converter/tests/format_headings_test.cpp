@@ -25,11 +25,7 @@ using testsupport::RussianWords;
 using testsupport::WriteFile;
 constexpr auto kSkip = testsupport::BadInput::kSkipByte;
 
-std::string Dos(const std::u16string& text) {
-  std::string out;
-  for (char16_t c : text) out += UnicodeToDos(c);
-  return out;
-}
+std::string Dos(const std::u16string& text) { return UnicodeToCodePage(text, DOS); }
 
 const std::string kNbsp = "\xFF";
 

@@ -29,11 +29,7 @@ using testsupport::WriteFile;
 constexpr auto kSkip = testsupport::BadInput::kSkipByte;
 
 // cp866 form of a UTF-16 text, as the narrowing makes it.
-std::string Dos(const std::u16string& text) {
-  std::string out;
-  for (char16_t c : text) out += UnicodeToDos(c);
-  return out;
-}
+std::string Dos(const std::u16string& text) { return UnicodeToCodePage(text, DOS); }
 
 std::string Win(const std::u16string& text) {
   std::string out;
