@@ -23,7 +23,7 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
-CORPUS = os.path.normpath(os.path.join(ROOT, "..", "shared", "corpus"))
+CORPUS = os.path.normpath(os.path.join(ROOT, "testdata", "corpus"))
 
 CODE_PAGES = [  # letter, Python codec, uchardet name, enca name, iconv name
     ("W", "cp1251", "WINDOWS-1251", "CP1251", "CP1251"),

@@ -34,7 +34,7 @@ double Percent(std::size_t part, std::size_t whole) { return whole ? 100.0 * par
 
 int main(int argc, char** argv) {
   std::string muldo = "build/muldo";
-  std::string corpus = "../shared/corpus";
+  std::string corpus = "testdata/corpus";
   std::size_t showMisses = 0;
   std::vector<std::string> extraOptions;
   std::vector<std::string> positional;

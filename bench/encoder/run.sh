@@ -7,7 +7,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-$here/../../build}
 kbps=${2:-32}
-corpus=$here/../../../shared/corpus
+corpus=$here/../../testdata/corpus
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 

@@ -4,7 +4,7 @@ the nearest everyday pipeline, `iconv -f cp1251 -t cp866 | fmt -w 76`.
 
     python3 bench/formatter/run.py [build folder] [megabytes]
 
-The book is shared/corpus/gogol_myortvye_dushi.txt in code page 1251 (characters
+The book is testdata/corpus/gogol_myortvye_dushi.txt in code page 1251 (characters
 that code page lacks become "?"), repeated to the given size (50 MB by default)
 and also cut to a quarter and a half of it, to show how the cost grows. Muldo
 runs as `muldo -ZN -wC book.win` (quiet, automatic code-page detection, cp866
@@ -23,7 +23,7 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
-CORPUS = os.path.normpath(os.path.join(ROOT, "..", "shared", "corpus"))
+CORPUS = os.path.normpath(os.path.join(ROOT, "testdata", "corpus"))
 MB = 1024 * 1024
 REPEATS = 5
 

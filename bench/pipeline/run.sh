@@ -7,7 +7,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:-$here/../../build}" && pwd)
 kb=${2:-300}
 compression=${3:-2}
-corpus=$here/../../../shared/corpus/gogol_myortvye_dushi.txt
+corpus=$here/../../testdata/corpus/gogol_myortvye_dushi.txt
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 

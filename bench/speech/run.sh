@@ -7,7 +7,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-$here/../../build}
 kb=${2:-100}
 runs=${3:-5}
-corpus=$here/../../../shared/corpus/dostoevsky_belye_nochi.txt
+corpus=$here/../../testdata/corpus/dostoevsky_belye_nochi.txt
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 

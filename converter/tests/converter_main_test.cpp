@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string kMuldo = testsupport::MuldoPath();
-const std::string kFixtures = std::string(TEST_SOURCE_DIR) + "/converter/tests/fixtures/m1";
+const std::string kFixtures = std::string(TEST_SOURCE_DIR) + "/converter/tests/fixtures/books";
 const std::string kRule59(59, '-');
 const std::string kRule55(55, '_');
 const std::string kTitle = "      Преобразование DOC/RTF/HTM/TXT в TXT (вер. 2.03)";

@@ -124,7 +124,7 @@ TEST_F(Joining, WithoutSpellersEverySameScriptHyphenSeamIsMarked) {
 }
 
 TEST_F(Joining, DamagedDictionaryLeavesTheSeamsToTheFormatter) {
-  const testsupport::ScopedTempDir scratch("m4_cut");
+  const testsupport::ScopedTempDir scratch("joining_cut");
   const std::string dir = scratch.path().string();
   scratch.File("ru.aff", "SET UTF-8\n");
   scratch.File("ru.dic", "40000\nэкс");  // cut short in its first word
@@ -398,7 +398,7 @@ TEST(JoiningEndToEnd, HardWrappedProseComesBackAsItsWords) {
   ASSERT_GT(paragraphs.size(), 100u);
   const std::string muldo = TEST_BUILD_DIR "/muldo";
   const std::string path =
-      (std::filesystem::temp_directory_path() / ("m4_wrapped_" + std::to_string(getpid()) + ".txt")).string();
+      (std::filesystem::temp_directory_path() / ("joining_wrapped_" + std::to_string(getpid()) + ".txt")).string();
 
   const std::pair<int, Layout> variants[] = {{60, Layout::Indented}, {72, Layout::BlankLines}};
   for (const auto& [width, layout] : variants) {

@@ -19,7 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kFixtures = TEST_SOURCE_DIR "/converter/tests/fixtures/m4/";
+const std::string kFixtures = TEST_SOURCE_DIR "/converter/tests/fixtures/dictionaries/";
 
 std::string Cp1251(const std::string& utf8) {
   iconv_t cd = iconv_open("CP1251", "UTF-8");
@@ -50,7 +50,7 @@ class SpellEnv : public ::testing::Test {
   }
   fs::path TempDir() {
     fs::path dir = fs::temp_directory_path() /
-                   ("m4_spell_" + std::to_string(::getpid()) + "_" +
+                   ("muldo_spell_" + std::to_string(::getpid()) + "_" +
                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(dir);
     dirs_.push_back(dir);

@@ -3,7 +3,7 @@
 inside Russian words, for the code-page detection.
 
 Sources: every word form of the Russian Hunspell dictionary (listed by
-`unmunch` of hunspell-tools) and the Russian prose of shared/corpus/. A trigram
+`unmunch` of hunspell-tools) and the Russian prose of testdata/corpus/. A trigram
 is three consecutive letters inside a word, both cases folded, ё taken as е.
 A trigram is kept when at least MIN_DICT word forms of the dictionary hold it,
 or when it occurs at least MIN_CORPUS times in the prose; single freaks of the
@@ -22,7 +22,7 @@ import subprocess
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-DEFAULT_CORPUS = os.path.join(HERE, "..", "..", "..", "shared", "corpus")
+DEFAULT_CORPUS = os.path.join(HERE, "..", "..", "testdata", "corpus")
 DEFAULT_OUT = os.path.join(HERE, "..", "codepage_trigrams.inc")
 DICTIONARY = "/usr/share/hunspell/ru_RU"
 

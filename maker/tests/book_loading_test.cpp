@@ -32,7 +32,7 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string kBuild = TEST_BUILD_DIR;
-const std::string kFixtures = TEST_SOURCE_DIR "/maker/tests/fixtures/t2/";
+const std::string kFixtures = TEST_SOURCE_DIR "/maker/tests/fixtures/fictionbook/";
 const std::string kCorpus = TEST_CORPUS_DIR;
 
 using tovik_test::ReadFile;

@@ -16,7 +16,7 @@
 #include "core/lang_text.h"
 #include "core/regexpr.h"
 #include "core/text_processor.h"
-#include "fixtures/t4/cp1251_text.h"
+#include "fixtures/cp1251/cp1251_text.h"
 #include "platform/message_box.h"
 #include "platform/program_folder.h"
 #include "ui/form_main.h"
@@ -24,7 +24,7 @@
 
 namespace {
 
-const std::string kFixtures = std::string(TEST_SOURCE_DIR) + "/maker/tests/fixtures/t4/";
+const std::string kFixtures = std::string(TEST_SOURCE_DIR) + "/maker/tests/fixtures/cp1251/";
 
 std::vector<std::string> Cp(const std::vector<std::string>& utf8) {
   std::vector<std::string> out;

@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kFixtures = TEST_SOURCE_DIR "/maker/tests/fixtures/t2/";
+const std::string kFixtures = TEST_SOURCE_DIR "/maker/tests/fixtures/fictionbook/";
 const std::string kStylesheet = TEST_SOURCE_DIR "/maker/data/FB2_2_txt.xml";
 
 std::string ToUtf8(const std::u16string& s)

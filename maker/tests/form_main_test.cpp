@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <vector>
@@ -231,11 +232,14 @@ TEST_F(FormMainTest, SetUpRunsInTheDesignedOrderAndOnlyOnce) {
   EXPECT_EQ(f->Files.size(), 1u);
 }
 
-// Pictures of the window in its four panel states, for a person to look at:
-// written only when TOVIK_SCREENSHOT_DIR names a folder.
+// Pictures of the window in its panel states, for a person to look at: kept in
+// the folder TOVIK_SCREENSHOT_DIR names, else written to a temporary folder
+// only to check that every state renders.
 TEST_F(FormMainTest, PicturesOfThePanelStates) {
-  const char* dir = std::getenv("TOVIK_SCREENSHOT_DIR");
-  if (dir == nullptr) GTEST_SKIP() << "set TOVIK_SCREENSHOT_DIR to write the pictures";
+  const char* named = std::getenv("TOVIK_SCREENSHOT_DIR");
+  std::optional<tovik_test::TempDir> scratch;
+  if (named == nullptr) scratch.emplace("tovik_pictures");
+  const std::string dir = named != nullptr ? std::string(named) : scratch->Path();
   TFormMain* f = Open();
   f->FlatEditTextFile->setText(QString::fromUtf8("/home/читатель/Книги/Война и мир.txt"));
   f->FlatEditDestinationFolder->setText(QString::fromUtf8("/home/читатель/Аудиокниги"));
@@ -253,7 +257,7 @@ TEST_F(FormMainTest, PicturesOfThePanelStates) {
   f->ProgressBarWrite->setValue(40);
   auto grab = [&](const char* name) {
     QApplication::processEvents();
-    f->grab().save(QString::fromUtf8(dir) + "/" + name + ".png");
+    EXPECT_TRUE(f->grab().save(QString::fromStdString(dir) + "/" + name + ".png")) << name;
   };
   grab("compact");
   f->SetClientHeight(f->SettingsHeight);

@@ -14,7 +14,7 @@
 #include "core/cp1251_tables.h"
 #include "core/regexpr.h"
 #include "core/text_processor.h"
-#include "fixtures/t4/cp1251_text.h"
+#include "fixtures/cp1251/cp1251_text.h"
 #include "speech/sapi_xml.h"
 #include "speech/speech.h"
 

@@ -11,7 +11,7 @@
 #include "core/dictionary.h"
 #include "core/lang_text.h"
 #include "core/text_processor.h"
-#include "fixtures/t4/cp1251_text.h"
+#include "fixtures/cp1251/cp1251_text.h"
 
 namespace {
 

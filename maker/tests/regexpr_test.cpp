@@ -12,7 +12,7 @@
 
 #include "core/cp1251_tables.h"
 #include "core/regexpr.h"
-#include "fixtures/t4/cp1251_text.h"
+#include "fixtures/cp1251/cp1251_text.h"
 
 namespace {
 

@@ -18,7 +18,7 @@ mkdir -p "$program" "$work/books" "$work/audiobooks"
 cp "$build/tovik" "$build/muldo" "$build/id3" "$build/FB2_2_txt.xml" "$program/"
 [ -f "$build/README.md" ] && cp "$build/README.md" "$program/"
 # A short book: the first paragraphs of a story from the corpus, in code page 1251.
-corpus=$(dirname "$0")/../../../shared/corpus
+corpus=$(dirname "$0")/../../testdata/corpus
 head -c 1500 "$corpus/gogol_nos.txt" | iconv -f UTF-8 -t CP1251 -c > "$work/books/gogol-nos.txt" || true
 # A long one, for a run that is stopped.
 iconv -f UTF-8 -t CP1251 -c < "$corpus/gogol_shinel.txt" > "$work/books/shinel.txt" || true
