@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -36,7 +37,7 @@ const char* const kUsageLines[] = {
     "  Выходные форматы: CON, TXT",
     "",
     "  Обработка TXT, RTF, HTM без внешних программ.",
-    "  Обработка DOC при помощи Microsoft Word 97/2000/XP/2003.",
+    "  Обработка DOC при помощи LibreOffice или своим чтением (zw).",
     "",
     "Запуск: muldo [ [-опции] файлы ]",
     "",
@@ -69,7 +70,7 @@ const char* const kUsageLines[] = {
     "  zsX - тип сносок X выходного файла (P/E) {P - послеабзацные}",
     "  zt  - вывод <title> HTM файлов {off}",
     "  zu  - удалять неразрывные пробелы перед сохранением {off}",
-    "  zw  - преобразовывать DOC файлы без MS Word (DEMO !!!) {off}",
+    "  zw  - преобразовывать DOC файлы без LibreOffice (своим чтением) {off}",
 };
 
 constexpr std::string_view kNoMemory = "\n     ОШИБКА: Нет свободной памяти !\n";
@@ -165,28 +166,31 @@ void ConvertFile() {
   if (HtmlClosed == 0) Status(kNoHtmlEnd);
 
   OutputPath = OutputPathFor(InputPath);
-  OutputStream out;
   if (ConvertOptions.outputToFile) {
-    if (!ApplyBackupRule(InputPath, OutputPath)) return;  // the input stays where it is
-    out.file = std::fopen(OutputPath.c_str(), "wb");
-    if (!out.file) return;
-  } else {
-    out.file = stdout;
-    out.console = true;
-    Status("\n");
-    ConsoleRule();
-    ConsoleWriteRaw("\n\n");
+    // The text is written whole under a temporary name and only then put in
+    // place, so a failure leaves the input and an earlier output untouched.
+    OutputFile file;
+    if (file.Open(OutputPath, InputPath)) {
+      WriteParagraphs(file.stream(), mainDocument);
+      WriteEol(file.stream(), 1);
+      if (file.Commit(InputPath)) return;
+    }
+    ConsoleWrite(OutputFailureMessage(ConsolePathText(OutputPath), file.error()));
+    ConsoleFlush();
+    return;
   }
 
+  OutputStream out;
+  out.file = stdout;
+  out.console = true;
+  Status("\n");
+  ConsoleRule();
+  ConsoleWriteRaw("\n\n");
   WriteParagraphs(out, mainDocument);
   WriteEol(out, 1);
-  if (out.console) {
-    ConsoleRule();
-    ConsoleWriteRaw("\n");
-    ConsoleFlush();
-  } else {
-    std::fclose(out.file);
-  }
+  ConsoleRule();
+  ConsoleWriteRaw("\n");
+  ConsoleFlush();
 }
 
 std::string TemporaryFolder() {
@@ -267,6 +271,9 @@ int ConverterMain(int argc, char** argv) {
   interruptedByUserText = PrepareConsoleText("\n\nРабота программы прервана пользователем!\n");
   finishingText = PrepareConsoleText("Завершение операции...\n");
   InstallSignalHandlers();
+  // A file-size limit then shows as a failed write of that output, which is
+  // reported, instead of ending the run.
+  std::signal(SIGXFSZ, SIG_IGN);
 
   if (!AllocateWorkBuffers()) {
     ConsoleWrite(kNoMemory);
@@ -276,23 +283,31 @@ int ConverterMain(int argc, char** argv) {
     PrintBanner(1);
     return EndRun(1);
   }
-  RunSpellSelfTest();
-  TempDir = TemporaryFolder();
-  SetDefaultOptions(ConvertOptions);
+  // Memory that runs out anywhere in the run ends it as the buffers' failure
+  // does; the file in progress leaves no partial output behind (its writer
+  // removes it while the stack unwinds).
+  try {
+    RunSpellSelfTest();
+    TempDir = TemporaryFolder();
+    SetDefaultOptions(ConvertOptions);
 
-  for (int i = 1; i < argc && StopRequested == 0; ++i) {
-    const std::string argument = argv[i];
-    if (IsOptionArgument(argument)) {
-      ParseOptions(argument);
-      continue;
+    for (int i = 1; i < argc && StopRequested == 0; ++i) {
+      const std::string argument = argv[i];
+      if (IsOptionArgument(argument)) {
+        ParseOptions(argument);
+        continue;
+      }
+      FileQueue queue;
+      ExpandFileArgument(queue, argument);
+      while (StopRequested == 0 && !queue.empty()) {
+        InputPath = std::move(queue.front());
+        queue.pop_front();
+        ConvertFile();
+      }
     }
-    FileQueue queue;
-    ExpandFileArgument(queue, argument);
-    while (StopRequested == 0 && !queue.empty()) {
-      InputPath = std::move(queue.front());
-      queue.pop_front();
-      ConvertFile();
-    }
+  } catch (const std::bad_alloc&) {
+    ConsoleWrite(kNoMemory);
+    return EndRun(3);
   }
   return EndRun(0);
 }

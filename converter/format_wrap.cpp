@@ -291,7 +291,7 @@ int ToColumns(long long twips, int r, int width) { return static_cast<int>(twips
 void ComputeRun(Document& doc, size_t from, const IndentInputs& in) {
   auto& ps = doc.paragraphs;
   const int r = ConvertOptions.rightMargin;
-  const int a = ConvertOptions.paraIndent;
+  const int a = IndentWithinMargin(ConvertOptions);
   const Abzac& head = ps[from];
   const int flags = head.abzacFlags & ~ABZ_INDENT_SET;
   const int li = head.li;
@@ -319,7 +319,7 @@ void ComputeRun(Document& doc, size_t from, const IndentInputs& in) {
 // First-line indent of a plain text from its leading blanks and the input's layout.
 int PlainFirstIndent(const Document& doc, const Abzac& p) {
   const int r = ConvertOptions.rightMargin;
-  const int a = ConvertOptions.paraIndent;
+  const int a = IndentWithinMargin(ConvertOptions);
   const long long lead = p.leadSpaces;
   const int lineWidth = doc.lineWidth;
   if (lineWidth == r) return p.leadSpaces;
@@ -338,10 +338,11 @@ std::string WrapText(const std::string& text, int left, int first, int right, in
     first = 0;
     noJustify = true;
   }
-  first = std::max(first, 0);
   left = std::max(left, 0);
   // A left indent at or beyond the right limit still leaves one column per line.
   const int width = std::max(right - left, 1);
+  // A first-line indent wider than the line would only pad it with blanks.
+  first = std::clamp(first, 0, width);
   LineWrapper wrapper(left, first, width, alignment, noJustify);
   return wrapper.Run(text.c_str(), static_cast<int>(text.size()));
 }
@@ -349,7 +350,7 @@ std::string WrapText(const std::string& text, int left, int first, int right, in
 void LayoutParagraphs(Document& doc, const IndentInputs& in) {
   auto& ps = doc.paragraphs;
   const int r = ConvertOptions.rightMargin;
-  const int a = ConvertOptions.paraIndent;
+  const int a = IndentWithinMargin(ConvertOptions);
   const bool geometry = (doc.docFlags & 1) && in.width != 0;
   for (size_t i = 0; i < ps.size(); ++i) {
     Abzac& p = ps[i];

@@ -79,6 +79,7 @@ class OptionWalk {
       case 'A':
         o.paraIndent = Number();
         if (o.paraIndent < 2) o.paraIndent = 2;
+        if (o.paraIndent > kMaxLineWidth) o.paraIndent = kMaxLineWidth;
         break;
       case 'B':
         o.deleteBak = Switch();
@@ -145,7 +146,7 @@ class OptionWalk {
         bool minus = false;
         const int margin = Number(&minus);
         o.raggedRight = minus;
-        o.rightMargin = margin < 20 ? 76 : margin;
+        o.rightMargin = margin < 20 ? 76 : (margin > kMaxLineWidth ? kMaxLineWidth : margin);
         break;
       }
       case 'V':

@@ -37,6 +37,17 @@ struct ConvertOptionsRecord {
 
 extern ConvertOptionsRecord ConvertOptions;
 
+// The widest line the formatter can build: one paragraph's narrow text holds
+// at most this many bytes, so a right margin or an indent beyond it could only
+// pad lines with blanks. The options a and r are brought down to it.
+constexpr int kMaxLineWidth = 32767;
+
+// The first-line indent as the formatter and the writer use it: paraIndent,
+// but never beyond the right margin.
+inline int IndentWithinMargin(const ConvertOptionsRecord& o) {
+  return o.paraIndent < o.rightMargin ? o.paraIndent : o.rightMargin;
+}
+
 // Fills the record with the defaults; quietMode keeps its value.
 void SetDefaultOptions(ConvertOptionsRecord& options);
 // Applies one whole option argument, including its leading "-" or "/",

@@ -2,10 +2,13 @@
 #include "writer.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "file_args.h"
 #include "options.h"
@@ -19,7 +22,9 @@ namespace {
 constexpr std::string_view kFootnoteRule = "______________";  // 14 "_"
 
 void Put(OutputStream& out, std::string_view bytes) {
-  if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), out.file);
+  if (bytes.empty() || out.error != 0) return;
+  errno = 0;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), out.file) != bytes.size()) out.error = errno != 0 ? errno : EIO;
 }
 
 // The line end of the stream: a line feed on the console, else by eolMode.
@@ -105,8 +110,117 @@ bool ApplyBackupRule(const std::string& inputPath, const std::string& outputPath
   // The output replaces the input only when both names lead to one file.
   if (outputPath != inputPath && !SameFile(inputPath, outputPath)) return true;
   BakPath = inputPath + ".bak";
-  std::remove(BakPath.c_str());
+  if (::unlink(BakPath.c_str()) != 0 && errno != ENOENT) return false;
+  // A second name keeps the input under its own name until the output
+  // replaces it; where the file system has no second names it is moved.
+  if (::link(inputPath.c_str(), BakPath.c_str()) == 0) return true;
   return std::rename(inputPath.c_str(), BakPath.c_str()) == 0;
+}
+
+OutputFile::~OutputFile() { Discard(); }
+
+void OutputFile::Discard() {
+  if (stream_.file) std::fclose(stream_.file);
+  stream_.file = nullptr;
+  if (!temporary_.empty()) ::unlink(temporary_.c_str());
+  temporary_.clear();
+}
+
+bool OutputFile::Open(const std::string& outputPath, const std::string& inputPath) {
+  Discard();
+  error_ = 0;
+  stream_ = OutputStream{};
+  target_ = outputPath;
+  // An output name that is a link to another file than the input stands for
+  // that file, as opening it for writing would. (An input that is a link is
+  // replaced by the output; the file it leads to stays as it was.)
+  struct stat st;
+  if (outputPath != inputPath && ::lstat(outputPath.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && ::stat(outputPath.c_str(), &st) == 0 &&
+      S_ISREG(st.st_mode)) {
+    if (char* real = ::realpath(outputPath.c_str(), nullptr)) {
+      target_ = real;
+      std::free(real);
+    }
+  }
+  const size_t slash = target_.rfind('/');
+  std::string pattern = slash == std::string::npos ? std::string() : target_.substr(0, slash + 1);
+  pattern += ".muldo-XXXXXX";
+  const int fd = ::mkstemp(pattern.data());
+  if (fd < 0) {
+    error_ = errno;
+    return false;
+  }
+  temporary_ = pattern;
+  // The new file gets the permissions of the one it replaces, else those of a
+  // newly created file.
+  mode_t mode;
+  if (::stat(target_.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+    mode = st.st_mode & 07777;
+  } else {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode = 0666 & ~mask;
+  }
+  ::fchmod(fd, mode);
+  stream_.file = ::fdopen(fd, "wb");
+  if (!stream_.file) {
+    error_ = errno;
+    ::close(fd);
+    Discard();
+    return false;
+  }
+  return true;
+}
+
+bool OutputFile::Commit(const std::string& inputPath) {
+  if (!stream_.file) {
+    if (error_ == 0) error_ = EBADF;
+    return false;
+  }
+  int error = stream_.error;
+  if (error == 0 && std::fflush(stream_.file) != 0) error = errno;
+  if (error == 0 && ::fsync(::fileno(stream_.file)) != 0 && errno != EINVAL && errno != EROFS) error = errno;
+  std::FILE* file = stream_.file;
+  stream_.file = nullptr;
+  if (std::fclose(file) != 0 && error == 0) error = errno;
+  if (error == 0 && !ApplyBackupRule(inputPath, target_)) error = errno != 0 ? errno : EIO;
+  if (error == 0 && std::rename(temporary_.c_str(), target_.c_str()) != 0) {
+    error = errno;
+    // A backup made by moving the input goes back to the input's name.
+    if (!BakPath.empty() && ::access(inputPath.c_str(), F_OK) != 0) std::rename(BakPath.c_str(), inputPath.c_str());
+  }
+  if (error != 0) {
+    error_ = error;
+    Discard();
+    return false;
+  }
+  temporary_.clear();
+  return true;
+}
+
+namespace {
+
+// Why an output could not be written, for the errno values a user meets.
+std::string ReasonText(int error) {
+  switch (error) {
+    case ENOSPC: return "нет места на диске";
+    case EDQUOT: return "превышена квота диска";
+    case EFBIG: return "файл больше допустимого размера";
+    case EACCES:
+    case EPERM: return "нет прав на запись";
+    case EROFS: return "диск только для чтения";
+    case EISDIR: return "под этим именем стоит папка";
+    case ENOENT:
+    case ENOTDIR: return "нет такой папки";
+    case EIO: return "ошибка ввода-вывода";
+    default: return std::strerror(error);
+  }
+}
+
+}  // namespace
+
+std::string OutputFailureMessage(const std::string& outputPath, int error) {
+  return "\n     ОШИБКА: Не записан файл " + outputPath + " (" + ReasonText(error) + ") !\n";
 }
 
 void WriteParagraphs(OutputStream& stream, Document& doc) {
@@ -122,7 +236,7 @@ void WriteParagraphs(OutputStream& stream, Document& doc) {
     if (!p.narrowText.empty() && (o.footnotesAtEnd || !isFootnote)) {
       if (FirstFootnote != 0 && i == static_cast<size_t>(FirstFootnote)) {
         out.Eol(2);
-        out.Blanks(o.paraIndent);
+        out.Blanks(IndentWithinMargin(o));
         out.Put(kFootnoteRule);
       }
       if (FirstFootnote != 0 && isFootnote && p.footnoteRefs != 0) out.Eol(1);
@@ -131,7 +245,7 @@ void WriteParagraphs(OutputStream& stream, Document& doc) {
       out.Lines(p.narrowText);
       if (FirstFootnote != 0 && !isFootnote && p.footnoteRefs != 0) {
         out.Eol(1);
-        out.Blanks(o.paraIndent);
+        out.Blanks(IndentWithinMargin(o));
         out.Put(kFootnoteRule);
         out.Eol(1);
         for (; p.footnoteRefs > 0; --p.footnoteRefs) {

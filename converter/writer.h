@@ -13,6 +13,9 @@ struct Document;
 struct OutputStream {
   std::FILE* file = nullptr;
   bool console = false;
+  // The errno of the first write that failed, 0 while every write went
+  // through; once set, nothing more is written.
+  int error = 0;
 };
 
 // Writes count line ends.
@@ -22,12 +25,50 @@ void WriteEol(OutputStream& out, long long count);
 // when the name has none.
 std::string OutputPathFor(const std::string& inputPath);
 
-// The backup rule, run before the output is opened: when file output would
-// overwrite the input itself and deleteBak is off, an older "<input>.bak" is
-// deleted and the input is moved to that name (BakPath). False when the input
-// would be overwritten but could not be moved away; the output must then not
-// be written.
+// The backup rule, run once the whole output stands written under its
+// temporary name: when the output would replace the input itself and
+// deleteBak is off, an older "<input>.bak" is deleted and the input is kept
+// under that name (BakPath). The input keeps its own name too where the file
+// system allows a second name, so that the output replaces it in one step.
+// False, with errno set, when no backup could be made; the output must then
+// not be put in place.
 bool ApplyBackupRule(const std::string& inputPath, const std::string& outputPath);
+
+// The output file of one input. The text is written to a temporary file in
+// the output's folder; Commit checks that every byte reached the disk, makes
+// the backup and only then puts the file in place under the output name. A
+// file that is not committed is removed, so a failed or interrupted run
+// leaves the input and any earlier output as they were.
+class OutputFile {
+ public:
+  OutputFile() = default;
+  ~OutputFile();
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  // Creates the temporary file beside outputPath, the output of inputPath;
+  // false (error() set) when it cannot be created.
+  bool Open(const std::string& outputPath, const std::string& inputPath);
+  OutputStream& stream() { return stream_; }
+  // Flushes, syncs and closes the file, applies the backup rule for
+  // inputPath and renames the file to the output name. False (error() set,
+  // the temporary file removed, the input in its place) on any failure.
+  bool Commit(const std::string& inputPath);
+  // The errno of the failure.
+  int error() const { return error_; }
+
+ private:
+  void Discard();
+
+  OutputStream stream_;
+  std::string target_;
+  std::string temporary_;
+  int error_ = 0;
+};
+
+// The console message for an output that could not be written: its path and
+// the reason for errno, each on the error line.
+std::string OutputFailureMessage(const std::string& outputPath, int error);
 
 // Writes the main Document's paragraphs with their empty lines and footnotes.
 void WriteParagraphs(OutputStream& out, Document& doc);

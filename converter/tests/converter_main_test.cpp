@@ -6,6 +6,7 @@
 #include <csignal>
 #include <filesystem>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -97,7 +98,14 @@ TEST_F(ConverterMain, NoArgumentsShowsTheUsage) {
   EXPECT_EQ(lines[7], "  Входные форматы: TXT, DOC, RTF, HTM");
   EXPECT_EQ(lines[14], "Запуск: muldo [ [-опции] файлы ]");
   EXPECT_EQ(lines[37], "  zb  - вывод символа \"#\" инф. о таблицах в консоль {on}");
-  EXPECT_EQ(lines[45], "  zw  - преобразовывать DOC файлы без MS Word (DEMO !!!) {off}");
+  // The DOC ways this system has: LibreOffice, or the program's own complete reader.
+  EXPECT_EQ(lines[12], "  Обработка DOC при помощи LibreOffice или своим чтением (zw).");
+  EXPECT_EQ(lines[45], "  zw  - преобразовывать DOC файлы без LibreOffice (своим чтением) {off}");
+  for (const std::string& line : lines) {
+    EXPECT_EQ(line.find("Microsoft"), std::string::npos) << line;
+    EXPECT_EQ(line.find("MS Word"), std::string::npos) << line;
+    EXPECT_EQ(line.find("DEMO"), std::string::npos) << line;
+  }
   EXPECT_EQ(lines[46], "");
 }
 
@@ -269,6 +277,174 @@ TEST_F(ConverterMain, InterruptionFinishesTheCurrentFileAndStops) {
     EXPECT_EQ(rules % 2, 0) << sig;
     EXPECT_EQ(r.out.back(), '\n');
   }
+}
+
+// ---- outputs that cannot be written ----
+
+namespace {
+
+// A tmpfs of the given size mounted on a fresh folder for the test, when the
+// test may mount (it runs as root, as CI does); unmounted with the object.
+class ScopedTmpfs {
+ public:
+  ScopedTmpfs(const fs::path& at, const std::string& size) : at_(at) {
+    fs::create_directories(at_);
+    mounted_ = ::geteuid() == 0 && testsupport::RunProgram({"/bin/mount", "-t", "tmpfs", "-o", "size=" + size,
+                                                            "tmpfs", at_.string()}).exitCode == 0;
+  }
+  ~ScopedTmpfs() {
+    if (mounted_) testsupport::RunProgram({"/bin/umount", at_.string()});
+  }
+  bool mounted() const { return mounted_; }
+  // Makes the file system read-only.
+  bool MakeReadOnly() {
+    return mounted_ && testsupport::RunProgram({"/bin/mount", "-o", "remount,ro", at_.string()}).exitCode == 0;
+  }
+
+ private:
+  fs::path at_;
+  bool mounted_ = false;
+};
+
+// The shinel text repeated until it is some hundred kilobytes long.
+std::string LongBook() {
+  const std::string one = ReadFile(kFixtures + "/shinel1251.txt");
+  std::string book;
+  while (book.size() < 150000) book += one + "\r\n";
+  return book;
+}
+
+// Fills the file system of folder with a filler file until only about keep
+// bytes are left.
+void FillDisk(const fs::path& folder, std::uintmax_t keep) {
+  const std::uintmax_t free = fs::space(folder).available;
+  if (free > keep) WriteFile(folder / "filler", std::string(free - keep, 'x'));
+}
+
+// Names left in folder that a conversion may not leave behind.
+std::vector<std::string> LeftoverTemporaries(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(".muldo-", 0) == 0) names.push_back(name);
+  }
+  return names;
+}
+
+const std::string kNotWritten = "ОШИБКА: Не записан файл ";
+
+}  // namespace
+
+TEST_F(ConverterMain, AFullDiskLosesNeitherTheInputNorAnEarlierOutput) {
+  const fs::path disk = dir_ / "disk";
+  ScopedTmpfs tmpfs(disk, "1m");
+  if (!tmpfs.mounted()) GTEST_SKIP() << "mounting a tmpfs needs root";
+  const std::string book = LongBook();
+  WriteFile(disk / "book.txt", book);
+  WriteFile(disk / "novel.text", book);
+  WriteFile(disk / "novel.txt", "an earlier complete output");
+  WriteFile(disk / "small.text", ReadFile(book_));
+  FillDisk(disk, 40000);  // room for the small book's output, not for a long one
+
+  for (const char* options : {"-e2", "-b"}) {
+    const RunResult r = RunMuldo({options, "book.txt", "novel.text", "small.text"}, disk.string());
+    EXPECT_EQ(r.exitCode, 0) << options;
+    // Each long book is reported with its output name and the reason.
+    EXPECT_NE(r.out.find(kNotWritten + "book.txt (нет места на диске) !"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(kNotWritten + "novel.txt (нет места на диске) !"), std::string::npos) << r.out;
+    EXPECT_EQ(ReadFile(disk / "book.txt"), book) << options;  // the input under its own name
+    EXPECT_FALSE(fs::exists(disk / "book.txt.bak")) << options;
+    EXPECT_EQ(ReadFile(disk / "novel.txt"), "an earlier complete output") << options;
+    EXPECT_TRUE(LeftoverTemporaries(disk).empty()) << options;
+    // The run goes on with the next file, which fits.
+    EXPECT_NE(ReadFile(disk / "small.txt").find(kWord866), std::string::npos) << options;
+    fs::remove(disk / "small.txt");
+  }
+}
+
+TEST_F(ConverterMain, AFileSizeLimitIsReportedAsAFailedWrite) {
+  const std::string book = LongBook();
+  WriteFile(book_, book);
+  struct rlimit old {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+  struct rlimit limited = old;
+  limited.rlim_cur = 65536;  // the input is read, but its output cannot grow this far
+  std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+  const RunResult r = RunMuldo({"-b", "book.txt"}, dir_.string());
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, SIG_DFL);
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_NE(r.out.find(kNotWritten + "book.txt (файл больше допустимого размера) !"), std::string::npos) << r.out;
+  EXPECT_EQ(ReadFile(book_), book);
+  EXPECT_TRUE(LeftoverTemporaries(dir_).empty());
+}
+
+TEST_F(ConverterMain, AnOutputThatCannotBeWrittenIsReportedAndTheInputKept) {
+  const std::string original = ReadFile(book_);
+  // The output name is taken by a folder.
+  WriteFile(dir_ / "story.doc.text", original);
+  fs::create_directory(dir_ / "story.doc.txt");
+  // The backup name is taken by a folder that holds a file, so no backup can be made.
+  fs::create_directory(dir_ / "book.txt.bak");
+  WriteFile(dir_ / "book.txt.bak" / "keep", "x");
+  const RunResult r = RunMuldo({"story.doc.text", "book.txt"}, dir_.string());
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_NE(r.out.find(kNotWritten + "story.doc.txt (под этим именем стоит папка) !"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(kNotWritten + "book.txt ("), std::string::npos) << r.out;
+  EXPECT_TRUE(fs::is_directory(dir_ / "story.doc.txt"));
+  EXPECT_EQ(ReadFile(book_), original);
+  EXPECT_EQ(ReadFile(dir_ / "story.doc.text"), original);
+  EXPECT_TRUE(LeftoverTemporaries(dir_).empty());
+  // Each failure ends its own status line with the message; the run's final line end follows.
+  const std::vector<std::string> lines = SplitLines(r.out);
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& l) { return l.find(kNotWritten) != std::string::npos; }),
+            2);
+
+  // A folder where nothing may be written.
+  const fs::path locked = dir_ / "locked";
+  ScopedTmpfs tmpfs(locked, "1m");
+  if (tmpfs.mounted()) {
+    WriteFile(locked / "book.txt", original);
+    ASSERT_TRUE(tmpfs.MakeReadOnly());
+    const RunResult ro = RunMuldo({"book.txt"}, locked.string());
+    EXPECT_NE(ro.out.find(kNotWritten + "book.txt (диск только для чтения) !"), std::string::npos) << ro.out;
+    EXPECT_EQ(ReadFile(locked / "book.txt"), original);
+  } else {
+    fs::create_directory(locked);
+    WriteFile(locked / "book.txt", original);
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+    const RunResult ro = RunMuldo({"book.txt"}, locked.string());
+    fs::permissions(locked, fs::perms::owner_all);
+    EXPECT_NE(ro.out.find(kNotWritten + "book.txt (нет прав на запись) !"), std::string::npos) << ro.out;
+    EXPECT_EQ(ReadFile(locked / "book.txt"), original);
+  }
+}
+
+TEST_F(ConverterMain, AHugeIndentIsBoundedByTheLine) {
+  // Under an address-space limit an unbounded indent runs out of memory at once.
+  const RunResult r = testsupport::RunProgram({"/usr/bin/prlimit", "--as=2000000000", kMuldo, "-ZN",
+                                               "-a2000000000oWwC", book_.string()});
+  EXPECT_EQ(r.exitCode, 0);
+  const std::vector<std::string> lines = SplitLines(r.out);
+  ASSERT_GE(lines.size(), 4u);
+  for (const std::string& line : lines) EXPECT_LE(line.size(), 76u);
+  EXPECT_NE(r.out.find(std::string(76, '_')), std::string::npos);
+  EXPECT_NE(r.out.find(kWord1251), std::string::npos);
+}
+
+TEST_F(ConverterMain, RunningOutOfMemoryEndsWithTheMessageAndCode) {
+  // Two million one-letter lines make two million paragraphs: far more than
+  // the limit leaves room for.
+  std::string many;
+  many.reserve(4000000);
+  for (int i = 0; i < 2000000; ++i) many += "a\n";
+  WriteFile(book_, many);
+  const RunResult r = testsupport::RunProgram({"/usr/bin/prlimit", "--as=400000000", kMuldo, "-wC", "-ZN",
+                                               book_.string()});
+  EXPECT_EQ(r.exitCode, 3);
+  EXPECT_NE(r.out.find("\n     ОШИБКА: Нет свободной памяти !\n"), std::string::npos) << r.out.substr(0, 300);
 }
 
 TEST(Console, CodeSetsOfTheLocale) {

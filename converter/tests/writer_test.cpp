@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -143,13 +144,14 @@ class BackupRule : public ::testing::Test {
   fs::path dir_;
 };
 
-TEST_F(BackupRule, InputThatWouldBeOverwrittenIsMovedFirst) {
+TEST_F(BackupRule, InputThatWouldBeOverwrittenIsKeptAsBackup) {
   const std::string input = File("a.txt", "book");
   File("a.txt.bak", "older");
   ASSERT_TRUE(ApplyBackupRule(input, OutputPathFor(input)));
   EXPECT_EQ(BakPath, input + ".bak");
-  EXPECT_FALSE(fs::exists(input));
   EXPECT_EQ(testsupport::ReadFile(dir_ / "a.txt.bak"), "book");
+  // The input keeps its own name until the finished output replaces it.
+  EXPECT_EQ(testsupport::ReadFile(input), "book");
 }
 
 TEST_F(BackupRule, NoBackupWhenNotNeededOrNotWanted) {
@@ -181,4 +183,33 @@ TEST_F(BackupRule, SameFileUnderAnotherNameIsBackedUp) {
 TEST_F(BackupRule, InputThatCannotBeMovedIsNotOverwritten) {
   const std::string input = (dir_ / "missing" / "e.txt").string();
   EXPECT_FALSE(ApplyBackupRule(input, OutputPathFor(input)));
+}
+
+TEST_F(BackupRule, AFailedWriteLeavesTheInputAndNoTemporaryFile) {
+  const std::string input = File("f.txt", "book");
+  OutputFile out;
+  ASSERT_TRUE(out.Open(input, input));
+  std::fputs("half a text", out.stream().file);
+  out.stream().error = ENOSPC;  // as a write that found the disk full
+  EXPECT_FALSE(out.Commit(input));
+  EXPECT_EQ(out.error(), ENOSPC);
+  EXPECT_EQ(testsupport::ReadFile(input), "book");
+  EXPECT_FALSE(fs::exists(dir_ / "f.txt.bak"));
+  size_t entries = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir_)) ++entries;
+  EXPECT_EQ(entries, 1u);  // the input alone
+
+  // A complete output replaces the input only after the input became its backup.
+  OutputFile good;
+  ASSERT_TRUE(good.Open(input, input));
+  std::fputs("converted", good.stream().file);
+  EXPECT_TRUE(good.Commit(input));
+  EXPECT_EQ(testsupport::ReadFile(input), "converted");
+  EXPECT_EQ(testsupport::ReadFile(dir_ / "f.txt.bak"), "book");
+}
+
+TEST_F(BackupRule, AnOutputInAMissingFolderCannotBeOpened) {
+  OutputFile out;
+  EXPECT_FALSE(out.Open((dir_ / "missing" / "g.txt").string(), (dir_ / "missing" / "g.doc").string()));
+  EXPECT_EQ(out.error(), ENOENT);
 }
