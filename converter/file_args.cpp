@@ -189,9 +189,17 @@ void ExpandFileArgument(FileQueue& queue, const std::string& argument) {
       slash == std::string::npos ? std::string_view(argument) : std::string_view(argument).substr(slash + 1);
   const std::vector<std::string_view>* group = ShorthandGroup(namePart);
 
+  struct stat st;
+  // An argument that names an existing file is that file, whatever wildcard
+  // characters its name holds ("Война и мир [1869].txt"); only an argument
+  // that names no file is a mask. Lock files stay passed over as in a listing.
+  if (!group && !namePart.empty() && ::stat(argument.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+    if (namePart[0] != '~' && !(namePart.size() > 1 && namePart[1] == '$')) queue.push_back(argument);
+    return;
+  }
+
   std::deque<std::string> waiting;
   std::set<std::pair<dev_t, ino_t>> searched;  // folders reached through links are searched once
-  struct stat st;
   if (::stat(folder.empty() ? "." : folder.c_str(), &st) == 0) searched.insert({st.st_dev, st.st_ino});
 
   while (StopRequested == 0) {

@@ -143,6 +143,27 @@ TEST_F(FileArguments, MasksSkipLockFilesAndPipes) {
   EXPECT_TRUE(Expand("").empty());
 }
 
+TEST_F(FileArguments, AnArgumentNamingAFileIsThatFile) {
+  // Wildcard characters in the name of an existing file are part of the name.
+  for (const char* name : {"Война и мир [1869].txt", "Война и мир 1.txt", "what?.txt", "star*.txt", "[abc].txt",
+                           "a.txt.bak"})
+    Touch(name);
+  EXPECT_EQ(Expand(R("Война и мир [1869].txt")), (std::vector<std::string>{R("Война и мир [1869].txt")}));
+  EXPECT_EQ(Expand(R("what?.txt")), (std::vector<std::string>{R("what?.txt")}));
+  EXPECT_EQ(Expand(R("star*.txt")), (std::vector<std::string>{R("star*.txt")}));
+  EXPECT_EQ(Expand(R("[abc].txt")), (std::vector<std::string>{R("[abc].txt")}));
+  // A name that no file has is still a mask.
+  EXPECT_EQ(Expand(R("Война и мир [0-9]*.txt")), (std::vector<std::string>{R("Война и мир 1.txt")}));
+  EXPECT_EQ(Expand(R("[a-b].txt")), (std::vector<std::string>{R("B.TXT"), R("a.txt")}));
+  // Lock files stay passed over, and folders and pipes name no file.
+  EXPECT_TRUE(Expand(R("~lock.txt")).empty());
+  EXPECT_TRUE(Expand(R("sub")).empty());
+  EXPECT_TRUE(Expand(R("pipe.txt")).empty());
+  // With subfolders searched, a named file is still that one file.
+  ConvertOptions.recurseDirs = 1;
+  EXPECT_EQ(Expand(R("a.txt")), (std::vector<std::string>{R("a.txt")}));
+}
+
 TEST_F(FileArguments, RecursionIsBreadthFirstAndSurvivesLinkLoops) {
   ConvertOptions.recurseDirs = 1;
   EXPECT_EQ(Expand(R("h")), (std::vector<std::string>{R("e.htm"), R("f.html"), R("sub/h.htm"), R("sub2/j.htm"),
