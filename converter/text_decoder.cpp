@@ -98,12 +98,34 @@ int ReadUnit16() {
   return unit;
 }
 
+// Whether a character decoded from a multi-byte sequence is one that books
+// hold: letters of the Latin, Greek and Cyrillic scripts with their accents,
+// punctuation, currency, letterlike and mathematical signs, arrows, box
+// drawing, shapes and dingbats. Text in a Cyrillic code page that happens to
+// be valid UTF-8 decodes to other scripts (cp866 "сад" is Mongolian U+1824,
+// "рад" Samaritan U+0824, "тал" Braille) or to C1 controls.
+bool LooksLikeText(unsigned c) {
+  return (c >= 0x00A0 && c <= 0x052F) ||  // Latin-1 to Cyrillic, with IPA, modifiers, accents, Greek
+         (c >= 0x1E00 && c <= 0x1FFF) ||  // Latin and Greek extended
+         (c >= 0x2000 && c <= 0x206F) ||  // general punctuation
+         (c >= 0x20A0 && c <= 0x20CF) ||  // currency
+         (c >= 0x2100 && c <= 0x23FF) ||  // letterlike, number forms, arrows, mathematics, technical
+         (c >= 0x2460 && c <= 0x24FF) ||  // enclosed letters and digits
+         (c >= 0x2500 && c <= 0x27BF) ||  // box drawing, blocks, shapes, symbols, dingbats
+         (c >= 0xFB00 && c <= 0xFB06) ||  // Latin ligatures
+         (c >= 0x1F000 && c <= 0x1FAFF) ||  // pictographs and emoji
+         c == 0xFEFF || c == 0xFFFD;
+}
+
 // Whether the input from its current position is valid UTF-8 for its first
-// limit bytes and holds a multi-byte sequence. A sequence cut by the limit
-// counts as valid; one cut by the end of the input does not count as a
-// multi-byte sequence.
+// limit bytes, holds a multi-byte sequence and more than half of the
+// characters of its multi-byte sequences look like text. A sequence cut by the
+// limit counts as valid and as text; one cut by the end of the input does not
+// count as a multi-byte sequence.
 bool SampleIsUtf8(std::size_t limit) {
-  bool multiByte = false;
+  int multiByte = 0;
+  int textLike = 0;
+  auto verdict = [&] { return multiByte > 0 && textLike * 2 > multiByte; };
   std::size_t read = 0;
   while (read < limit) {
     const int lead = ReadByte();
@@ -114,18 +136,25 @@ bool SampleIsUtf8(std::size_t limit) {
     int high = 0;
     const int count = SequenceShape(lead, &low, &high);
     if (count == 0) return false;
+    unsigned value = static_cast<unsigned>(lead) & (0x3Fu >> count);
     for (int i = 0; i < count; ++i) {
-      if (read >= limit) return true;
+      if (read >= limit) {
+        ++multiByte;
+        ++textLike;
+        return verdict();
+      }
       const int b = ReadByte();
-      if (b < 0) return multiByte;
+      if (b < 0) return verdict();
       ++read;
       if (b < low || b > high) return false;
+      value = (value << 6) | (static_cast<unsigned>(b) & 0x3F);
       low = 0x80;
       high = 0xBF;
     }
-    multiByte = true;
+    ++multiByte;
+    if (LooksLikeText(value)) ++textLike;
   }
-  return multiByte;
+  return verdict();
 }
 
 }  // namespace

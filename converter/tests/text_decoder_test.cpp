@@ -83,6 +83,11 @@ TEST(TextDecoderTest, DetectionKeepsEveryCodePageInputForTheCodePageDetection) {
       {"overlong form", "a\xC0\xAF"},
       {"UTF-8 surrogate", "a\xED\xA0\x80"},
       {"beyond U+10FFFF", "a\xF4\x90\x80\x80"},
+      // Short Russian texts in a code page that are valid UTF-8 of other scripts.
+      {"cp866 valid as Mongolian and Samaritan", ConvertText("сад рад сад рад", "CP866", "UTF-8")},
+      {"cp866 valid as Braille", ConvertText("тал", "CP866", "UTF-8")},
+      {"cp866 valid as CJK", ConvertText("шаг уха фаг", "CP866", "UTF-8")},
+      {"C1 controls", "a\xC2\x85\xC2\x90"},
   };
   for (const auto& [name, bytes] : cases) {
     ASSERT_TRUE(std::string(name) == "empty" || !bytes.empty()) << name;
@@ -104,6 +109,8 @@ TEST(TextDecoderTest, DecodesUnicodeInput) {
   } cases[] = {
       {"UTF-8 without a mark", "Нос\r\nё", ENC_UTF8, u"Нос\r\nё"},
       {"UTF-8 mark dropped", kBom8 + "ab", ENC_UTF8, u"ab"},
+      // A few characters of other scripts among Russian letters leave the text UTF-8.
+      {"UTF-8 with a CJK word", "Нос (鼻) нос", ENC_UTF8, u"Нос (鼻) нос"},
       {"UTF-8 mark, nothing else", kBom8, ENC_UTF8, u""},
       {"UTF-8 mark before a second one", kBom8 + kBom8 + "a", ENC_UTF8, u"\uFEFFa"},
       {"UTF-16 LE", "\xFF\xFE" + Utf16Le(u"Нос\n№"), ENC_UTF16LE, u"Нос\n№"},
@@ -276,6 +283,15 @@ TEST(TextDecoderEndToEnd, EveryCorpusBookInUnicodeComesOutAsInWindows1251) {
     ExpectSameAsCp1251(dir, "book.txt", ReadFile(entry.path()));
   }
   EXPECT_GT(books, 0);
+}
+
+TEST(TextDecoderEndToEnd, AShortCp866TextThatIsValidUtf8StaysRussian) {
+  const ScopedTempDir dir("muldo_text_decoder_cp866");
+  const std::string path = dir.File("short.text", ConvertText("сад рад сад рад\n", "CP866", "UTF-8"));
+  const RunResult r = RunMuldo({"-ZN", "-oWwC", path});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_NE(r.out.find(ConvertText("сад рад сад рад", "CP1251", "UTF-8")), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find('#'), std::string::npos) << r.out;
 }
 
 TEST(TextDecoderEndToEnd, HtmlPageInUtf8ComesOutAsInWindows1251) {
