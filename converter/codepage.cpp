@@ -59,6 +59,8 @@ const char* UnicodeToDos(char16_t c) {
 uint8_t UnicodeToDosChar(char16_t c) { return static_cast<uint8_t>(UnicodeToDos(c)[0]); }
 
 uint8_t DosToCodePage(uint8_t b, int cp) {
+  // "§" is the one printable character the narrow text holds as a control byte.
+  if (b == kDosSectionSign) return cp >= WIN && cp <= ISO ? DosSectionSignOut[cp] : b;
   if (b < 0x80) return b;
   switch (cp) {
     case WIN: return DosToWinTable[b - 0x80];

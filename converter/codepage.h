@@ -29,7 +29,9 @@ char16_t CharToUnicode(uint8_t b, int cp);
 const char* UnicodeToDos(char16_t c);
 // First byte of UnicodeToDos(c); 0 for the empty result.
 uint8_t UnicodeToDosChar(char16_t c);
-// cp866 byte to the output code page cp; DOS (and any unknown cp) leaves b unchanged.
+// cp866 byte to the output code page cp; DOS (and any unknown cp) leaves b
+// unchanged, but for the narrow text's "§" (0x15), which no output receives as
+// a control byte.
 uint8_t DosToCodePage(uint8_t b, int cp);
 // cp866 byte to code page 1251.
 uint8_t DosToWin(uint8_t b);

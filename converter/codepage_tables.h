@@ -17,6 +17,12 @@ extern const uint8_t DosToKoiTable[128];
 extern const uint8_t DosToMacTable[128];
 extern const uint8_t DosToIsoTable[128];
 
+// The narrow text's "§" (byte 0x15, its glyph in the DOS screen font) and its
+// byte in each output code page by CodePage index: the code page's own "§",
+// or "S" where it has none.
+constexpr uint8_t kDosSectionSign = 0x15;
+extern const uint8_t DosSectionSignOut[6];
+
 // cp866 class tables.
 // CharClass: '*' NUL, 'C' control, '1' digit, 'Z' punctuation and symbols,
 //   'G' box drawing, 'X' letter with a look-alike in the other script,

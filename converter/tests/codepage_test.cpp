@@ -216,6 +216,53 @@ TEST(UnicodeToCodePage, RoundTripsEveryByteThatCp866Holds) {
   EXPECT_EQ(DosTextToCodePage("\x80\xC4z", WIN), "\xC0-z");
 }
 
+// Every character of the folding tables, written in every output code page,
+// gives printable bytes: a control byte only for a control character.
+TEST(UnicodeToCodePage, NoPrintableCharacterGivesAControlByteInAnyOutput) {
+  auto isControl = [](uint8_t b) { return b < 0x20 || b == 0x7F; };
+  int checked = 0;
+  for (int c = 0; c < 0x10000; ++c) {
+    if (c >= 0xD800 && c <= 0xDFFF) continue;
+    const bool controlCharacter = c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0);
+    const std::u16string unit(1, static_cast<char16_t>(c));
+    for (int cp = WIN; cp <= ISO; ++cp) {
+      const std::string out = UnicodeToCodePage(unit, cp);
+      for (char ch : out) {
+        const uint8_t b = static_cast<uint8_t>(ch);
+        if (controlCharacter) continue;
+        EXPECT_FALSE(isControl(b)) << "U+" << std::hex << c << " in " << IconvName(cp) << " gives byte " << int(b);
+        // Bytes 0x80-0x9F are control codes of the published ISO 8859-5.
+        if (cp == ISO) EXPECT_FALSE(b >= 0x80 && b < 0xA0) << "U+" << std::hex << c << " gives byte " << int(b);
+      }
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 300000);
+  // And every cp866 byte of the narrow text, control bytes included, goes to a
+  // printable byte of each output, unless it stands for a control character.
+  for (int cp = WIN; cp <= ISO; ++cp) {
+    for (int b = 0; b < 0x100; ++b) {
+      const uint8_t out = DosToCodePage(static_cast<uint8_t>(b), cp);
+      if (isControl(static_cast<uint8_t>(b)) && b != kDosSectionSign) continue;
+      EXPECT_FALSE(isControl(out)) << IconvName(cp) << " byte " << std::hex << b;
+    }
+  }
+}
+
+// "§" is the code page's own "§" where it has one, else its look-alike "S".
+TEST(UnicodeToCodePage, SectionSignInEveryOutput) {
+  const std::pair<int, std::string> cases[] = {
+      {WIN, "\xA7"}, {DOS, "S"}, {KOI, "S"}, {MAC, "\xA4"}, {ISO, "\xFD"},
+  };
+  for (const auto& [cp, expected] : cases) {
+    EXPECT_EQ(UnicodeToCodePage(u"\u00A7 5", cp), expected + " 5") << IconvName(cp);
+    if (expected != "S") EXPECT_EQ(CharToUnicode(uint8_t(expected[0]), cp), u'\u00A7') << IconvName(cp);
+  }
+  // The narrow text keeps it as the DOS screen font's byte.
+  EXPECT_STREQ(UnicodeToDos(0x00A7), "\x15");
+  EXPECT_EQ(DosToWin(0x15), 0xA7);
+}
+
 TEST(IsNbsp, ByCodePage) {
   const uint8_t nbsp[6] = {0, 0xA0, 0xFF, 0x9A, 0xCA, 0xA0};
   for (int cp = 0; cp <= 6; ++cp)

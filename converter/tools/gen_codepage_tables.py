@@ -563,6 +563,15 @@ for cp in (WIN, KOI, MAC, ISO):
             table.append(where[u])
     OUT[cp] = table
 
+# The narrow text keeps "§" as byte 0x15, where the DOS screen font draws it.
+# In every output that byte becomes the code page's own "§", or "S" where the
+# code page has none (cp866 and KOI8-R), so no output receives a control byte.
+DOS_SECTION = 0x15
+assert MAP[0xA7] == bytes([DOS_SECTION])
+SECTION_OUT = [DOS_SECTION] * 6
+for cp in (WIN, DOS, KOI, MAC, ISO):
+    SECTION_OUT[cp] = 0x80 + ROWS[cp].index(0xA7) if 0xA7 in ROWS[cp] else ord("S")
+
 # ---------------------------------------------------------------------------
 # cp866 class tables.
 
@@ -743,6 +752,7 @@ def main():
         lines.append("const uint8_t %s[128] = {" % name)
         lines.append(c_array(OUT[cp], 16, lambda v: "0x%02X" % v))
         lines.append("};")
+    lines.append("const uint8_t DosSectionSignOut[6] = {" + ", ".join("0x%02X" % v for v in SECTION_OUT) + "};")
     lines.append("")
     for name, table in (("CharClass", CHAR_CLASS), ("CaseClass", CASE_CLASS),
                         ("ScriptCase", SCRIPT_CASE)):
