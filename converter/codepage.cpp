@@ -1,6 +1,9 @@
 // Code-page conversion over the constant tables of codepage_tables.inc.
 #include "codepage.h"
 
+#include <initializer_list>
+#include <utility>
+
 namespace muldo {
 
 #include "codepage_tables.inc"
@@ -82,6 +85,58 @@ bool IsNbsp(uint8_t b, int cp) {
     case MAC: return b == 0xCA;
     default: return false;
   }
+}
+
+namespace {
+
+// Bullet shapes of the dingbat fonts by code, one bit per code.
+struct BulletCodes {
+  constexpr BulletCodes(std::initializer_list<std::pair<int, int>> ranges) {
+    for (const auto& [first, last] : ranges)
+      for (int c = first; c <= last; ++c) bits[c >> 6] |= uint64_t{1} << (c & 63);
+  }
+  bool Has(uint8_t code) const { return (bits[code >> 6] >> (code & 63)) & 1; }
+  uint64_t bits[4] = {};
+};
+
+// Wingdings: ● ❍ ■ □ ◻ ❑ ❒ ⬧ ⧫ ◆ ❖ ⬥ ⌧ (0x6C-0x78), · • ▪ ○ ⭕ ◯ ◉ ◎ ◉ ▪ ◻ (0x9E-0xA8),
+// ✦ ★ (0xAA-0xAB), the arrowheads and arrows 0xD8-0xF0, ✗ ✘ ✓ ✔ ☒ ☑ (0xFB-0xFE).
+constexpr BulletCodes kWingdingsBullets = {{0x6C, 0x78}, {0x9E, 0xA8}, {0xAA, 0xAB}, {0xD8, 0xF0}, {0xFB, 0xFE}};
+// Monotype Sorts and Zapf Dingbats: ✓ ✔ ✕ ✖ ✗ ✘ (0x33-0x38), the stars 0x48-0x5F,
+// ● ❍ ■ ❏ ❐ ❑ ❒ ▲ ▼ ◆ ❖ ◗ (0x6C-0x77), ♣ ♦ ♥ ♠ (0xA8-0xAB), the arrows 0xD4-0xFE.
+constexpr BulletCodes kDingbatsBullets = {{0x33, 0x38}, {0x48, 0x5F}, {0x6C, 0x77}, {0xA8, 0xAB}, {0xD4, 0xFE}};
+
+bool SameNameNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    const auto up = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+    if (up(a[i]) != up(b[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int SymbolFontKindOf(std::string_view fontName) {
+  if (SameNameNoCase(fontName, "Wingdings")) return FONTKIND_WINGDINGS;
+  for (std::string_view name : {"Monotype Sorts", "Zapf Dingbats", "ZapfDingbats", "ITC Zapf Dingbats", "Dingbats"})
+    if (SameNameNoCase(fontName, name)) return FONTKIND_DINGBATS;
+  return FONTKIND_SYMBOL;
+}
+
+char16_t SymbolFontChar(int kind, uint8_t code) {
+  switch (kind) {
+    case FONTKIND_WINGDINGS: return kWingdingsBullets.Has(code) ? u'-' : u'#';
+    case FONTKIND_DINGBATS: return kDingbatsBullets.Has(code) ? u'-' : u'#';
+    default: return static_cast<char16_t>(0xF000 + code);
+  }
+}
+
+char16_t FoldSymbolFontUnit(char16_t unit, int kind) {
+  if (kind == FONTKIND_SYMBOL) return unit;
+  if (unit >= 0xF020 && unit <= 0xF0FF) return SymbolFontChar(kind, static_cast<uint8_t>(unit & 0xFF));
+  if (unit > 0x20 && unit <= 0xFF) return SymbolFontChar(kind, static_cast<uint8_t>(unit));
+  return unit;
 }
 
 std::string UnicodeToCodePage(std::u16string_view text, int cp) {

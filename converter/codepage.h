@@ -38,6 +38,26 @@ uint8_t DosToWin(uint8_t b);
 // b is the no-break space of cp (0xA0 WIN/ISO, 0xFF DOS, 0x9A KOI, 0xCA MAC).
 bool IsNbsp(uint8_t b, int cp);
 
+// Codes of the picture fonts. A reader that knows the font of a character
+// gives Symbol-font codes as U+F000 + code (the tables fold them as the
+// Symbol font draws them). The dingbat fonts draw other shapes at the same
+// codes: their bullets (squares, diamonds, arrowheads, check marks) become the
+// bullet's look-alike "-", their other pictures "#", never the letter that the
+// Symbol font has at that code.
+enum SymbolFontKind : int {
+  FONTKIND_SYMBOL = 0,     // Symbol, and any font not listed below
+  FONTKIND_WINGDINGS = 1,  // Wingdings
+  FONTKIND_DINGBATS = 2,   // Monotype Sorts, Zapf Dingbats (one layout)
+};
+// The kind of a font by its name (upper and lower case alike, without quotes).
+int SymbolFontKindOf(std::string_view fontName);
+// The unit to keep for code (0..255) of a font of that kind.
+char16_t SymbolFontChar(int kind, uint8_t code);
+// A unit of text in a font of that kind: a private-use unit U+F020-U+F0FF (the
+// form Word and RTF give symbol-font codes in) or, in a dingbat font, a
+// plain code 0x21-0xFF, as SymbolFontChar gives it; any other unit unchanged.
+char16_t FoldSymbolFontUnit(char16_t unit, int kind);
+
 // Whole-string helpers over the functions above.
 // UTF-16 text to bytes of cp (WIN, DOS, KOI, MAC, ISO): each unit through
 // UnicodeToDos, then each byte through DosToCodePage. Muldo's console texts in

@@ -538,7 +538,10 @@ void RtfInterpretField() {
   } else if (EqualsNoCase(font, "\"Webdings\"")) {
     unit = tables.table[FONT_WEBDINGS][code];
   } else if (EqualsNoCase(font, "\"Wingdings\"")) {
-    unit = tables.table[FONT_WINGDINGS][code];
+    unit = SymbolFontChar(FONTKIND_WINGDINGS, static_cast<uint8_t>(code));
+  } else if (count >= 5 && ((EqualsNoCase(font, "\"Monotype") && EqualsNoCase(tokens[4], "Sorts\"")) ||
+                            (EqualsNoCase(font, "\"Zapf") && EqualsNoCase(tokens[4], "Dingbats\"")))) {
+    unit = SymbolFontChar(FONTKIND_DINGBATS, static_cast<uint8_t>(code));
   } else if (EqualsNoCase(font, "\"Wingdings")) {  // "Wingdings 2" or "Wingdings 3"
     if (count < 5) return;
     if (tokens[4] == "2\"") {

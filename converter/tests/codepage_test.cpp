@@ -263,6 +263,46 @@ TEST(UnicodeToCodePage, SectionSignInEveryOutput) {
   EXPECT_EQ(DosToWin(0x15), 0xA7);
 }
 
+TEST(SymbolFonts, DingbatBulletsFoldToTheBulletsLookAlike) {
+  EXPECT_EQ(SymbolFontKindOf("Wingdings"), FONTKIND_WINGDINGS);
+  EXPECT_EQ(SymbolFontKindOf("WINGDINGS"), FONTKIND_WINGDINGS);
+  EXPECT_EQ(SymbolFontKindOf("Monotype Sorts"), FONTKIND_DINGBATS);
+  EXPECT_EQ(SymbolFontKindOf("Zapf Dingbats"), FONTKIND_DINGBATS);
+  EXPECT_EQ(SymbolFontKindOf("Symbol"), FONTKIND_SYMBOL);
+  EXPECT_EQ(SymbolFontKindOf("Times New Roman"), FONTKIND_SYMBOL);
+  // The bullets Word offers: Wingdings ▪ ❖ ➢ ✓ ■ ◆ ❑, Monotype Sorts ✓ ● ■ ◆ ❖.
+  const std::pair<int, int> bullets[] = {
+      {FONTKIND_WINGDINGS, 0xA7}, {FONTKIND_WINGDINGS, 0x76}, {FONTKIND_WINGDINGS, 0xD8},
+      {FONTKIND_WINGDINGS, 0xFC}, {FONTKIND_WINGDINGS, 0x6E}, {FONTKIND_WINGDINGS, 0x75},
+      {FONTKIND_WINGDINGS, 0x71}, {FONTKIND_DINGBATS, 0x33},  {FONTKIND_DINGBATS, 0x6C},
+      {FONTKIND_DINGBATS, 0x6E},  {FONTKIND_DINGBATS, 0x75},  {FONTKIND_DINGBATS, 0x76},
+  };
+  for (const auto& [kind, code] : bullets) {
+    EXPECT_EQ(SymbolFontChar(kind, uint8_t(code)), u'-') << kind << " " << std::hex << code;
+    // The private-use form and the plain code alike, and "-" in every output.
+    EXPECT_EQ(FoldSymbolFontUnit(char16_t(0xF000 + code), kind), u'-') << kind << " " << std::hex << code;
+    EXPECT_EQ(FoldSymbolFontUnit(char16_t(code), kind), u'-') << kind << " " << std::hex << code;
+  }
+  // Their other pictures are no letters either.
+  EXPECT_EQ(SymbolFontChar(FONTKIND_WINGDINGS, 0x41), u'#');
+  EXPECT_EQ(FoldSymbolFontUnit(0xF030, FONTKIND_DINGBATS), u'#');
+  // Text outside the font's codes stays.
+  EXPECT_EQ(FoldSymbolFontUnit(u' ', FONTKIND_WINGDINGS), u' ');
+  EXPECT_EQ(FoldSymbolFontUnit(u'\u0416', FONTKIND_WINGDINGS), u'\u0416');
+}
+
+TEST(SymbolFonts, SymbolFontCodesFoldAsBefore) {
+  const std::pair<char16_t, const char*> cases[] = {
+      {0xF061, "a"}, {0xF06C, "\xAB"}, {0xF070, "\xAF"}, {0xF044, "\x84"}, {0xF033, "3"},
+      {0xF0B7, "\xF9"}, {0xF06E, "v"}, {0xF0A7, "+"}, {0xF0B1, "+-"},
+  };
+  for (const auto& [unit, narrow] : cases) {
+    EXPECT_EQ(SymbolFontChar(FONTKIND_SYMBOL, uint8_t(unit & 0xFF)), unit);
+    EXPECT_EQ(FoldSymbolFontUnit(unit, FONTKIND_SYMBOL), unit);
+    EXPECT_STREQ(UnicodeToDos(FoldSymbolFontUnit(unit, FONTKIND_SYMBOL)), narrow) << std::hex << int(unit);
+  }
+}
+
 TEST(IsNbsp, ByCodePage) {
   const uint8_t nbsp[6] = {0, 0xA0, 0xFF, 0x9A, 0xCA, 0xA0};
   for (int cp = 0; cp <= 6; ++cp)

@@ -307,6 +307,13 @@ TEST_F(RtfReader, SymbolFieldsAndOtherFields) {
       {field("SYMBOL 61 \\\\f \"Webdings\""), u"\x2022x"},
       {field("SYMBOL 62 \\\\f \"Webdings\""), u"#x"},
       {field("SYMBOL 65 \\\\f \"Wingdings\""), u"#x"},
+      // Bullets of the dingbat fonts are the bullet's look-alike, not a letter or digit.
+      {field("SYMBOL 167 \\\\f \"Wingdings\" \\\\s 10"), u"-x"},
+      {field("SYMBOL 118 \\\\f \"Wingdings\""), u"-x"},
+      {field("SYMBOL 110 \\\\f \"Monotype Sorts\" \\\\s 10"), u"-x"},
+      {field("SYMBOL 51 \\\\f \"Monotype Sorts\""), u"-x"},
+      {field("SYMBOL 51 \\\\f \"Zapf Dingbats\""), u"-x"},
+      {field("SYMBOL 65 \\\\f \"Monotype Sorts\""), u"#x"},
       {field("SYMBOL 65 \\\\f \"Wingdings 2\""), u"#x"},
       {field("SYMBOL 65 \\\\f \"Wingdings"), u"x"},  // a two-word name without its second word
       {field("SYMBOL 192 \\\\f \"Arial\""), u"Аx"},
