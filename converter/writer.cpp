@@ -144,7 +144,9 @@ bool OutputFile::Open(const std::string& outputPath, const std::string& inputPat
   }
   const size_t slash = target_.rfind('/');
   std::string pattern = slash == std::string::npos ? std::string() : target_.substr(0, slash + 1);
-  pattern += ".muldo-XXXXXX";
+  // A name beginning with "~", which file arguments pass over, so the file
+  // of a run that was killed while writing is never taken for a book.
+  pattern += "~muldo-XXXXXX";
   const int fd = ::mkstemp(pattern.data());
   if (fd < 0) {
     error_ = errno;

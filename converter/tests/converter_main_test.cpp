@@ -326,7 +326,7 @@ std::vector<std::string> LeftoverTemporaries(const fs::path& folder) {
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(folder)) {
     const std::string name = entry.path().filename().string();
-    if (name.rfind(".muldo-", 0) == 0) names.push_back(name);
+    if (name.rfind("~muldo-", 0) == 0) names.push_back(name);
   }
   return names;
 }
