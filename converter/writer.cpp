@@ -88,6 +88,13 @@ bool SameFile(const std::string& a, const std::string& b) {
          sa.st_ino == sb.st_ino;
 }
 
+// Whether the output replaces the input and the input is to be kept as its
+// backup; the output replaces the input only when both names lead to one file.
+bool BackupWanted(const std::string& inputPath, const std::string& outputPath) {
+  if (!ConvertOptions.outputToFile || ConvertOptions.deleteBak) return false;
+  return outputPath == inputPath || SameFile(inputPath, outputPath);
+}
+
 }  // namespace
 
 void WriteEol(OutputStream& out, long long count) {
@@ -106,9 +113,7 @@ std::string OutputPathFor(const std::string& inputPath) {
 
 bool ApplyBackupRule(const std::string& inputPath, const std::string& outputPath) {
   BakPath.clear();
-  if (!ConvertOptions.outputToFile || ConvertOptions.deleteBak) return true;
-  // The output replaces the input only when both names lead to one file.
-  if (outputPath != inputPath && !SameFile(inputPath, outputPath)) return true;
+  if (!BackupWanted(inputPath, outputPath)) return true;
   BakPath = inputPath + ".bak";
   if (::unlink(BakPath.c_str()) != 0 && errno != ENOENT) return false;
   // A second name keeps the input under its own name until the output
@@ -141,6 +146,13 @@ bool OutputFile::Open(const std::string& outputPath, const std::string& inputPat
       target_ = real;
       std::free(real);
     }
+  }
+  // An existing output that may not be written stays as it is, as it would
+  // when opened for writing; only an input kept as its backup is replaced.
+  if (::stat(target_.c_str(), &st) == 0 && S_ISREG(st.st_mode) && !BackupWanted(inputPath, target_) &&
+      ::access(target_.c_str(), W_OK) != 0) {
+    error_ = errno;
+    return false;
   }
   const size_t slash = target_.rfind('/');
   std::string pattern = slash == std::string::npos ? std::string() : target_.substr(0, slash + 1);

@@ -213,3 +213,22 @@ TEST_F(BackupRule, AnOutputInAMissingFolderCannotBeOpened) {
   EXPECT_FALSE(out.Open((dir_ / "missing" / "g.txt").string(), (dir_ / "missing" / "g.doc").string()));
   EXPECT_EQ(out.error(), ENOENT);
 }
+
+TEST_F(BackupRule, AnOutputThatMayNotBeWrittenStays) {
+  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+  const std::string doc = File("h.doc", "doc");
+  const std::string txt = File("h.txt", "protected");
+  fs::permissions(txt, fs::perms::owner_read);
+  OutputFile out;
+  EXPECT_FALSE(out.Open(txt, doc));
+  EXPECT_EQ(out.error(), EACCES);
+  EXPECT_EQ(testsupport::ReadFile(txt), "protected");
+  // A read-only input that is kept as the backup is still converted.
+  const std::string book = File("i.txt", "book");
+  fs::permissions(book, fs::perms::owner_read);
+  OutputFile replace;
+  ASSERT_TRUE(replace.Open(book, book));
+  std::fputs("converted", replace.stream().file);
+  EXPECT_TRUE(replace.Commit(book));
+  EXPECT_EQ(testsupport::ReadFile(dir_ / "i.txt.bak"), "book");
+}
