@@ -435,11 +435,11 @@ TEST_F(ConverterMain, AHugeIndentIsBoundedByTheLine) {
 }
 
 TEST_F(ConverterMain, RunningOutOfMemoryEndsWithTheMessageAndCode) {
-  // Two million one-letter lines make two million paragraphs: far more than
-  // the limit leaves room for.
+  // Four million one-letter lines make four million paragraphs: far more than
+  // the limit leaves room for, while a small book runs in a sixth of it.
   std::string many;
-  many.reserve(4000000);
-  for (int i = 0; i < 2000000; ++i) many += "a\n";
+  many.reserve(8000000);
+  for (int i = 0; i < 4000000; ++i) many += "a\n";
   WriteFile(book_, many);
   const RunResult r = testsupport::RunProgram({"/usr/bin/prlimit", "--as=400000000", kMuldo, "-wC", "-ZN",
                                                book_.string()});
