@@ -10,10 +10,13 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+
+#include "run_state.h"
 
 extern char** environ;
 
@@ -29,6 +32,14 @@ constexpr int kDefaultTimeoutSeconds = 300;
 // folder; soffice names its output after it.
 constexpr const char* kWorkInput = "z.doc";
 constexpr const char* kWorkOutput = "z.rtf";
+
+// Written into the kept profile after the first conversion that succeeds
+// with it. A profile without it was never completed (its first start was cut
+// short) or was in use when soffice had to be killed, and is made anew.
+constexpr const char* kProfileReady = "muldo-ready";
+
+// How RunWithTimeout ended.
+enum class RunEnd { Exited0, Failed, Killed };
 
 bool IsExecutableFile(const std::string& path) {
   struct stat st {};
@@ -59,9 +70,9 @@ void SleepMilliseconds(long ms) {
 }
 
 // Runs argv with /dev/null as its standard files, in a process group of its
-// own, and waits up to timeoutSeconds; past that the whole group is killed.
-// True when it exited with code 0.
-bool RunWithTimeout(const std::vector<std::string>& args, int timeoutSeconds) {
+// own, and waits up to timeoutSeconds. Past that, or as soon as a stop is
+// requested, the whole group is killed.
+RunEnd RunWithTimeout(const std::vector<std::string>& args, int timeoutSeconds) {
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -90,7 +101,7 @@ bool RunWithTimeout(const std::vector<std::string>& args, int timeoutSeconds) {
   const int rc = ::posix_spawn(&pid, argv[0], &actions, &attr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
-  if (rc != 0) return false;
+  if (rc != 0) return RunEnd::Failed;
 
   const long limitMs = static_cast<long>(timeoutSeconds) * 1000;
   long waitedMs = 0;
@@ -99,21 +110,50 @@ bool RunWithTimeout(const std::vector<std::string>& args, int timeoutSeconds) {
   for (;;) {
     const pid_t done = ::waitpid(pid, &status, WNOHANG);
     if (done == pid) break;
-    if (done < 0 && errno != EINTR) return false;
-    if (waitedMs >= limitMs) {
+    if (done < 0 && errno != EINTR) return RunEnd::Failed;
+    if (waitedMs >= limitMs || StopRequested != 0) {
       ::kill(-pid, SIGKILL);
       while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
       }
-      return false;
+      return RunEnd::Killed;
     }
     SleepMilliseconds(stepMs);
     waitedMs += stepMs;
     if (stepMs < 100) stepMs *= 2;
   }
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? RunEnd::Exited0 : RunEnd::Failed;
+}
+
+// Takes the kept profile for this run: true with the lock held, and the
+// folder emptied when it was never completed. False when there is no cache
+// folder or another run holds the profile.
+bool TakeKeptProfile(OfficeSession& session) {
+  const std::string dir = KeptOfficeProfileDir();
+  if (dir.empty()) return false;
+  std::error_code ec;
+  fs::create_directories(fs::path(dir).parent_path(), ec);
+  if (ec) return false;
+  const int fd = ::open((dir + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    ::close(fd);
+    return false;
+  }
+  if (!fs::exists(fs::path(dir) / kProfileReady, ec)) fs::remove_all(dir, ec);
+  session.profileDir = dir;
+  session.profileLock = fd;
+  return true;
 }
 
 }  // namespace
+
+std::string KeptOfficeProfileDir() {
+  const char* cache = std::getenv("XDG_CACHE_HOME");
+  if (cache && cache[0] == '/') return std::string(cache) + "/muldo/libreoffice";
+  const char* home = std::getenv("HOME");
+  if (home && home[0] == '/') return std::string(home) + "/.cache/muldo/libreoffice";
+  return "";
+}
 
 int OfficeTimeoutSeconds() {
   if (const char* value = std::getenv("MULDO_OFFICE_TIMEOUT")) {
@@ -155,6 +195,7 @@ bool OfficeStart(OfficeSession& session, const std::string& tempDir) {
   const fs::path absolute = fs::absolute(pattern, ec);
   session.program = program;
   session.sessionDir = ec ? pattern : absolute.string();
+  if (!TakeKeptProfile(session)) session.profileDir = session.sessionDir + "/profile";
   return true;
 }
 
@@ -177,7 +218,7 @@ bool OfficeConvertToRtf(const OfficeSession& session, const std::string& inputPa
 
   const std::vector<std::string> args = {
       session.program,
-      "-env:UserInstallation=" + FileUrl(session.sessionDir + "/profile"),
+      "-env:UserInstallation=" + FileUrl(session.profileDir),
       "--headless",
       "--invisible",
       "--nologo",
@@ -189,14 +230,25 @@ bool OfficeConvertToRtf(const OfficeSession& session, const std::string& inputPa
       work.string(),
       (work / kWorkInput).string(),
   };
-  const bool ran = RunWithTimeout(args, OfficeTimeoutSeconds());
+  const RunEnd end = RunWithTimeout(args, OfficeTimeoutSeconds());
   const fs::path result = work / kWorkOutput;
-  bool ok = ran && fs::is_regular_file(result, ec);
+  bool ok = end == RunEnd::Exited0 && fs::is_regular_file(result, ec);
   if (ok) {
     fs::rename(result, outputPath, ec);
     ok = !ec;
   }
   fs::remove_all(work, ec);
+  if (session.profileLock >= 0) {
+    // A kill may have left the kept profile half written: the next run makes
+    // it anew. A good conversion marks it as complete.
+    const fs::path ready = fs::path(session.profileDir) / kProfileReady;
+    if (end == RunEnd::Killed) {
+      fs::remove(ready, ec);
+    } else if (ok && !fs::exists(ready, ec)) {
+      const int fd = ::open(ready.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+      if (fd >= 0) ::close(fd);
+    }
+  }
   return ok;
 }
 
@@ -205,6 +257,7 @@ void OfficeEnd(OfficeSession& session) {
     std::error_code ec;
     fs::remove_all(session.sessionDir, ec);
   }
+  if (session.profileLock >= 0) ::close(session.profileLock);
   session = OfficeSession{};
 }
 

@@ -56,10 +56,12 @@ class DocReaderTest : public ::testing::Test {
     muldo::SetDefaultOptions(muldo::ConvertOptions);
     muldo::TempDir = (dir_ / "tmp").string() + "/";
     savedPath_ = std::getenv("PATH") ? std::getenv("PATH") : "";
+    ::setenv("XDG_CACHE_HOME", (dir_ / "cache").c_str(), 1);
   }
   void TearDown() override {
     muldo::QuitWord();
     ::setenv("PATH", savedPath_.c_str(), 1);
+    ::unsetenv("XDG_CACHE_HOME");
     ::unsetenv("MULDO_OFFICE_TIMEOUT");
     fs::remove_all(dir_);
   }
@@ -283,7 +285,7 @@ TEST_F(DocReaderTest, OfficeWayWithAStandInSoffice) {
   // The stand-in checks its arguments and writes the RTF where it is asked to.
   const std::string rtf = kFixtures + "/privet.rtf";
   FakeOffice(
-      "case \"$1\" in -env:UserInstallation=file:///*/profile) ;; *) exit 3;; esac\n"
+      "case \"$1\" in -env:UserInstallation=file:///*/libreoffice) ;; *) exit 3;; esac\n"
       "[ \"$2 $3\" = '--headless --invisible' ] || exit 4\n"
       "while [ \"$1\" != --outdir ]; do shift; done\n"
       "/bin/cp '" + rtf + "' \"$2/z.rtf\"\n");
