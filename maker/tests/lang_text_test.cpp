@@ -128,7 +128,7 @@ TEST_F(LangTextTest, HelpAndSampleTextsHaveTheirShape) {
   EXPECT_EQ(info.find("/n"), std::string::npos);
   // a stopped run stops speaking at once; the help must not promise more
   EXPECT_EQ(info.find(W("дочитает")), std::string::npos);
-  EXPECT_NE(info.find(W("прекратится сразу")), std::string::npos);
+  EXPECT_NE(info.find(W("прекратятся сразу")), std::string::npos);
   // the hint of the pronunciation edit tells where the stress mark goes
   const std::string hint = GetLangText("WordPron");
   EXPECT_NE(hint.find(W("знак > перед ударной гласной или сразу после неё")), std::string::npos) << hint;

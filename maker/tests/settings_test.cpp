@@ -283,5 +283,10 @@ TEST_F(SettingsTest, EveryItemOfTheListsIsReadableInTheClosedBoxAndLongListsScro
   EXPECT_TRUE(screen.contains(popup->geometry())) << popup->geometry().height();
   EXPECT_LE(popup->height(), (TFlatComboBox::VisibleItems + 1) * voices->view()->sizeHintForRow(0) + 8);
   EXPECT_TRUE(voices->view()->verticalScrollBar()->isVisible());
+  // every voice's name is whole in the open list
+  for (int i = 0; i < voices->count(); ++i) {
+    const int needed = voices->view()->sizeHintForIndex(voices->model()->index(i, 0)).width();
+    EXPECT_LE(needed, voices->view()->viewport()->width()) << voices->itemText(i).toStdString();
+  }
   voices->hidePopup();
 }

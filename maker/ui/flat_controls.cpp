@@ -1,6 +1,7 @@
 // The window's control classes.
 #include "ui/flat_controls.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QEnterEvent>
 #include <QFontInfo>
@@ -13,6 +14,8 @@
 #include <QPolygon>
 #include <QProxyStyle>
 #include <QRegularExpressionValidator>
+#include <QScreen>
+#include <QScrollBar>
 #include <QStyleFactory>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
@@ -282,6 +285,16 @@ QFont TFlatComboBox::LabelFont(const QString& text) const {
 QString TFlatComboBox::LabelText(const QString& text) const {
   const QFont f = LabelFont(text);
   return QFontMetrics(f).elidedText(text, Qt::ElideRight, LabelWidth());
+}
+
+void TFlatComboBox::showPopup() {
+  // the open list is as wide as its widest item (with the scroll bar), so
+  // that no item is shortened there, but no wider than the screen
+  QAbstractItemView* list = view();
+  int width = list->sizeHintForColumn(0) + list->verticalScrollBar()->sizeHint().width() + 2 * list->frameWidth() + 8;
+  if (const QScreen* where = screen()) width = std::min(width, where->availableGeometry().width());
+  list->setMinimumWidth(std::max(width, this->width()));
+  QComboBox::showPopup();
 }
 
 void TFlatComboBox::paintEvent(QPaintEvent* /*event*/) {

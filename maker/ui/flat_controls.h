@@ -154,7 +154,8 @@ class TFlatCheckBox : public QCheckBox {
 // spacing, then smaller, each only as far as it is still read easily). An
 // item that is too long even then ends in "…" and is whole in the box's
 // tooltip; no item is cut off in the middle of a letter. The open list shows
-// at most VisibleItems items, with a scroll bar for the rest.
+// at most VisibleItems items, with a scroll bar for the rest, and is as wide
+// as its widest item.
 class TFlatComboBox : public QComboBox {
   Q_OBJECT
  public:
@@ -178,6 +179,9 @@ class TFlatComboBox : public QComboBox {
   QString LabelText(const QString& text) const;
  signals:
   void Change();
+
+ public:
+  void showPopup() override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
