@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QTranslator>
 
 #include <memory>
@@ -262,11 +263,14 @@ bool InstallQtTranslations() {
     delete installed;
     installed = nullptr;
   }
+  QLocale::setDefault(QLocale::system());
   if (QCoreApplication::instance() == nullptr || !UiTextsAreRussian()) return false;
   auto translator = std::make_unique<QTranslator>();
   if (!translator->load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
     return false;
   QCoreApplication::installTranslator(translator.get());
   installed = translator.release();
+  // the dialogs' dates and sizes as well
+  QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
   return true;
 }

@@ -19,7 +19,8 @@ bool UiTextsAreRussian();
 
 // Puts Qt's own texts (the standard dialogs and buttons) into the language
 // of the UI texts: installs Qt's Russian translations when the UI texts are
-// Russian, and takes back those installed by an earlier call. Returns
+// Russian (and makes Russian the default locale, for the dialogs' dates and
+// sizes), and takes back what an earlier call did. Returns
 // whether they are installed now (false also when Qt's translations are
 // missing). Needs the application object.
 bool InstallQtTranslations();

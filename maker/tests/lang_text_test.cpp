@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QLocale>
 #include <QString>
 
 #include <filesystem>
@@ -175,15 +176,19 @@ TEST_F(LangTextTest, QtsOwnTextsFollowTheLanguageOfTheUiTexts) {
     LanguageFile = file_.get();
     if (c.russian) {
       EXPECT_EQ(cancel(), QStringLiteral("Отмена"));
+      EXPECT_EQ(QLocale().language(), QLocale::Russian);
       EXPECT_EQ(open(), QStringLiteral("&Открыть"));
     } else {
       EXPECT_EQ(cancel(), QStringLiteral("Cancel"));
+      EXPECT_EQ(QLocale(), QLocale::system());
       EXPECT_EQ(open(), QStringLiteral("&Open"));
     }
   }
   Lng("[Main]\r\nStart=Start\r\nSettings=Settings\r\nDictionary=Dictionary\r\nAbout=Help\r\n"
       "Voice=Voice\r\nCompression=Compression\r\nTest=Test\r\n");
   EXPECT_FALSE(InstallQtTranslations());  // takes back the Russian texts of before
+  EXPECT_EQ(cancel(), QStringLiteral("Cancel"));
+  EXPECT_EQ(QLocale(), QLocale::system());
 }
 
 TEST(Cp1251, EveryByteSurvivesARoundTrip) {
