@@ -3,6 +3,7 @@
 
 #include <exception>
 
+#include "core/lang_text.h"
 #include "platform/message_box.h"
 #include "ui/form_main.h"
 
@@ -33,6 +34,8 @@ int main(int argc, char** argv) {
   TApplication app(argc, argv);
   // 2. The title, which ends the window caption.
   QApplication::setApplicationName(QStringLiteral("Tovik"));
+  // Qt's standard dialogs and buttons speak the language of the window.
+  InstallQtTranslations();
   // 3. The main window; its set-up runs when it is first shown.
   FormMain = new TFormMain();
   FormMain->show();

@@ -7,6 +7,7 @@ packages=(
   build-essential cmake pkg-config git
   libgtest-dev libgmock-dev
   qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev
+  qt6-translations-l10n
   libespeak-ng-dev espeak-ng-data
   libmp3lame-dev
   libhunspell-dev hunspell-ru hunspell-en-us

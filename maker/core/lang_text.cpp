@@ -1,6 +1,12 @@
 // The UI-text table and its lookup in the language file.
 #include "core/lang_text.h"
 
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+#include <memory>
 #include <string_view>
 
 #include "core/cp1251.h"
@@ -27,8 +33,8 @@ constexpr const char16_t* kInfo =
     u"/n"
     u"В выбранной папке появится подпапка с именем текстового файла, и в неё "
     u"по частям запишется аудиокнига: звуковые файлы 0001, 0002 и так далее. "
-    u"Запись можно остановить кнопкой \"Прервать\": программа дочитает текущий "
-    u"абзац и остановится./n"
+    u"Запись можно остановить кнопкой \"Прервать\": чтение и сжатие прекратятся "
+    u"сразу, а следующий \"Пуск\" начнёт запись с прерванного блока./n"
     u"/n"
     u"Кнопка \"Настройки\" открывает панель настроек,/n"
     u"кнопка \"Словарь\" - словарь произношений./n"
@@ -124,7 +130,8 @@ constexpr Entry kTable[] = {
      u"Невозможно создать папку для записи аудиокниги. Проверьте правильность пути."},
     {"EnterWordToFind", Source::File, u"Введите слово для поиска"},
     {"WordText", Source::File, u"Текст"},
-    {"WordPron", Source::File, u"Произношение (F2-поставить ударение)"},
+    {"WordPron", Source::File,
+     u"Произношение (F2 - поставить ударение: знак > перед ударной гласной или сразу после неё)"},
     {"FindWord", Source::File, u"Найти в словаре"},
     {"DelWord", Source::File, u"Удалить из словаря"},
     {"AddWord", Source::File, u"Добавить в словарь"},
@@ -198,13 +205,16 @@ std::string LangTextDefault(const std::string& key) {
   return {};
 }
 
-std::string GetLangText(const std::string& key) {
+namespace {
+
+// The text of a key as the language file `file` (nullptr: none) gives it.
+std::string LookUp(const std::string& key, TIniFile* file) {
   for (const Entry& e : kTable) {
     if (key != e.key) continue;
     std::string text = DefaultOf(e);
     if (e.source == Source::File) {
-      if (LanguageFile != nullptr) {
-        text = LanguageFile->ReadString("Main", key, text);
+      if (file != nullptr) {
+        text = file->ReadString("Main", key, text);
       } else if (text.size() > TIniFile::MaxValueLength) {
         text.resize(TIniFile::MaxValueLength);
       }
@@ -214,4 +224,53 @@ std::string GetLangText(const std::string& key) {
     return text;
   }
   return {};
+}
+
+// Letters of code page 1251: Cyrillic (А..я, Ё, ё) and Latin.
+bool IsCyrillic(unsigned char c) { return c >= 0xC0 || c == 0xA8 || c == 0xB8; }
+bool IsLatin(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+}  // namespace
+
+std::string GetLangText(const std::string& key) { return LookUp(key, LanguageFile); }
+
+bool UiTextsAreRussian() {
+  std::unique_ptr<TIniFile> own;
+  TIniFile* file = LanguageFile;
+  if (file == nullptr) {
+    own = std::make_unique<TIniFile>(ProgramFolder() + "Tovik.lng");
+    file = own.get();
+  }
+  // The captions and hints a user meets first; a text counts as Russian when
+  // most of its letters are Cyrillic.
+  int russian = 0, other = 0;
+  for (const char* key : {"Start", "Settings", "Dictionary", "About", "Voice", "Compression", "Test"}) {
+    int cyrillic = 0, latin = 0;
+    for (unsigned char c : LookUp(key, file)) {
+      cyrillic += IsCyrillic(c);
+      latin += IsLatin(c);
+    }
+    if (cyrillic > latin) ++russian;
+    else if (latin > 0) ++other;
+  }
+  return russian >= other;
+}
+
+bool InstallQtTranslations() {
+  static QTranslator* installed = nullptr;
+  if (installed != nullptr) {
+    QCoreApplication::removeTranslator(installed);
+    delete installed;
+    installed = nullptr;
+  }
+  QLocale::setDefault(QLocale::system());
+  if (QCoreApplication::instance() == nullptr || !UiTextsAreRussian()) return false;
+  auto translator = std::make_unique<QTranslator>();
+  if (!translator->load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    return false;
+  QCoreApplication::installTranslator(translator.get());
+  installed = translator.release();
+  // the dialogs' dates and sizes as well
+  QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+  return true;
 }

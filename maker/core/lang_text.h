@@ -12,6 +12,19 @@
 // object every text is its default.
 std::string GetLangText(const std::string& key);
 
+// Whether the UI texts in force are Russian, as the built-in ones are: most
+// of the window's first captions and hints are written in Cyrillic letters.
+// Without a language file object it reads "Tovik.lng" in the program folder.
+bool UiTextsAreRussian();
+
+// Puts Qt's own texts (the standard dialogs and buttons) into the language
+// of the UI texts: installs Qt's Russian translations when the UI texts are
+// Russian (and makes Russian the default locale, for the dialogs' dates and
+// sizes), and takes back what an earlier call did. Returns
+// whether they are installed now (false also when Qt's translations are
+// missing). Needs the application object.
+bool InstallQtTranslations();
+
 // The 81 keys in the order in which they are tested.
 const std::vector<std::string>& LangTextKeys();
 // The built-in default of a key (before the "/n" and "/t" escapes), or the

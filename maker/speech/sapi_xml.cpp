@@ -257,7 +257,10 @@ private:
             auto n = ReadNumber(value);
             if (!n) continue;
             if (m.Name == u"rate") {
-                if (name == u"absspeed") st.Rate = std::clamp(*n, MinRate, MaxRate);
+                if (name == u"absspeed") {
+                    st.Rate = std::clamp(*n, MinRate, MaxRate);
+                    st.RateIsAbsolute = true;
+                }
                 else if (name == u"speed") st.Rate = std::clamp(st.Rate + *n, MinRate, MaxRate);
             } else if (m.Name == u"pitch") {
                 if (name == u"absmiddle") st.Pitch = std::clamp(*n, MinPitch, MaxPitch);

@@ -6,6 +6,8 @@
 //    (ABSSPEED, SPEED) are understood, their names in any case. An empty tag
 //    changes the rest of the element it stands in; a tag with content changes
 //    only its content. Rates and pitches are held to -10..10, volumes to 0..100.
+//    An ABSSPEED rate is absolute: within its scope the voice's base rate no
+//    longer counts; SPEED changes the rate in force.
 //  - Every other well-formed tag, comment or processing instruction is
 //    skipped; an element's end closes it and everything opened inside it.
 //  - A "<" or "&" that does not open well-formed markup is text, so no text
@@ -25,7 +27,8 @@ constexpr int MinPitch = -10, MaxPitch = 10;
 constexpr int MinVolume = 0, MaxVolume = 100;
 
 struct ProsodyState {
-    int Rate = 0;      // -10..10, added to the voice's base rate
+    int Rate = 0;      // -10..10, added to the voice's base rate unless absolute
+    bool RateIsAbsolute = false;  // set by ABSSPEED: the base rate does not count
     int Pitch = 0;     // -10..10
     int Volume = 100;  // 0..100, percent of full volume
     bool operator==(const ProsodyState&) const = default;

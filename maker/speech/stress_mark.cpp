@@ -131,24 +131,31 @@ PreparedText PrepareText(std::u16string_view text, const PhonemesOf& phonemesOf)
         while (isWordChar(j)) ++j;
         std::u16string_view word = text.substr(i, j - i);
         i = j;
+        // the vowel a mark touches: the letter right after it when that is
+        // a vowel, else (a consonant or the word's end follows) the letter
+        // right before it when that is a vowel; the first mark that touches
+        // a vowel counts
         std::u16string letters;
-        int markAt = -1;  // letters before the first mark
-        for (char16_t c : word) {
-            if (c != u'>') letters += c;
-            else if (markAt < 0) markAt = static_cast<int>(letters.size());
+        bool marked = false;
+        int vowelIndex = -1, vowels = 0;
+        for (size_t k = 0; k < word.size(); ++k) {
+            char16_t c = word[k];
+            if (c != u'>') {
+                letters += c;
+                if (IsVowelLetter(c)) ++vowels;
+                continue;
+            }
+            marked = true;
+            if (vowelIndex >= 0) continue;
+            size_t next = k + 1;
+            while (next < word.size() && word[next] == u'>') ++next;
+            bool beforeIsVowel = !letters.empty() && IsVowelLetter(letters.back());
+            if (next < word.size() && IsVowelLetter(word[next])) vowelIndex = vowels;
+            else if (beforeIsVowel) vowelIndex = vowels - 1;
         }
-        if (letters.empty() || markAt < 0) {  // no mark, or marks alone: text
+        if (letters.empty() || !marked) {  // no mark, or marks alone: text
             pieces.emplace_back(false, Utf16ToUtf8(word));
             continue;
-        }
-        int vowelIndex = -1, vowels = 0;
-        for (size_t k = 0; k < letters.size(); ++k) {
-            if (!IsVowelLetter(letters[k])) continue;
-            if (static_cast<int>(k) >= markAt) {
-                vowelIndex = vowels;
-                break;
-            }
-            ++vowels;
         }
         std::string letters8 = Utf16ToUtf8(letters);
         std::string phonemes;

@@ -1,7 +1,9 @@
 // The stress mark of the pronunciation dictionary.
 //
-// A ">" written against a word (the dictionary's F2 key puts it in front of
-// a vowel) asks for the vowel right after it to be stressed. espeak-ng reads
+// A ">" written against a word stresses the vowel it touches: the vowel
+// right after it, or, when a consonant or the word's end follows, the vowel
+// right before it ("з>амок" and "за>мок" both stress the first vowel). A
+// mark that touches no vowel changes nothing and is not spoken. espeak-ng reads
 // no stress marks in text, so such a word is given to it as phonemes: its
 // own transcription of the word, with the stress moved onto that vowel (the
 // vowel takes its full sound and the vowel that lost the stress is reduced).
@@ -34,7 +36,8 @@ struct PreparedText {
 // Turns text into the synthesiser's UTF-8, writing every word that carries
 // a stress mark as phonemes. A ">" counts as a stress mark when a letter
 // stands right before or after it; the mark itself is never spoken. Where
-// the stressed word cannot be transcribed it is spoken as written.
+// the mark touches no vowel, or the stressed word cannot be transcribed, the
+// word is spoken as written.
 PreparedText PrepareText(std::u16string_view text, const PhonemesOf& phonemesOf);
 
 }  // namespace sapi

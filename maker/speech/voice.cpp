@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cmath>
 
+#include <espeak-ng/speak_lib.h>
+
 #include "speech/audio_out.h"
 #include "speech/espeak_engine.h"
 #include "speech/sapi_xml.h"
@@ -31,18 +33,27 @@ bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == 
 
 bool IsSentenceEnd(char16_t c) { return c == u'.' || c == u'!' || c == u'?' || c == 0x2026; }
 
-// The rate of the voice: 0 is espeak-ng's normal 175 words a minute; each
-// step of ten triples it (10 is three times as fast), down to the slowest
-// rate espeak-ng speaks (80 words a minute, near a third of normal).
+// The rate of the voice in espeak-ng's words a minute. The range -10..10 is
+// spread evenly over what espeak-ng speaks, so that every step is heard as a
+// different speed: 0 is its normal rate, 10 the fastest it speaks in its
+// usual mode (from espeakRATE_MAXIMUM on it switches to a time-stretching
+// stage whose speech can come out slower than the rate just below), and -10
+// its slowest. espeak-ng takes rates down to espeakRATE_MINIMUM (80), but its
+// Russian voice speaks no slower below 88 words a minute (other voices below
+// about 85), so the slow end starts there.
 int RateToWpm(int rate) {
     rate = std::clamp(rate, MinRate, MaxRate);
-    double wpm = 175.0 * std::pow(3.0, rate / 10.0);
-    return std::max(80, static_cast<int>(std::lround(wpm)));
+    constexpr double slowest = 88, normal = espeakRATE_NORMAL, fastest = espeakRATE_MAXIMUM - 1;
+    double wpm = rate < 0 ? normal + (normal - slowest) * rate / -MinRate
+                          : normal + (fastest - normal) * rate / MaxRate;
+    return static_cast<int>(std::lround(wpm));
 }
 
 EspeakProsody ToEspeak(const ProsodyState& state, int baseRate) {
     EspeakProsody p;
-    p.RateWpm = RateToWpm(baseRate + state.Rate);
+    // a rate set by ABSSPEED holds on its own; other text is spoken at the
+    // base rate changed by the markup's relative rates
+    p.RateWpm = RateToWpm(state.RateIsAbsolute ? state.Rate : baseRate + state.Rate);
     p.Pitch = 50 + 5 * std::clamp(state.Pitch, MinPitch, MaxPitch);
     p.Volume = std::clamp(state.Volume, MinVolume, MaxVolume);
     return p;

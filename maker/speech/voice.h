@@ -9,7 +9,8 @@
 //  - Skip("Sentence", n) ends the sentence being spoken and skips the next
 //    n - 1 of the same text; a large n ends the whole text. Texts queued
 //    behind it are spoken as usual.
-//  - Rate is the base rate, -10..10, added to the RATE of the markup.
+//  - Rate is the base rate, -10..10: the rate of text outside any ABSSPEED
+//    tag of the markup (its relative SPEED tags add to it).
 //  - The output is the default audio device, or a file stream.
 //
 // Speak, WaitUntilDone, Skip and Status may be called from any thread at any

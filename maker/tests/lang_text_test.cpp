@@ -4,10 +4,13 @@
 
 #include <unistd.h>
 
+#include <QCoreApplication>
+#include <QLocale>
 #include <QString>
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -124,6 +127,12 @@ TEST_F(LangTextTest, HelpAndSampleTextsHaveTheirShape) {
   EXPECT_NE(info.find("\t Ctrl + Enter\t"), std::string::npos);
   EXPECT_NE(info.find("(Qt)"), std::string::npos);
   EXPECT_EQ(info.find("/n"), std::string::npos);
+  // a stopped run stops speaking at once; the help must not promise more
+  EXPECT_EQ(info.find(W("дочитает")), std::string::npos);
+  EXPECT_NE(info.find(W("прекратятся сразу")), std::string::npos);
+  // the hint of the pronunciation edit tells where the stress mark goes
+  const std::string hint = GetLangText("WordPron");
+  EXPECT_NE(hint.find(W("знак > перед ударной гласной или сразу после неё")), std::string::npos) << hint;
 
   // Two lines, each opened by five blanks; the second is a dialogue line
   // with an author's remark between two "--".
@@ -137,6 +146,49 @@ TEST_F(LangTextTest, HelpAndSampleTextsHaveTheirShape) {
   EXPECT_NE(second.find(" -- ", 8), second.rfind(" -- "));
   EXPECT_EQ(second.find("\r\n"), std::string::npos);
   EXPECT_NE(sample.back(), '\n');
+}
+
+TEST_F(LangTextTest, QtsOwnTextsFollowTheLanguageOfTheUiTexts) {
+  int argc = 1;
+  char name[] = "tovik_test_lang_text";
+  char* argv[] = {name, nullptr};
+  std::unique_ptr<QCoreApplication> app;
+  if (QCoreApplication::instance() == nullptr) app = std::make_unique<QCoreApplication>(argc, argv);
+  // (Qt's Russian texts write the OK button in Latin letters, as "OK")
+  auto cancel = [] { return QCoreApplication::translate("QPlatformTheme", "Cancel"); };
+  auto open = [] { return QCoreApplication::translate("QFileDialog", "&Open"); };
+  struct Case { const char* lng; bool russian; };
+  const Case table[] = {
+      {"", true},  // the built-in texts
+      {"[Main]\r\nStart=Start\r\nSettings=Settings\r\nDictionary=Dictionary\r\nAbout=Help\r\n"
+       "Voice=Voice\r\nCompression=Compression\r\nTest=Test\r\n", false},
+      {"[Main]\r\nStart=Go\r\n", true},  // one English caption among Russian ones
+  };
+  for (const Case& c : table) {
+    Lng(c.lng);
+    EXPECT_EQ(UiTextsAreRussian(), c.russian) << c.lng;
+    // read from the program folder when no language file is open yet
+    LanguageFile = nullptr;
+    SetProgramFolderForTesting(folder_.string());
+    EXPECT_EQ(UiTextsAreRussian(), c.russian) << c.lng;
+    EXPECT_EQ(InstallQtTranslations(), c.russian) << c.lng;
+    SetProgramFolderForTesting("");
+    LanguageFile = file_.get();
+    if (c.russian) {
+      EXPECT_EQ(cancel(), QStringLiteral("Отмена"));
+      EXPECT_EQ(QLocale().language(), QLocale::Russian);
+      EXPECT_EQ(open(), QStringLiteral("&Открыть"));
+    } else {
+      EXPECT_EQ(cancel(), QStringLiteral("Cancel"));
+      EXPECT_EQ(QLocale(), QLocale::system());
+      EXPECT_EQ(open(), QStringLiteral("&Open"));
+    }
+  }
+  Lng("[Main]\r\nStart=Start\r\nSettings=Settings\r\nDictionary=Dictionary\r\nAbout=Help\r\n"
+      "Voice=Voice\r\nCompression=Compression\r\nTest=Test\r\n");
+  EXPECT_FALSE(InstallQtTranslations());  // takes back the Russian texts of before
+  EXPECT_EQ(cancel(), QStringLiteral("Cancel"));
+  EXPECT_EQ(QLocale(), QLocale::system());
 }
 
 TEST(Cp1251, EveryByteSurvivesARoundTrip) {

@@ -254,12 +254,19 @@ TEST_F(PanelsTest, TheAboutPanelComesBackToThePanelItWasShownFrom) {
   }
 }
 
-TEST_F(PanelsTest, TheAboutPanelShowsItsTextsAndItsLinksOpenTheirCaptions) {
+TEST_F(PanelsTest, TheAboutPanelShowsItsTextsAndOnlyTheLinksThatLeadSomewhere) {
+  WriteFile(folder_ / "README.md", "# Tovik\n");
   TFormMain* f = Open();
   f->FlatSpeedButtonAboutClick();
   EXPECT_EQ(f->LabelInfo->text(), Lang("AboutProgram"));
   EXPECT_TRUE(f->MemoInfo->isReadOnly());
   EXPECT_FALSE(f->MemoInfo->toPlainText().isEmpty());
+  // the UI texts give no e-mail address: no bare "mailto:" link
+  EXPECT_EQ(f->LabelEmail->text(), QStringLiteral("mailto:"));
+  EXPECT_TRUE(f->LabelEmail->isHidden());
+  // the project page beside the program is linked
+  EXPECT_FALSE(f->LabelURL->isHidden());
+  EXPECT_EQ(QUrl(f->LabelURL->text()).toLocalFile(), QString::fromStdString((folder_ / "README.md").string()));
 
   for (TLabel* link : {f->LabelEmail, f->LabelURL}) {
     EXPECT_EQ(link->cursor().shape(), Qt::PointingHandCursor);
@@ -275,13 +282,18 @@ TEST_F(PanelsTest, TheAboutPanelShowsItsTextsAndItsLinksOpenTheirCaptions) {
     EXPECT_FALSE(link->font().underline());
     EXPECT_FALSE(link->font().bold());  // every style goes
     EXPECT_FALSE(link->font().italic());
-    QTest::mouseClick(link, Qt::LeftButton);
   }
-  ASSERT_EQ(links_.size(), 2u);
-  EXPECT_EQ(links_[0], QStringLiteral("mailto:"));
-  EXPECT_EQ(links_[0], f->LabelEmail->text());
-  EXPECT_EQ(links_[1], f->LabelURL->text());
-  EXPECT_TRUE(links_[1].startsWith(QStringLiteral("file:///")));
+  QTest::mouseClick(f->LabelURL, Qt::LeftButton);
+  ASSERT_EQ(links_.size(), 1u);
+  EXPECT_EQ(links_[0], f->LabelURL->text());
+  EXPECT_TRUE(links_[0].startsWith(QStringLiteral("file:///")));
+
+  // the program's files copied without the page: no link to a missing file
+  f->FlatButtonHideAboutClick();
+  fs::remove(folder_ / "README.md");
+  f->FlatSpeedButtonAboutClick();
+  EXPECT_TRUE(f->LabelURL->isHidden());
+  EXPECT_TRUE(f->LabelEmail->isHidden());
 }
 
 // ---- hotkeys and the run -----------------------------------------------------------------

@@ -84,6 +84,31 @@ TEST(SapiXmlReader, ClampsRatesPitchesAndVolumes) {
     }
 }
 
+TEST(SapiXmlReader, AnAbsoluteRateHoldsWithinItsScopeOnly) {
+    // the rate and whether the voice's base rate still counts, per text
+    struct Case { std::u16string_view markup; std::u16string_view text; int rate; bool absolute; };
+    const Case table[] = {
+        {u"x", u"x", 0, false},
+        {u"<rate speed=\"3\"/>x", u"x", 3, false},
+        {u"<rate absspeed=\"0\"/>x", u"x", 0, true},
+        {u"<rate absspeed=\"2\"/><rate speed=\"3\"/>x", u"x", 5, true},
+        {u"<rate absspeed=\"4\">a</rate>x", u"x", 0, false},
+        {u"<rate absspeed=\"4\">x</rate>b", u"x", 4, true},
+        {u"<rate absspeed=\"fast\"/>x", u"x", 0, false},
+    };
+    for (const auto& c : table) {
+        const std::string what(c.markup.begin(), c.markup.end());
+        bool found = false;
+        for (const SpeechEvent& e : ReadSapiXml(c.markup)) {
+            if (e.Text != c.text) continue;
+            found = true;
+            EXPECT_EQ(e.State.Rate, c.rate) << what;
+            EXPECT_EQ(e.State.RateIsAbsolute, c.absolute) << what;
+        }
+        EXPECT_TRUE(found) << what;
+    }
+}
+
 TEST(SapiXmlReader, SpeaksEveryLessThanAndAmpersandThatOpensNoMarkup) {
     // input -> the text that must be spoken
     struct Case { std::u16string_view markup, text; };

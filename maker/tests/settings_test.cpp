@@ -5,7 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QFocusEvent>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QScreen>
+#include <QScrollBar>
 
 #include <sys/fsuid.h>
 #include <sys/stat.h>
@@ -25,6 +30,7 @@
 #include "platform/message_box.h"
 #include "platform/program_folder.h"
 #include "speech/speech.h"
+#include "ui/flat_controls.h"
 #include "ui/form_main.h"
 #include "test_support.h"
 
@@ -217,3 +223,70 @@ TEST_F(SettingsTest, AFileThatCannotBeWrittenKeepsWhatItHolds) {
 }  // namespace
 
 int main(int argc, char** argv) { return tovik_test::RunWindowTests(argc, argv); }
+
+namespace {
+
+// The items of a list as the closed box draws them at the designed size:
+// every one in a font that is still read easily, whole, or (where even the
+// narrowest such font cannot hold it) shortened with "…" and whole in the
+// tooltip. Returns the number of items shortened.
+int ExpectItemsReadable(TFlatComboBox* box, const char* what) {
+  EXPECT_GT(box->count(), 0) << what;
+  const int room = box->LabelWidth();
+  EXPECT_GT(room, 100) << what;
+  int shortened = 0;
+  for (int i = 0; i < box->count(); ++i) {
+    const QString text = box->itemText(i);
+    const QFont f = box->LabelFont(text);
+    const QString shown = box->LabelText(text);
+    EXPECT_LE(QFontMetrics(f).horizontalAdvance(shown), room) << what << ": " << text.toStdString();
+    EXPECT_GE(QFontInfo(f).pixelSize(), TFlatComboBox::MinPixelSize) << what << ": " << text.toStdString();
+    box->SetItemIndex(i);
+    if (shown == text) {
+      EXPECT_TRUE(box->toolTip().isEmpty()) << what << ": " << text.toStdString();
+      continue;
+    }
+    ++shortened;
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << what << ": " << shown.toStdString();
+    EXPECT_EQ(box->toolTip(), text);
+  }
+  return shortened;
+}
+
+}  // namespace
+
+TEST_F(SettingsTest, EveryItemOfTheListsIsReadableInTheClosedBoxAndLongListsScroll) {
+  TFormMain* f = Open();
+  f->ShowSettings(true);
+  QApplication::processEvents();
+  EXPECT_EQ(ExpectItemsReadable(f->FlatComboBoxCompress, "compression"), 0);
+  // the voices' names are whole but for a few very long ones
+  const int shortened = ExpectItemsReadable(f->FlatComboBoxVoice, "voice");
+  EXPECT_LE(shortened * 10, f->FlatComboBoxVoice->count()) << shortened;
+  EXPECT_EQ(f->FlatComboBoxVoice->LabelText(f->FlatComboBoxVoice->itemText(0)), f->FlatComboBoxVoice->itemText(0));
+  // an item that fits keeps the box's own font
+  EXPECT_EQ(f->FlatComboBoxCompress->LabelFont(QStringLiteral("wav")), f->FlatComboBoxCompress->font());
+  // the box's own font does not hold the longest compression item: it is narrowed, not cut
+  const QString longest = Cp1251ToQString(GetLangText("8"));
+  EXPECT_GT(QFontMetrics(f->FlatComboBoxCompress->font()).horizontalAdvance(longest),
+            f->FlatComboBoxCompress->LabelWidth());
+
+  // the voice list opens with some rows and a scroll bar, Russian voices first
+  TFlatComboBox* voices = f->FlatComboBoxVoice;
+  ASSERT_GT(voices->count(), TFlatComboBox::VisibleItems);
+  EXPECT_TRUE(voices->itemText(0).startsWith(QStringLiteral("Russian"))) << voices->itemText(0).toStdString();
+  voices->showPopup();
+  QApplication::processEvents();
+  QWidget* popup = voices->view()->window();
+  ASSERT_TRUE(popup->isVisible());
+  const QRect screen = voices->screen()->availableGeometry();
+  EXPECT_TRUE(screen.contains(popup->geometry())) << popup->geometry().height();
+  EXPECT_LE(popup->height(), (TFlatComboBox::VisibleItems + 1) * voices->view()->sizeHintForRow(0) + 8);
+  EXPECT_TRUE(voices->view()->verticalScrollBar()->isVisible());
+  // every voice's name is whole in the open list
+  for (int i = 0; i < voices->count(); ++i) {
+    const int needed = voices->view()->sizeHintForIndex(voices->model()->index(i, 0)).width();
+    EXPECT_LE(needed, voices->view()->viewport()->width()) << voices->itemText(i).toStdString();
+  }
+  voices->hidePopup();
+}

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "core/cp1251.h"
+#include "core/text_processor.h"
 #include "speech/speech.h"
 #include "test_support.h"
 
@@ -146,6 +147,40 @@ TEST_F(SpeechTest, WritesABlockOfParagraphsIntoOneWavFile) {
     EXPECT_THROW(speech.OpenWaveFile((Dir / "missing" / "0002.wav").string()), sapi::ESpeechError);
     TSpeech fresh;
     EXPECT_NO_THROW(fresh.CloseWaveFile());  // never opened
+}
+
+// The block pipeline's way of speaking a block: the base rate set to the
+// narration's speed, then each formatted paragraph into the WAV file.
+TEST_F(SpeechTest, EachVoiceSpeaksAtItsOwnSpeedWhateverTheNarrationSpeed) {
+    TSpeech speech;
+    speech.SelectVoice(0);
+    auto seconds = [&](int read, int dial, const char* utf8Text) {
+        TTextProcessor processor;
+        processor.SpeedRead = read;
+        processor.SpeedDial = dial;
+        processor.SpeedNote = 0;
+        processor.PitchRead = processor.PitchDial = processor.PitchNote = 0;
+        processor.GainRead = processor.GainDial = processor.GainNote = 100;
+        fs::path path = Dir / "block.wav";
+        speech.OpenWaveFile(path.string());
+        for (const std::string& paragraph : processor.FormatParagraphs(Utf8ToCp1251(utf8Text), {})) {
+            speech.SetRate(processor.SpeedRead);
+            speech.Speak(paragraph);
+        }
+        speech.CloseWaveFile();
+        return ReadWav(path).Seconds();
+    };
+    const char* dialogue = "\r\n - Куда же вы идёте так поздно, любезный читатель, и зачем?";
+    const char* narration = "\r\n Была чудная ночь, такая ночь, которая бывает только тогда, когда мы молоды.";
+    const double dialAt0 = seconds(0, 0, dialogue), dialAt5 = seconds(0, 5, dialogue);
+    ASSERT_LT(dialAt5, dialAt0 * 0.8);
+    for (int read : {-10, -5, 5, 10})
+        EXPECT_NEAR(seconds(read, 0, dialogue), dialAt0, dialAt0 * 0.02) << "narration at " << read;
+    // the narration's own speed is not doubled by the base rate
+    const double readAt5 = seconds(5, 0, narration), readAt0 = seconds(0, 0, narration);
+    const double readAt10 = seconds(10, 0, narration);
+    EXPECT_LT(readAt5, readAt0 * 0.8);
+    EXPECT_LT(readAt10, readAt5 * 0.9);
 }
 
 TEST_F(SpeechTest, StopSpeakingEndsTheWaitOfTheWorker) {

@@ -83,6 +83,11 @@ shot 07-compression-list
 xdotool key Down Down Return
 sleep 0.5
 shot 08-settings-changed
+# The voice list opens with a scroll bar, the Russian voice first; Esc closes it.
+xdotool mousemove $((X + 4 + 50 + 75)) $((Y + 252 + 17 + 9)) click 1
+sleep 0.5
+shot 08a-voice-list
+key Escape
 
 # Ctrl+Enter: make the audiobook.
 xdotool windowfocus --sync "$win"

@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "speech/espeak_engine.h"
+#include "speech/sapi_xml.h"
 #include "speech/stress_mark.h"
 #include "speech/voice.h"
 #include "speech/wav_stream.h"
@@ -177,22 +178,51 @@ TEST_F(VoiceTest, SilenceOfOneSecondAddsOneSecond) {
     EXPECT_NEAR(longer - plain, 1.0, 0.02);
 }
 
-TEST_F(VoiceTest, RateTenIsAtLeastFourTimesFasterThanMinusTenAndAddsToTheBaseRate) {
+TEST_F(VoiceTest, EveryRateStepSpeaksFasterThanTheOneBelow) {
     SpVoice voice;
-    double fast = SpeakToWav(voice, u"<RATE ABSSPEED = \"10\"/>" + Sentence).Seconds();
-    double slow = SpeakToWav(voice, u"<RATE ABSSPEED = \"-10\"/>" + Sentence).Seconds();
-    double normal = SpeakToWav(voice, Sentence).Seconds();
-    EXPECT_GE(slow / fast, 4.0) << "fast " << fast << " s, slow " << slow << " s";
-    EXPECT_LT(fast, normal);
-    EXPECT_GT(slow, normal);
-    // the base rate and the markup's rate add up: 10 - 10 is the normal rate
-    voice.SetRate(10);
-    double sum = SpeakToWav(voice, u"<RATE ABSSPEED = \"-10\"/>" + Sentence).Seconds();
-    EXPECT_NEAR(sum, normal, normal * 0.05);
-    // and are held to the range: far beyond 10 is as fast as 10
-    voice.SetRate(130);
-    EXPECT_EQ(voice.Rate(), 10);
-    EXPECT_NEAR(SpeakToWav(voice, u"<RATE ABSSPEED = \"130\"/>" + Sentence).Seconds(), fast, fast * 0.05);
+    voice.SetRate(7);  // an ABSSPEED rate holds whatever the base rate is
+    std::vector<double> seconds;
+    for (int rate = MinRate; rate <= MaxRate; ++rate) {
+        std::u16string tag = u"<RATE ABSSPEED = \"" + Utf8ToUtf16(std::to_string(rate)) + u"\"/>";
+        seconds.push_back(SpeakToWav(voice, tag + Sentence).Seconds());
+    }
+    std::string all;
+    for (size_t i = 0; i < seconds.size(); ++i) all += std::to_string(int(i) + MinRate) + ": " + std::to_string(seconds[i]) + " s\n";
+    for (size_t i = 1; i < seconds.size(); ++i)
+        EXPECT_LT(seconds[i], seconds[i - 1]) << "rate " << int(i) + MinRate << " is no faster\n" << all;
+    EXPECT_GE(seconds.front() / seconds.back(), 3.0) << all;
+    // 0 is espeak-ng's normal rate: the plain text at the base rate 0
+    voice.SetRate(0);
+    const double normal = SpeakToWav(voice, Sentence).Seconds();
+    EXPECT_NEAR(seconds[size_t(-MinRate)], normal, normal * 0.02) << all;
+    // rates beyond the range are held to it
+    EXPECT_NEAR(SpeakToWav(voice, u"<RATE ABSSPEED = \"130\"/>" + Sentence).Seconds(), seconds.back(),
+                seconds.back() * 0.02);
+    EXPECT_NEAR(SpeakToWav(voice, u"<RATE ABSSPEED = \"-130\"/>" + Sentence).Seconds(), seconds.front(),
+                seconds.front() * 0.02);
+}
+
+TEST_F(VoiceTest, TheBaseRateGovernsOnlyTextOutsideAbsoluteRates) {
+    SpVoice voice;
+    auto at = [&](int base, std::u16string_view markup) {
+        voice.SetRate(base);
+        return SpeakToWav(voice, markup).Seconds();
+    };
+    const double zero = at(0, Sentence), five = at(0, u"<RATE ABSSPEED = \"5\"/>" + Sentence);
+    ASSERT_LT(five, zero * 0.8);
+    struct Case { int base; std::u16string markup; double expected; const char* what; };
+    const Case table[] = {
+        {5, Sentence, five, "plain text takes the base rate"},
+        {5, u"<RATE ABSSPEED = \"0\"/>" + Sentence, zero, "ABSSPEED 0 under the base rate 5"},
+        {5, u"<RATE ABSSPEED = \"5\"/>" + Sentence, five, "ABSSPEED 5 is not added to the base rate 5"},
+        {-5, u"<RATE ABSSPEED = \"5\"/>" + Sentence, five, "nor taken from the base rate -5"},
+        {0, u"<RATE SPEED = \"5\"/>" + Sentence, five, "a relative rate adds to the base rate"},
+        {5, u"<RATE ABSSPEED = \"0\">" + Sentence + u"</RATE>", zero, "an element's absolute rate"},
+    };
+    for (const Case& c : table) EXPECT_NEAR(at(c.base, c.markup), c.expected, c.expected * 0.02) << c.what;
+    // after an element's absolute rate the base rate counts again
+    const double both = at(5, u"<RATE ABSSPEED = \"0\">" + Sentence + u"</RATE>" + Sentence);
+    EXPECT_NEAR(both, zero + five, (zero + five) * 0.03);
 }
 
 TEST_F(VoiceTest, LowerVolumeGivesALowerLevel) {
@@ -330,15 +360,25 @@ TEST(StressMark, MarkedWordsBecomePhonemesAndOtherTextStays) {
         ++asked;
         const char S = PhonemeSeparator;
         if (word == "замок") return std::string("z") + S + "a" + S + "m" + S + "'o" + S + "k";
+        if (word == "рука") return std::string("r") + S + "u" + S + "k" + S + "'a";
         return std::string();
     };
     struct Case { std::u16string_view text; std::string utf8; bool phonemes; };
     const Case table[] = {
+        // the mark stresses the vowel after it, or the one before it when a
+        // consonant or the word's end follows
         {u"Старый з>амок.", "Старый [[z'amVk]].", true},
-        {u"Старый >замок.", "Старый [[z'amVk]].", true},
+        {u"Старый за>мок.", "Старый [[z'amVk]].", true},
         {u"Старый зам>ок [[x]]", "Старый [[zam'ok]] [ [ x]]", true},
+        {u"Старый замо>к.", "Старый [[zam'ok]].", true},
+        {u"рука>", "[[ruk'a]]", true},
+        {u"ру>ка", "[[r'uka]]", true},
+        {u"Старый за>>мок.", "Старый [[z'amVk]].", true},
+        // a mark that touches no vowel changes nothing and loses no letter
+        {u"Старый >замок.", "Старый замок.", false},
+        {u"Старый замок>.", "Старый замок.", false},
         {u"a > b >> c", "a > b >> c", false},
-        {u"кот>", "кот", false},           // a mark before no vowel is dropped
+        {u"кот>", "кот", false},
         {u"н>ечто", "нечто", false},       // no transcription: the word as written
         {u"без знаков", "без знаков", false},
     };
@@ -347,7 +387,7 @@ TEST(StressMark, MarkedWordsBecomePhonemesAndOtherTextStays) {
         EXPECT_EQ(p.Utf8, c.utf8);
         EXPECT_EQ(p.HasPhonemes, c.phonemes) << p.Utf8;
     }
-    EXPECT_EQ(asked, 4);
+    EXPECT_EQ(asked, 8);
 }
 
 TEST_F(VoiceTest, TheRealVoiceSpeaksTheMarkedStress) {
@@ -356,6 +396,23 @@ TEST_F(VoiceTest, TheRealVoiceSpeaksTheMarkedStress) {
     EXPECT_EQ(PrepareText(u"з>амок", real).Utf8, "[[z'amVk]]");
     EXPECT_EQ(PrepareText(u"мол>око", real).Utf8, "[[mVl'okV]]");
     EXPECT_EQ(PrepareText(u"зам>ок", real).Utf8, "[[zam'ok]]");
+    // the mark after the vowel: "о>блака" stresses о, not а
+    struct Case { std::u16string_view marked, same; };
+    const Case table[] = {
+        {u"за>мок", u"з>амок"},
+        {u"замо>к", u"зам>ок"},
+        {u"о>блака", u">облака"},
+        {u"моло>ко", u"мол>око"},
+        {u"облака>", u"облак>а"},
+    };
+    for (const Case& c : table) {
+        std::string marked = PrepareText(c.marked, real).Utf8, same = PrepareText(c.same, real).Utf8;
+        EXPECT_EQ(marked.rfind("[[", 0), 0u) << marked;
+        EXPECT_EQ(marked, same);
+    }
+    // between two consonants: the word as the voice says it unmarked
+    EXPECT_EQ(PrepareText(u"об>лака", real).Utf8, "облака");
+    EXPECT_EQ(PrepareText(u"обл>ака", real).Utf8, PrepareText(u"обла>ка", real).Utf8);
     // the synthesiser varies a little from call to call, so the sound is
     // checked for being there and of the word's length
     SpVoice voice;
@@ -363,6 +420,11 @@ TEST_F(VoiceTest, TheRealVoiceSpeaksTheMarkedStress) {
     Wav marked = SpeakToWav(voice, u"з>амок", SAFT22kHz16BitMono, "b.wav");
     EXPECT_GT(Rms(marked.Samples), 300);
     EXPECT_NEAR(marked.Seconds(), usual.Seconds(), 0.3);
+    // the mark after the vowel is heard as the mark before it
+    Wav after = SpeakToWav(voice, u"замо>к", SAFT22kHz16BitMono, "c.wav");
+    Wav before = SpeakToWav(voice, u"зам>ок", SAFT22kHz16BitMono, "d.wav");
+    EXPECT_GT(Rms(after.Samples), 300);
+    EXPECT_NEAR(after.Seconds(), before.Seconds(), 0.05);
 }
 
 TEST(EspeakEngine, StoppedSynthesisLeavesNothingForTheNextTranscription) {

@@ -1,14 +1,24 @@
 // The window's control classes.
 #include "ui/flat_controls.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QEnterEvent>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QFocusEvent>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPolygon>
+#include <QProxyStyle>
 #include <QRegularExpressionValidator>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyleFactory>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 
 #include <algorithm>
 #include <climits>
@@ -211,9 +221,92 @@ TFlatCheckBox::TFlatCheckBox(QWidget* parent) : QCheckBox(parent) {
 
 // ---- TFlatComboBox ----------------------------------------------------------
 
+namespace {
+
+// The application's style, except that a combo box opens its list as a
+// list of a few rows with a scroll bar, not as a menu of every item that
+// can run past the screen's edge.
+class TListPopupStyle : public QProxyStyle {
+ public:
+  TListPopupStyle() : QProxyStyle(QStyleFactory::create(QApplication::style()->name())) {}
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* returnData) const override {
+    if (hint == QStyle::SH_ComboBox_Popup) return 0;
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+  }
+};
+
+}  // namespace
+
 TFlatComboBox::TFlatComboBox(QWidget* parent) : QComboBox(parent) {
   setEditable(false);
+  auto* popupStyle = new TListPopupStyle();
+  popupStyle->setParent(this);
+  setStyle(popupStyle);
+  setMaxVisibleItems(VisibleItems);
   connect(this, qOverload<int>(&QComboBox::activated), this, [this] { emit Change(); });
+  // an item that is shown shortened is whole in the box's tooltip
+  connect(this, &QComboBox::currentIndexChanged, this, [this] {
+    const QString text = currentText();
+    setToolTip(LabelText(text) != text ? text : QString());
+  });
+}
+
+int TFlatComboBox::LabelWidth() const {
+  QStyleOptionComboBox option;
+  initStyleOption(&option);
+  const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+  return field.width() - 2;  // the label keeps a pixel free on each side
+}
+
+QFont TFlatComboBox::LabelFont(const QString& text) const {
+  const int room = LabelWidth();
+  QFont f = font();
+  auto fits = [&] { return QFontMetrics(f).horizontalAdvance(text) <= room; };
+  if (fits()) return f;
+  // condensed letters first, then closer letters, then smaller ones, each
+  // only as far as the text is still read easily
+  for (int stretch = 95; stretch >= MinStretch; stretch -= 5) {
+    f.setStretch(stretch);
+    if (fits()) return f;
+  }
+  for (int spacing = 98; spacing >= MinSpacing; spacing -= 2) {
+    f.setLetterSpacing(QFont::PercentageSpacing, spacing);
+    if (fits()) return f;
+  }
+  const int pixels = f.pixelSize() > 0 ? f.pixelSize() : QFontInfo(f).pixelSize();
+  for (int size = pixels - 1; size >= MinPixelSize; --size) {
+    f.setPixelSize(size);
+    if (fits()) return f;
+  }
+  return f;
+}
+
+QString TFlatComboBox::LabelText(const QString& text) const {
+  const QFont f = LabelFont(text);
+  return QFontMetrics(f).elidedText(text, Qt::ElideRight, LabelWidth());
+}
+
+void TFlatComboBox::showPopup() {
+  // the open list is as wide as its widest item (with the scroll bar), so
+  // that no item is shortened there, but no wider than the screen
+  QAbstractItemView* list = view();
+  int width = list->sizeHintForColumn(0) + list->verticalScrollBar()->sizeHint().width() + 2 * list->frameWidth() + 8;
+  if (const QScreen* where = screen()) width = std::min(width, where->availableGeometry().width());
+  list->setMinimumWidth(std::max(width, this->width()));
+  QComboBox::showPopup();
+}
+
+void TFlatComboBox::paintEvent(QPaintEvent* /*event*/) {
+  // QComboBox's own drawing, with the label in a font that fits it
+  QStylePainter painter(this);
+  painter.setPen(palette().color(QPalette::Text));
+  QStyleOptionComboBox option;
+  initStyleOption(&option);
+  painter.drawComplexControl(QStyle::CC_ComboBox, option);
+  painter.setFont(LabelFont(option.currentText));
+  option.currentText = LabelText(option.currentText);
+  painter.drawControl(QStyle::CE_ComboBoxLabel, option);
 }
 
 void TFlatComboBox::SetItemIndex(int index) {

@@ -148,16 +148,43 @@ class TFlatCheckBox : public QCheckBox {
 };
 
 // A drop-down list. Change() fires on the user's choice only.
+//
+// The closed box shows its item whole: an item too wide for the box is
+// drawn in a narrower form of the box's font (condensed, then with less
+// spacing, then smaller, each only as far as it is still read easily). An
+// item that is too long even then ends in "…" and is whole in the box's
+// tooltip; no item is cut off in the middle of a letter. The open list shows
+// at most VisibleItems items, with a scroll bar for the rest, and is as wide
+// as its widest item.
 class TFlatComboBox : public QComboBox {
   Q_OBJECT
  public:
+  static constexpr int VisibleItems = 16;
+  // The narrowest form of the font the closed box uses.
+  static constexpr int MinStretch = 80, MinSpacing = 94, MinPixelSize = 9;
+
   explicit TFlatComboBox(QWidget* parent);
   int ItemIndex() const { return currentIndex(); }
   // An index that names no item leaves the list without a selection.
   void SetItemIndex(int index);
   QString SelectedText() const { return currentIndex() >= 0 ? currentText() : QString(); }
+
+  // The room for the item's text in the closed box, in pixels.
+  int LabelWidth() const;
+  // The font the closed box draws `text` in: the box's own font when the
+  // text fits, else the widest narrower form in which it fits.
+  QFont LabelFont(const QString& text) const;
+  // The text the closed box shows for `text` in that font: all of it, or,
+  // when it cannot fit, its beginning and "…".
+  QString LabelText(const QString& text) const;
  signals:
   void Change();
+
+ public:
+  void showPopup() override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
 };
 
 // A label that reports clicks and the mouse entering and leaving it.

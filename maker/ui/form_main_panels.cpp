@@ -266,7 +266,30 @@ void TFormMain::FlatSpeedButtonTestClick() {
 
 bool TFormMain::AboutShown() const { return FlatPanelInfo->pos() == FlatSpeedButtonOpen->pos(); }
 
+namespace {
+
+// An e-mail link names an address after its "mailto:".
+bool GivesMailAddress(const QString& link) {
+  return link.startsWith(QStringLiteral("mailto:"), Qt::CaseInsensitive) && link.mid(7).trimmed().contains(u'@');
+}
+
+// A link leads somewhere: a file link to an existing file, any other link
+// that is not empty.
+bool LeadsSomewhere(const QString& link) {
+  const QUrl url(link);
+  if (link.trimmed().isEmpty() || !url.isValid()) return false;
+  if (url.isLocalFile()) return QFileInfo(url.toLocalFile()).isFile();
+  return !url.scheme().isEmpty();
+}
+
+}  // namespace
+
 void TFormMain::FlatSpeedButtonAboutClick() {
+  // A link is shown only where it leads somewhere: the e-mail link when the
+  // UI texts give an address, the project page when it is there beside the
+  // program (the program's files may have been copied without it).
+  LabelEmail->setVisible(GivesMailAddress(LabelEmail->text()));
+  LabelURL->setVisible(LeadsSomewhere(LabelURL->text()));
   FlatPanelInfo->move(FlatSpeedButtonOpen->pos());
   FlatPanelInfo->raise();
   SettingsShownBeforeAbout = SettingsShown;
