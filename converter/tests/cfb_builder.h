@@ -186,9 +186,27 @@ inline std::string ToCp1251(const std::u16string& s) {
   return out;
 }
 
+// Windows-1252 bytes of a text of Latin-1 letters and the punctuation of
+// bytes 0x80 to 0x9F, the 8-bit text of Word 97 and later.
+inline std::string ToCp1252(const std::u16string& s) {
+  static const char16_t kHigh[32] = {0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                     0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x8D,   0x017D, 0x8F,
+                                     0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
+  std::string out;
+  for (char16_t c : s) {
+    char byte = '?';
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) byte = static_cast<char>(c);
+    for (int k = 0; k < 32; ++k)
+      if (kHigh[k] == c) byte = static_cast<char>(0x80 + k);
+    out += byte;
+  }
+  return out;
+}
+
 struct Piece {
   std::u16string text;
-  bool eightBit = false;
+  bool eightBit = false;  // Windows-1252, as Word 97 and later keep 8-bit text
 };
 
 // The eight sub-document lengths in Word's order: main text, footnotes,
@@ -218,7 +236,7 @@ struct Word97 {
       if (p.eightBit) {
         if (word.size() % 2) word += '\0';
         fcs.push_back(static_cast<uint32_t>(word.size() * 2) | 0x40000000u);
-        word += ToCp1251(p.text);
+        word += ToCp1252(p.text);
       } else {
         fcs.push_back(static_cast<uint32_t>(word.size()));
         for (char16_t c : p.text) {
@@ -256,12 +274,14 @@ struct Word97 {
 };
 
 // A Word 6/95 document with its text straight from fcMin to fcMac, or, when
-// complex, through a piece table in the "WordDocument" stream.
-inline std::string Word6File(const std::u16string& text, const Counts& counts, bool complex = false) {
+// complex, through a piece table in the "WordDocument" stream. The text is
+// given as Windows-1251 (ToCp1251) or as the bytes themselves; lid is the
+// language the document is stamped with.
+inline std::string Word6Bytes(const std::string& bytes, const Counts& counts, bool complex = false, uint16_t lid = 0) {
   std::string word(1024, '\0');
   Put16(word, 0, 0xA5DC);
+  Put16(word, 6, lid);
   for (int i = 0; i < 8; ++i) Put32(word, 52 + 4 * i, counts[i]);
-  const std::string bytes = ToCp1251(text);
   if (!complex) {
     Put32(word, 24, 1024);
     Put32(word, 28, static_cast<uint32_t>(1024 + bytes.size()));
@@ -285,6 +305,10 @@ inline std::string Word6File(const std::u16string& text, const Counts& counts, b
     word += clx;
   }
   return Build({{u"Root Entry", 5, ""}, {u"WordDocument", 2, word}});
+}
+
+inline std::string Word6File(const std::u16string& text, const Counts& counts, bool complex = false) {
+  return Word6Bytes(ToCp1251(text), counts, complex);
 }
 
 using testsupport::WriteFile;
