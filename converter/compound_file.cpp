@@ -508,30 +508,33 @@ void ApplyParagraphSprms(const uint8_t* grpprl, size_t n, ParagraphProps& props)
   }
 }
 
-// One list level: where its numbers start, their form, the text with the
-// places of the level numbers (units 0 to 8) and what follows the text.
+// One list level: where its numbers start, their form and the text with the
+// places of the level numbers (units 0 to 8).
 struct ListLevel {
   int32_t startAt = 1;
   uint8_t form = 0;  // 0 decimal, 1/2 upper/lower Roman, 3/4 upper/lower letter, 23 bullet, 255 none
-  uint8_t follow = 0;  // 0 tab, 1 blank, 2 nothing
   std::u16string text;
 };
 
 struct List {
   uint32_t id = 0;
   std::vector<ListLevel> levels;  // 1 or 9
-  int32_t counters[9] = {};
+  int64_t counters[9] = {};
   bool started[9] = {};
 };
 
-std::u16string Decimal(int32_t n, bool twoDigits) {
+// Labels longer than this are cut: real ones are a few characters, and a
+// level text full of number places must not multiply the document's size.
+constexpr size_t kMaxLabelLength = 64;
+
+std::u16string Decimal(int64_t n, bool twoDigits) {
   const std::string s = std::to_string(n);
   std::u16string out(s.begin(), s.end());
   if (twoDigits && n >= 0 && n < 10) out.insert(out.begin(), u'0');
   return out;
 }
 
-std::u16string Roman(int32_t n, bool upper) {
+std::u16string Roman(int64_t n, bool upper) {
   if (n <= 0 || n >= 4000) return Decimal(n, false);
   static const struct { int value; const char* digits; } kRoman[] = {
       {1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"}, {90, "xc"}, {50, "l"},
@@ -543,7 +546,7 @@ std::u16string Roman(int32_t n, bool upper) {
   return out;
 }
 
-std::u16string NumberText(int32_t n, uint8_t form) {
+std::u16string NumberText(int64_t n, uint8_t form) {
   switch (form) {
     case 1: return Roman(n, true);
     case 2: return Roman(n, false);
@@ -583,7 +586,6 @@ std::vector<List> ReadLists(const uint8_t* table, uint32_t size, uint32_t fc, ui
       ListLevel level;
       level.startAt = static_cast<int32_t>(Le32(lvlf));
       level.form = lvlf[4];
-      level.follow = lvlf[15];
       p += 28 + static_cast<uint64_t>(lvlf[24]) + lvlf[25];
       if (p + 2 > size) return lists;
       const uint32_t chars = Le16(table + p);
@@ -625,9 +627,10 @@ std::u16string ListLabel(List& list, int level) {
 
   std::u16string label;
   for (char16_t c : lvl.text) {
+    if (label.size() >= kMaxLabelLength) break;
     if (c < 9) {
       const size_t of = c < list.levels.size() ? c : list.levels.size() - 1;
-      const int32_t n = list.started[of] ? list.counters[of] : list.levels[of].startAt;
+      const int64_t n = list.started[of] ? list.counters[of] : list.levels[of].startAt;
       label += NumberText(n, list.levels[of].form);
     } else if (c >= 0xF000 && c <= 0xF0FF) {
       label += u'-';
@@ -635,13 +638,79 @@ std::u16string ListLabel(List& list, int level) {
       label += c;
     }
   }
+  if (label.size() > kMaxLabelLength) label.resize(kMaxLabelLength);
   if (label.empty()) {
     if (lvl.form != 23) return u"";
     label = u"-";
   }
-  if (lvl.follow != 2) label += u' ';
+  // A blank after the label, also where the level asks for nothing after
+  // it: a number glued to the item's first word reads as one word.
+  label += u' ';
   return label;
 }
+
+// The paragraph properties that the paragraph styles give (list and level),
+// each style's own modifiers applied over those of its base style.
+class StyleSheet {
+ public:
+  // The style sheet at fc (lcb bytes) in the table stream.
+  StyleSheet(const uint8_t* table, uint32_t size, uint32_t fc, uint32_t lcb) {
+    if (lcb < 6 || fc >= size || lcb > size - fc) return;
+    const uint8_t* p = table + fc;
+    const uint32_t headerSize = Le16(p);
+    if (headerSize < 4 || 2 + headerSize > lcb) return;
+    const uint32_t count = Le16(p + 2), baseSize = Le16(p + 4);
+    uint32_t at = 2 + headerSize;
+    for (uint32_t i = 0; i < count && at + 2 <= lcb; ++i) {
+      const uint32_t length = Le16(p + at);
+      at += 2;
+      if (length > lcb - at) break;
+      styles_.push_back({p + at, length});
+      at += length;
+    }
+    baseSize_ = baseSize;
+    props_.resize(styles_.size());
+    state_.assign(styles_.size(), 0);
+  }
+
+  ParagraphProps Props(uint32_t istd) {
+    if (istd >= styles_.size()) return {};
+    if (state_[istd] == 2) return props_[istd];
+    if (state_[istd] == 1) return {};  // a base chain that runs in a circle
+    state_[istd] = 1;
+    ParagraphProps props;
+    const Style& style = styles_[istd];
+    if (style.length >= 4 && (Le16(style.bytes + 2) & 0xF) == 1 && baseSize_ >= 4 && baseSize_ + 2 <= style.length) {
+      const uint32_t base = Le16(style.bytes + 2) >> 4;
+      if (base != 0xFFF) props = Props(base);
+      // The name (a count, the characters and a closing NUL), then the
+      // paragraph's property group at the next even offset.
+      uint32_t at = baseSize_;
+      const uint32_t nameLength = Le16(style.bytes + at);
+      at += 2 + 2 * (nameLength + 1);
+      at += at & 1;
+      if (at + 2 <= style.length) {
+        const uint32_t upx = Le16(style.bytes + at);
+        if (upx >= 2 && upx <= style.length - at - 2)
+          ApplyParagraphSprms(style.bytes + at + 4, upx - 2, props);
+      }
+    }
+    props.inTable = props.rowEnd = false;  // table marks belong to the paragraph itself
+    props_[istd] = props;
+    state_[istd] = 2;
+    return props;
+  }
+
+ private:
+  struct Style {
+    const uint8_t* bytes;
+    uint32_t length;
+  };
+  std::vector<Style> styles_;
+  uint32_t baseSize_ = 0;
+  std::vector<ParagraphProps> props_;
+  std::vector<uint8_t> state_;  // 0 not read, 1 being read, 2 read
+};
 
 }  // namespace
 
@@ -658,13 +727,18 @@ void Docfile::ReadParagraphs() {
     ParagraphProps props;
   };
   std::vector<Run> runs;
+  StyleSheet styles(table, tableStreamSize, Le32(words + 162), Le32(words + 166));
   const uint32_t binAt = Le32(words + 258), binLength = Le32(words + 262);
   if (binLength >= 12 && binAt < tableStreamSize && binLength <= tableStreamSize - binAt) {
     const uint32_t n = (binLength - 4) / 8;
     const uint8_t* pages = table + binAt + 4 * (static_cast<size_t>(n) + 1);
+    // Each page is read once, however often the bin table names it.
+    std::vector<bool> seen(wordStreamSize / 512, false);
     for (uint32_t b = 0; b < n; ++b) {
-      const uint64_t pageAt = static_cast<uint64_t>(Le32(pages + 4 * b) & 0x3FFFFF) * 512;
-      if (pageAt + 512 > wordStreamSize) continue;
+      const uint32_t page512 = Le32(pages + 4 * b) & 0x3FFFFF;
+      const uint64_t pageAt = static_cast<uint64_t>(page512) * 512;
+      if (pageAt + 512 > wordStreamSize || seen[page512]) continue;
+      seen[page512] = true;
       const uint8_t* page = words + pageAt;
       const uint32_t crun = page[511];
       if (crun == 0 || 4 * (crun + 1) + 13 * crun > 511) continue;
@@ -680,7 +754,10 @@ void Docfile::ReadParagraphs() {
             size = 2u * page[at + 1];
             from = at + 2;
           }
-          if (size >= 2 && from + size <= 511) ApplyParagraphSprms(page + from + 2, size - 2, run.props);
+          if (size >= 2 && from + size <= 511) {
+            run.props = styles.Props(Le16(page + from));
+            ApplyParagraphSprms(page + from + 2, size - 2, run.props);
+          }
         }
         runs.push_back(run);
       }

@@ -291,6 +291,66 @@ TEST_F(DocReaderTest, ListsAndTablesAsTheDocumentHasThem) {
   EXPECT_EQ(lines[9], "- глава");
 }
 
+TEST_F(DocReaderTest, ParagraphPropertiesOfTheFile) {
+  muldo::ConvertOptions.noWord = 1;
+  muldo::ConvertOptions.outputToFile = 1;
+  // "A | (empty) | C", then "(empty) | B | (empty)": the row's own mark ends it.
+  {
+    Word97 w;
+    const std::u16string text = u"A\x07\x07" u"C\x07\x07\x07" u"B\x07\x07\x07" u"после\r";
+    w.pieces = {{text, false}};
+    w.counts = CountsOf(text);
+    for (uint32_t k : {1u, 2u, 4u, 6u, 8u, 9u}) w.paras.push_back({k, 0, Word97::InTable()});
+    w.paras.insert(w.paras.begin() + 3, Word97::Para{5, 0, Word97::RowEnd()});
+    w.paras.push_back({10, 0, Word97::RowEnd()});
+    std::sort(w.paras.begin(), w.paras.end(), [](const auto& x, const auto& y) { return x.mark < y.mark; });
+    EXPECT_EQ(Texts(Write(w.File())), (Lines{"A # # C #", "# B # #", "после"}));
+  }
+  // List items by their own properties and through their styles (style 2
+  // takes its list from style 1), numbered from the list tables; items whose
+  // list cannot be found, or whose style chain runs in a circle, get "-".
+  {
+    Word97 w;
+    const std::u16string text = u"Заголовок\rодин\rдва\rтри\rчетыре\rпять\rшесть\rтекст\r";
+    w.pieces = {{text, false}};
+    w.counts = CountsOf(text);
+    w.styleSheet = Word97::StyleSheet(
+        {{0xFFF, ""}, {0xFFF, Word97::ListItem(2)}, {1, ""}, {4, ""}, {3, ""}});
+    w.listTables = Word97::ListTables({{7, 3, 0, std::u16string(u"\0.", 2)}, {9, 4, 1, std::u16string(u"(\0)", 3)}, {11, 1, 23, u"\xF0B7"}});
+    w.listOverrides = Word97::ListOverrides({7, 9, 11});
+    w.paras = {{9, 0, ""},
+               {14, 0, Word97::ListItem(1)},
+               {18, 2, ""},
+               {22, 1, ""},
+               {29, 0, Word97::ListItem(1)},
+               {34, 0, Word97::ListItem(5)},
+               {40, 3, Word97::ListItem(3)},
+               {46, 0, ""}};
+    EXPECT_EQ(Texts(Write(w.File())), (Lines{"Заголовок", "3. один", "(IV) два", "(V) три", "4. четыре", "- пять",
+                                             "- шесть", "текст"}));
+    // Without the style sheet and the list tables: bullets where the
+    // paragraphs themselves name a list.
+    w.styleSheet.clear();
+    w.listTables.clear();
+    w.listOverrides.clear();
+    EXPECT_EQ(Texts(Write(w.File())),
+              (Lines{"Заголовок", "- один", "два", "три", "- четыре", "- пять", "- шесть", "текст"}));
+  }
+  // A level text full of number places gives a short label.
+  {
+    Word97 w;
+    const std::u16string text = u"пункт\r";
+    w.pieces = {{text, false}};
+    w.counts = CountsOf(text);
+    w.listTables = Word97::ListTables({{5, 1000000, 1, std::u16string(3000, u'\0')}});
+    w.listOverrides = Word97::ListOverrides({5});
+    w.paras = {{5, 0, Word97::ListItem(1)}};
+    const Lines lines = Texts(Write(w.File()));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_LE(lines[0].size(), 64u + 1 + std::string("пункт").size());
+  }
+}
+
 TEST_F(DocReaderTest, EightBitTextByTheFormatsCodePage) {
   // Word 97: Windows-1252 in the 8-bit pieces; Word 6/95: the code page of
   // the document's language.
