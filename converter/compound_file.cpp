@@ -339,6 +339,39 @@ int Docfile::OpenCompound(const std::string& path) {
   return DOCFILE_OK;
 }
 
+int Docfile::Word6CodePage() const {
+  // The fonts' character sets are what the document says of its text; a
+  // language stamp of a Western code page is overruled by a font of another
+  // script (Russian text typed in a Word of another language).
+  const int byLanguage = CodePageOfLanguage(lid);
+  const uint8_t* words = wordStream.get();
+  const uint32_t at = Le32(words + 0xD0), length = Le32(words + 0xD4);
+  if (length < 2 || at >= wordStreamSize || length > wordStreamSize - at) return byLanguage;
+  const uint8_t* table = words + at;
+  const uint32_t size = Le16(table);
+  if (size < 2 || size > length) return byLanguage;
+  // The records must fill the table exactly; a table that does not parse
+  // says nothing.
+  std::vector<int> declared;
+  uint32_t p = 2;
+  while (p < size) {
+    const uint32_t record = table[p] + 1u;
+    if (record < 7 || record > size - p || table[p + record - 1] != 0) return byLanguage;
+    switch (table[p + 4]) {
+      case 204: declared.push_back(1251); break;
+      case 238: declared.push_back(1250); break;
+      case 161: declared.push_back(1253); break;
+      case 162: declared.push_back(1254); break;
+      case 186: declared.push_back(1257); break;
+      default: break;  // Western, symbol, default and other sets
+    }
+    p += record;
+  }
+  if (declared.empty() || std::find(declared.begin(), declared.end(), byLanguage) != declared.end())
+    return byLanguage;
+  return byLanguage == 1252 ? declared.front() : byLanguage;
+}
+
 int Docfile::ReadWordText() {
   const uint8_t* fib = wordStream.get();
   if (wordStreamSize < 2) return DOCFILE_FIB_MAGIC;
@@ -351,7 +384,7 @@ int Docfile::ReadWordText() {
   // the document's language; Word 6/95 text is in the code page of the
   // language the document is stamped with.
   lid = Le16(fib + 6);
-  textCodePage = wordVersion == 8 ? 1252 : CodePageOfLanguage(lid);
+  textCodePage = wordVersion == 8 ? 1252 : Word6CodePage();
   fibFlags10 = fib[10];
   fibFlags11 = fib[11];
   fcMin = Le32(fib + 24);
@@ -376,14 +409,34 @@ int Docfile::ReadWordText() {
   textCount = 0;
 
   int rc = DOCFILE_OK;
-  if (wordVersion == 6 && (fibFlags10 & 0x04) == 0) {
-    uint32_t a = 0;
-    for (uint32_t pos = fcMin; pos < fcMac && pos < wordStreamSize && a < textLength; ++pos)
-      text[a++] = WindowsCharToUnicode(fib[pos], textCodePage);
-    textCount = a;
-    if (a > 0) spans_.push_back({0, a, fcMin, true});
-  } else if (wordVersion == 6) {
-    rc = WalkPieceTable(wordStream.get(), wordStreamSize, DOCFILE_PIECES_WORD6);
+  if (wordVersion == 6) {
+    auto readWord6Text = [&]() {
+      spans_.clear();
+      textCount = 0;
+      if (fibFlags10 & 0x04) return WalkPieceTable(wordStream.get(), wordStreamSize, DOCFILE_PIECES_WORD6);
+      uint32_t a = 0;
+      for (uint32_t pos = fcMin; pos < fcMac && pos < wordStreamSize && a < textLength; ++pos)
+        text[a++] = WindowsCharToUnicode(fib[pos], textCodePage);
+      textCount = a;
+      if (a > 0) spans_.push_back({0, a, fcMin, true});
+      return static_cast<int>(DOCFILE_OK);
+    };
+    rc = readWord6Text();
+    // Fonts of the early Russian Windows held Cyrillic letters under a
+    // Western character set: a "Western" text whose letters are mostly
+    // accented capitals and small letters of 0xC0 to 0xFF is such a text.
+    if (rc == DOCFILE_OK && textCodePage == 1252) {
+      uint32_t ascii = 0, high = 0;
+      for (uint32_t k = 0; k < textCount; ++k) {
+        const char16_t c = text[k];
+        if ((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z')) ++ascii;
+        else if (c >= 0xC0 && c <= 0xFF && c != 0xD7 && c != 0xF7) ++high;
+      }
+      if (high > ascii) {
+        textCodePage = 1251;
+        rc = readWord6Text();
+      }
+    }
   } else {
     const char16_t* name = (fibFlags11 & 0x02) ? u"1Table" : u"0Table";
     tableIndex = FindEntry(2, name, static_cast<int32_t>(EntryChild(rootIndex)));

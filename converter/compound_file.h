@@ -81,9 +81,8 @@ struct DocParagraph {
   std::u16string label;  // empty when the paragraph is no list item
 };
 
-// The Windows code page of 8-bit Word 6/95 text in a document stamped with
-// the language id lid: 1250, 1251, 1252, 1253, 1254 or 1257; 1251 for a
-// language this reader has no code page for.
+// The Windows code page of the language id lid: 1250, 1251, 1252, 1253,
+// 1254 or 1257; 1251 for a language this reader has no code page for.
 int CodePageOfLanguage(uint16_t lid);
 // Byte b of Windows code page cp (one of the above) as a UTF-16 unit.
 char16_t WindowsCharToUnicode(uint8_t b, int cp);
@@ -177,6 +176,8 @@ class Docfile {
   int ReadWordText();
   int WalkPieceTable(const uint8_t* area, uint32_t areaSize, int badRecordCode);
   void ReadParagraphs();
+  // The code page of the 8-bit text of a Word 6/95 document.
+  int Word6CodePage() const;
 };
 
 }  // namespace muldo

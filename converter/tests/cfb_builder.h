@@ -427,8 +427,10 @@ struct Word97 {
 // A Word 6/95 document with its text straight from fcMin to fcMac, or, when
 // complex, through a piece table in the "WordDocument" stream. The text is
 // given as Windows-1251 (ToCp1251) or as the bytes themselves; lid is the
-// language the document is stamped with.
-inline std::string Word6Bytes(const std::string& bytes, const Counts& counts, bool complex = false, uint16_t lid = 0) {
+// language the document is stamped with, fonts the character sets of the
+// font table (none when empty).
+inline std::string Word6Bytes(const std::string& bytes, const Counts& counts, bool complex = false, uint16_t lid = 0,
+                              const std::vector<uint8_t>& fonts = {}) {
   std::string word(1024, '\0');
   Put16(word, 0, 0xA5DC);
   Put16(word, 6, lid);
@@ -454,6 +456,17 @@ inline std::string Word6Bytes(const std::string& bytes, const Counts& counts, bo
     Put32(word, 352, static_cast<uint32_t>(word.size()));
     Put32(word, 356, static_cast<uint32_t>(clx.size()));
     word += clx;
+  }
+  if (!fonts.empty()) {
+    // The table's size, then one record per font: its length less one, the
+    // family byte, the weight, the character set, the alternative name's
+    // place and the name "F" with its NUL.
+    std::string table(2, '\0');
+    for (uint8_t charset : fonts) table += std::string("\x07\x00\x90\x01", 4) + static_cast<char>(charset) + std::string("\0F\0", 3);
+    Put16(table, 0, static_cast<uint32_t>(table.size()));
+    Put32(word, 0xD0, static_cast<uint32_t>(word.size()));
+    Put32(word, 0xD4, static_cast<uint32_t>(table.size()));
+    word += table;
   }
   return Build({{u"Root Entry", 5, ""}, {u"WordDocument", 2, word}});
 }

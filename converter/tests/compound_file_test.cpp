@@ -79,6 +79,40 @@ TEST_F(CompoundFileTest, Word6TextInTheCodePageOfItsLanguage) {
       ASSERT_EQ(OpenBytes(Word6Bytes(c.bytes, CountsOf(c.text), complex, c.lid)), 0) << c.lid;
       EXPECT_EQ(Text(), c.text) << std::hex << c.lid << " " << complex;
     }
+
+  // The fonts' character sets: a font of another script overrules a Western
+  // language stamp, not a stamp of another script; a Western text whose
+  // letters are mostly those of 0xC0 to 0xFF is Russian typed in fonts that
+  // gave Cyrillic letters under a Western set.
+  struct FontCase {
+    uint16_t lid;
+    std::vector<uint8_t> fonts;
+    std::string bytes;
+    std::u16string text;
+  };
+  const std::string privet = "\xCF\xF0\xE8\xE2\xE5\xF2, \xEC\xE8\xF0 \x97 ok\r";
+  const FontCase fontCases[] = {
+      {0x0409, {0, 2, 0, 204}, privet, u"Привет, мир — ok\r"},
+      {0x0409, {0, 2, 0}, privet, u"Привет, мир — ok\r"},
+      {0x0409, {}, privet, u"Привет, мир — ok\r"},
+      {0x0419, {238}, privet, u"Привет, мир — ok\r"},
+      {0x0409, {0, 238}, "\xBF\xF3\xB3w\r", u"żółw\r"},
+      {0x040C, {0, 2}, "soci\xE9t\xE9\r", u"société\r"},
+      {0x040C, {0, 2}, "\xC0 la \xE9" "cole\r", u"À la école\r"},
+  };
+  for (const FontCase& c : fontCases) {
+    ASSERT_EQ(OpenBytes(Word6Bytes(c.bytes, CountsOf(c.text), true, c.lid, c.fonts)), 0) << c.lid;
+    EXPECT_EQ(Text(), c.text) << std::hex << c.lid << " " << c.fonts.size();
+  }
+  // A font table that does not parse says nothing: the language decides.
+  std::string file = Word6Bytes("\xE0 la r\xE8gle\r", CountsOf(u"à la règle\r"), false, 0x040C, {204});
+  ASSERT_EQ(OpenBytes(file), 0);
+  EXPECT_EQ(Text(), u"а la rиgle\r");
+  const size_t record = file.find(std::string("\x07\x00\x90\x01\xCC", 5));
+  ASSERT_NE(record, std::string::npos);
+  file[record] = 0x30;  // a record longer than the table
+  ASSERT_EQ(OpenBytes(file), 0);
+  EXPECT_EQ(Text(), u"à la règle\r");
 }
 
 TEST_F(CompoundFileTest, TextLongerThanTheStreamsHoldIsRefused) {
