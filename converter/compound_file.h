@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace muldo {
 
@@ -57,11 +58,34 @@ enum DocfileError : int {
   DOCFILE_PIECES_WORD6 = 0x5012,
   DOCFILE_NO_TABLE_STREAM = 0x5013,
   DOCFILE_PIECES_WORD8 = 0x5014,
+  // The sub-document lengths or the pieces ask for more text than the
+  // "WordDocument" stream holds (a piece named twice, or lengths that no
+  // stream of this size can fill).
+  DOCFILE_TEXT_TOO_LONG = 0x5015,
+  // A Word 2007 or later document (a ZIP package), which this reader does not take.
+  DOCFILE_ZIP_PACKAGE = 0x4003,
 };
 
 // The console message of a code, without the leading "\n     ОШИБКА: "
 // and without a line end (UTF-8).
 std::string DocfileErrorText(int code);
+
+// What the Word layer knows of a paragraph of the text: where its mark is,
+// whether it lies in a table (and is a row's end mark), and the number or
+// bullet that its list puts in front of it.
+struct DocParagraph {
+  uint32_t end = 0;  // index in Docfile::text of the paragraph's mark
+  bool known = false;  // its properties were found in the file
+  bool inTable = false;
+  bool rowEnd = false;
+  std::u16string label;  // empty when the paragraph is no list item
+};
+
+// The Windows code page of the language id lid: 1250, 1251, 1252, 1253,
+// 1254 or 1257; 1251 for a language this reader has no code page for.
+int CodePageOfLanguage(uint16_t lid);
+// Byte b of Windows code page cp (one of the above) as a UTF-16 unit.
+char16_t WindowsCharToUnicode(uint8_t b, int cp);
 
 class Docfile {
  public:
@@ -110,6 +134,8 @@ class Docfile {
   // place of the piece-table area.
   int32_t wordVersion;
   uint16_t wIdent;
+  uint16_t lid;         // language the document is stamped with
+  int textCodePage;     // Windows code page of the 8-bit text
   uint8_t fibFlags10;  // bit 2: fComplex (Word 6/95)
   uint8_t fibFlags11;  // bit 1: fWhichTblStm (Word 97 and later)
   uint32_t fcMin;
@@ -133,12 +159,25 @@ class Docfile {
   uint32_t tableStreamSize;
   uint32_t textCount;
   std::unique_ptr<char16_t[]> text;
+  // The paragraphs in text order (Word 97 and later; empty for Word 6/95,
+  // whose paragraph properties are not read).
+  std::vector<DocParagraph> paragraphs;
 
  private:
+  // A stretch of the text that one piece gave: text[start, start + count)
+  // from byte fc of the "WordDocument" stream.
+  struct TextSpan {
+    uint32_t start, count, fc;
+    bool eightBit;
+  };
+  std::vector<TextSpan> spans_;
   uint32_t fatEntries_ = 0;     // entries held in fat
   int OpenCompound(const std::string& path);
   int ReadWordText();
   int WalkPieceTable(const uint8_t* area, uint32_t areaSize, int badRecordCode);
+  void ReadParagraphs();
+  // The code page of the 8-bit text of a Word 6/95 document.
+  int Word6CodePage() const;
 };
 
 }  // namespace muldo

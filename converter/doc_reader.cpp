@@ -74,9 +74,25 @@ void WalkDocText(const Docfile& d, Document& doc) {
     return true;
   };
 
+  // The paragraph that unit k belongs to (d.paragraphs is in text order) and
+  // whether k is its first unit.
+  size_t paragraph = 0;
+  bool paragraphStart = true;
+
   bool active = left > 0 || enterNextPart();
   for (uint32_t k = 0; active && k < d.textCount; ++k) {
     const char16_t u = d.text[k];
+    while (paragraph < d.paragraphs.size() && d.paragraphs[paragraph].end < k) ++paragraph;
+    const DocParagraph* props =
+        paragraph < d.paragraphs.size() && d.paragraphs[paragraph].known ? &d.paragraphs[paragraph] : nullptr;
+    // A list item begins with its number or bullet, and its paragraph is
+    // kept apart from the lines around it as the document has it.
+    if (paragraphStart && props && !props->label.empty() && field == FIELD_OFF && !dropping &&
+        !IsDroppedPart(part)) {
+      Line.LineFlags |= ABZ_LIST_ITEM;
+      for (char16_t c : props->label) RtfAppendChar(doc, c, LINE_TXT);
+    }
+    paragraphStart = u == 13 || u == 7;
     if (field == FIELD_CODE) {
       if (u == 4) dropping = false;
       if (u == 20 || u == 21) {
@@ -121,15 +137,17 @@ void WalkDocText(const Docfile& d, Document& doc) {
           dropping = false;
           break;
         case 7:
-          // A cell end; a second one in a row is the row end after the last
-          // cell, which ends the line without a mark of its own, so a row of
-          // two cells reads "A # B #".
-          if (previous == 7) {
+          // A cell end, or the row end after the last cell, which ends the
+          // line without a mark of its own, so a row of two cells reads
+          // "A # B #". The paragraph properties tell the row end; where they
+          // are not known, a second mark in a row is taken for it.
+          if (props ? props->rowEnd : previous == 7) {
             RtfAppendChar(doc, u'\n', LINE_TXT);
             break;
           }
           if (ConvertOptions.outputToFile != 0 || ConvertOptions.tableMarks) {
-            AppendText(doc, " #");
+            // An empty cell follows the blank after the mark before it.
+            AppendText(doc, previous == 7 ? "#" : " #");
             TableSeen = 1;
           }
           RtfAppendChar(doc, u' ', LINE_TXT);

@@ -1,5 +1,5 @@
-// Input format detection: RTF and word-processor signatures, HTML tag words,
-// plain text for everything else.
+// Input format detection: RTF and word-processor signatures (ZIP packages of
+// Word 2007 and later among them), HTML tag words, plain text for everything else.
 #include "format_detect.h"
 
 #include <cerrno>
@@ -26,6 +26,9 @@ const Signature kDocSignatures[] = {
     {{0xFF, 0x57, 0x50, 0x43}, 4},  // WordPerfect
     {{0xFE, 0x37, 0x00, 0x1C, 0x00, 0x00}, 6},
     {{0xFE, 0x37, 0x00, 0x23, 0x00, 0x00}, 6},
+    // A ZIP package: a Word 2007 or later document (or another office
+    // package), which the office way reads; never text.
+    {{0x50, 0x4B, 0x03, 0x04}, 4},
 };
 
 const char* const kHtmlTagWords[] = {"html", "?xml", "!doctype", "pre", "head", "title", "body"};

@@ -113,6 +113,7 @@ bool StartRule(const std::u16string& t) {
 bool StartsParagraph(const Abzac& cur, const Abzac& prev) {
   if (cur.emptyBefore > 0) return true;
   if (cur.abzacFlags != prev.abzacFlags) return true;
+  if (cur.abzacFlags & ABZ_LIST_ITEM) return true;
   // Box-drawing lines keep their layout: never run into one another.
   if (cur.abzacFlags & ABZ_PSEUDOGRAPHICS) return true;
   const std::u16string& t = cur.wideText;

@@ -21,6 +21,7 @@ enum AbzacFlag : int {
   ABZ_INDENT_SET = 4,
   ABZ_HEADING = 8,
   ABZ_FOOTNOTE = 16,
+  ABZ_LIST_ITEM = 32,  // a list item of a document: never joined with the lines around it
 };
 
 enum Alignment : int {

@@ -186,9 +186,27 @@ inline std::string ToCp1251(const std::u16string& s) {
   return out;
 }
 
+// Windows-1252 bytes of a text of Latin-1 letters and the punctuation of
+// bytes 0x80 to 0x9F, the 8-bit text of Word 97 and later.
+inline std::string ToCp1252(const std::u16string& s) {
+  static const char16_t kHigh[32] = {0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                     0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x8D,   0x017D, 0x8F,
+                                     0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
+  std::string out;
+  for (char16_t c : s) {
+    char byte = '?';
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) byte = static_cast<char>(c);
+    for (int k = 0; k < 32; ++k)
+      if (kHigh[k] == c) byte = static_cast<char>(0x80 + k);
+    out += byte;
+  }
+  return out;
+}
+
 struct Piece {
   std::u16string text;
-  bool eightBit = false;
+  bool eightBit = false;  // Windows-1252, as Word 97 and later keep 8-bit text
 };
 
 // The eight sub-document lengths in Word's order: main text, footnotes,
@@ -207,6 +225,17 @@ struct Word97 {
   std::string clxPrefix = std::string("\x01\x03\x00" "abc", 6);
   uint8_t pieceRecordType = 2;
   uint16_t magic = 0xA5EC;
+  // Paragraph properties (none when empty): for a paragraph, the index in
+  // the text of its mark, its style and its property modifiers.
+  struct Para {
+    uint32_t mark;
+    uint16_t istd = 0;
+    std::string sprms;
+  };
+  std::vector<Para> paras;
+  std::string styleSheet;     // the style sheet as stored (StyleSheet below)
+  std::string listTables;     // the lists with their levels (ListTables below)
+  std::string listOverrides;  // the list format overrides (ListOverrides below)
 
   std::string WordStream(std::string* table) const {
     std::string word(1024, '\0');
@@ -218,7 +247,7 @@ struct Word97 {
       if (p.eightBit) {
         if (word.size() % 2) word += '\0';
         fcs.push_back(static_cast<uint32_t>(word.size() * 2) | 0x40000000u);
-        word += ToCp1251(p.text);
+        word += ToCp1252(p.text);
       } else {
         fcs.push_back(static_cast<uint32_t>(word.size()));
         for (char16_t c : p.text) {
@@ -244,7 +273,147 @@ struct Word97 {
     *table = std::string(16, 'T') + clx;
     Put32(word, 418, 16);
     Put32(word, 422, static_cast<uint32_t>(clx.size()));
+    if (!paras.empty()) {
+      // Byte position of text unit k.
+      auto fcOf = [&](uint32_t k) {
+        for (size_t i = 0; i < n; ++i) {
+          if (k < pieces[i].text.size()) {
+            const uint32_t fc = fcs[i];
+            return (fc & 0x40000000u) ? (fc & ~0x40000000u) / 2 + k : fc + 2 * k;
+          }
+          k -= static_cast<uint32_t>(pieces[i].text.size());
+        }
+        return 0u;
+      };
+      auto widthOf = [&](uint32_t k) {
+        for (size_t i = 0; i < n; ++i) {
+          if (k < pieces[i].text.size()) return pieces[i].eightBit ? 1u : 2u;
+          k -= static_cast<uint32_t>(pieces[i].text.size());
+        }
+        return 2u;
+      };
+      // One FKP page: the runs' positions, their offsets, then the groups.
+      word.resize((word.size() + 511) / 512 * 512, '\0');
+      const uint32_t pn = static_cast<uint32_t>(word.size() / 512);
+      std::string page(512, '\0');
+      const size_t runs = paras.size();
+      size_t at = 4 * (runs + 1) + 13 * runs;
+      for (size_t r = 0; r < runs; ++r) {
+        const uint32_t fc = fcOf(paras[r].mark);
+        Put32(page, 4 * r, fc);
+        Put32(page, 4 * (r + 1), fc + widthOf(paras[r].mark));
+      }
+      // Run r reaches from mark r to mark r + 1 (the last one to the end of
+      // its mark), so the marks are given in text order.
+      for (size_t r = 0; r < runs; ++r) {
+        at += at & 1;
+        page[4 * (runs + 1) + 13 * r] = static_cast<char>(at / 2);
+        const size_t size = 2 + paras[r].sprms.size();
+        page[at] = 0;
+        page[at + 1] = static_cast<char>((size + 1) / 2);
+        Put16(page, at + 2, paras[r].istd);
+        page.replace(at + 4, paras[r].sprms.size(), paras[r].sprms);
+        at += 2 + 2 * ((size + 1) / 2);
+      }
+      page[511] = static_cast<char>(runs);
+      word += page;
+      std::string bin(12, '\0');
+      Put32(bin, 0, fcOf(paras.front().mark));
+      Put32(bin, 4, fcOf(paras.back().mark) + widthOf(paras.back().mark));
+      Put32(bin, 8, pn);
+      Put32(word, 258, static_cast<uint32_t>(table->size()));
+      Put32(word, 262, 12);
+      *table += bin;
+    }
+    auto append = [&](const std::string& part, size_t fibAt) {
+      if (part.empty()) return;
+      Put32(word, fibAt, static_cast<uint32_t>(table->size()));
+      Put32(word, fibAt + 4, static_cast<uint32_t>(part.size()));
+      *table += part;
+    };
+    append(styleSheet, 162);
+    append(listTables, 738);
+    append(listOverrides, 746);
     return word;
+  }
+
+  // Paragraph property modifiers of Word 97.
+  static std::string InTable() { return std::string("\x16\x24\x01", 3); }
+  static std::string RowEnd() { return std::string("\x16\x24\x01\x17\x24\x01", 6); }
+  static std::string ListItem(uint16_t list, uint8_t level = 0) {
+    std::string s("\x0A\x26", 2);
+    s += static_cast<char>(level);
+    s += std::string("\x0B\x46\0\0", 4);
+    Put16(s, 5, list);
+    return s;
+  }
+
+  // A style sheet of paragraph styles, each given by its base style
+  // (0xFFF: none) and property modifiers.
+  struct Style {
+    uint16_t base = 0xFFF;
+    std::string sprms;
+  };
+  static std::string StyleSheet(const std::vector<Style>& styles) {
+    std::string out(2 + 4, '\0');
+    Put16(out, 0, 4);
+    Put16(out, 2, static_cast<uint32_t>(styles.size()));
+    Put16(out, 4, 10);
+    for (const Style& st : styles) {
+      std::string std(10, '\0');
+      Put16(std, 2, 1 | (static_cast<uint32_t>(st.base) << 4));
+      Put16(std, 4, 2);
+      std += std::string("\x01\0S\0\0\0", 6);  // the name "S"
+      std::string upx(2, '\0');
+      Put16(upx, 0, static_cast<uint32_t>(2 + st.sprms.size()));
+      upx += std::string(2, '\0') + st.sprms;
+      if (upx.size() % 2) upx += '\0';
+      std += upx + std::string(2, '\0');
+      std::string length(2, '\0');
+      Put16(length, 0, static_cast<uint32_t>(std.size()));
+      out += length + std;
+    }
+    return out;
+  }
+
+  // Lists of one level each: id, first number, number form, level text.
+  struct ListLevel {
+    uint32_t id;
+    int32_t startAt;
+    uint8_t form;
+    std::u16string text;
+  };
+  static std::string ListTables(const std::vector<ListLevel>& lists) {
+    std::string out(2, '\0');
+    Put16(out, 0, static_cast<uint32_t>(lists.size()));
+    for (const ListLevel& l : lists) {
+      std::string lstf(28, '\0');
+      Put32(lstf, 0, l.id);
+      lstf[26] = 1;  // one level
+      out += lstf;
+    }
+    for (const ListLevel& l : lists) {
+      std::string lvl(28 + 2, '\0');
+      Put32(lvl, 0, static_cast<uint32_t>(l.startAt));
+      lvl[4] = static_cast<char>(l.form);
+      Put16(lvl, 28, static_cast<uint32_t>(l.text.size()));
+      for (char16_t c : l.text) {
+        lvl += static_cast<char>(c & 0xFF);
+        lvl += static_cast<char>(c >> 8);
+      }
+      out += lvl;
+    }
+    return out;
+  }
+  static std::string ListOverrides(const std::vector<uint32_t>& ids) {
+    std::string out(4, '\0');
+    Put32(out, 0, static_cast<uint32_t>(ids.size()));
+    for (uint32_t id : ids) {
+      std::string lfo(16, '\0');
+      Put32(lfo, 0, id);
+      out += lfo;
+    }
+    return out;
   }
 
   std::string File() const {
@@ -256,12 +425,16 @@ struct Word97 {
 };
 
 // A Word 6/95 document with its text straight from fcMin to fcMac, or, when
-// complex, through a piece table in the "WordDocument" stream.
-inline std::string Word6File(const std::u16string& text, const Counts& counts, bool complex = false) {
+// complex, through a piece table in the "WordDocument" stream. The text is
+// given as Windows-1251 (ToCp1251) or as the bytes themselves; lid is the
+// language the document is stamped with, fonts the character sets of the
+// font table (none when empty).
+inline std::string Word6Bytes(const std::string& bytes, const Counts& counts, bool complex = false, uint16_t lid = 0,
+                              const std::vector<uint8_t>& fonts = {}) {
   std::string word(1024, '\0');
   Put16(word, 0, 0xA5DC);
+  Put16(word, 6, lid);
   for (int i = 0; i < 8; ++i) Put32(word, 52 + 4 * i, counts[i]);
-  const std::string bytes = ToCp1251(text);
   if (!complex) {
     Put32(word, 24, 1024);
     Put32(word, 28, static_cast<uint32_t>(1024 + bytes.size()));
@@ -284,7 +457,22 @@ inline std::string Word6File(const std::u16string& text, const Counts& counts, b
     Put32(word, 356, static_cast<uint32_t>(clx.size()));
     word += clx;
   }
+  if (!fonts.empty()) {
+    // The table's size, then one record per font: its length less one, the
+    // family byte, the weight, the character set, the alternative name's
+    // place and the name "F" with its NUL.
+    std::string table(2, '\0');
+    for (uint8_t charset : fonts) table += std::string("\x07\x00\x90\x01", 4) + static_cast<char>(charset) + std::string("\0F\0", 3);
+    Put16(table, 0, static_cast<uint32_t>(table.size()));
+    Put32(word, 0xD0, static_cast<uint32_t>(word.size()));
+    Put32(word, 0xD4, static_cast<uint32_t>(table.size()));
+    word += table;
+  }
   return Build({{u"Root Entry", 5, ""}, {u"WordDocument", 2, word}});
+}
+
+inline std::string Word6File(const std::u16string& text, const Counts& counts, bool complex = false) {
+  return Word6Bytes(ToCp1251(text), counts, complex);
 }
 
 using testsupport::WriteFile;

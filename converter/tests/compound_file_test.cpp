@@ -45,14 +45,115 @@ Word97 SimpleWord97(const std::u16string& text = u"Привет\r") {
 }
 
 TEST_F(CompoundFileTest, Word97TextFromUtf16AndEightBitPieces) {
+  // 8-bit pieces are Windows-1252 whatever the document's language, also in
+  // the bytes 0x80 to 0x9F; Russian text lies in the UTF-16 pieces.
   Word97 w;
-  w.pieces = {{u"Один ", false}, {u"два три", true}, {u" четыре\r", false}};
-  const std::u16string all = u"Один два три четыре\r";
+  w.pieces = {{u"Один ", false}, {u"société “introdução” – fin… ", true}, {u"четыре\r", false}};
+  const std::u16string all = u"Один société “introdução” – fin… четыре\r";
   w.counts = CountsOf(all);
   ASSERT_EQ(OpenBytes(w.File()), 0);
   EXPECT_EQ(doc_.wordVersion, 8);
   EXPECT_EQ(Text(), all);
   EXPECT_EQ(doc_.ccpText, all.size());
+}
+
+TEST_F(CompoundFileTest, Word6TextInTheCodePageOfItsLanguage) {
+  struct Case {
+    uint16_t lid;
+    std::string bytes;
+    std::u16string text;
+  };
+  const Case cases[] = {
+      {0x0419, "\xCF\xF0\xE8\xE2\xE5\xF2 \x97 \xB8\r", u"Привет — ё\r"},  // Russian
+      {0x0000, "\xCF\xF0\xE8\xE2\xE5\xF2\r", u"Привет\r"},                 // no language: as ever
+      {0x0422, "\xB2\xBF\r", u"Ії\r"},                                         // Ukrainian
+      {0x040C, "soci\xE9t\xE9 \x93\xE0\x94\r", u"société “à”\r"},               // French
+      {0x0816, "introdu\xE7\xE3o\r", u"introdução\r"},                         // Portuguese
+      {0x0409, "fin\x85 \x96 \x92\r", u"fin… – ’\r"},                           // English
+      {0x0415, "\xBF\xF3\xB3w \x9C\r", u"żółw ś\r"},                           // Polish
+      {0x0408, "\xE1\xE2\r", u"αβ\r"},                                          // Greek
+      {0x041F, "\xFE\xF0\r", u"şğ\r"},                                          // Turkish
+  };
+  for (const Case& c : cases)
+    for (bool complex : {false, true}) {
+      ASSERT_EQ(OpenBytes(Word6Bytes(c.bytes, CountsOf(c.text), complex, c.lid)), 0) << c.lid;
+      EXPECT_EQ(Text(), c.text) << std::hex << c.lid << " " << complex;
+    }
+
+  // The fonts' character sets: a font of another script overrules a Western
+  // language stamp, not a stamp of another script; a Western text whose
+  // letters are mostly those of 0xC0 to 0xFF is Russian typed in fonts that
+  // gave Cyrillic letters under a Western set.
+  struct FontCase {
+    uint16_t lid;
+    std::vector<uint8_t> fonts;
+    std::string bytes;
+    std::u16string text;
+  };
+  const std::string privet = "\xCF\xF0\xE8\xE2\xE5\xF2, \xEC\xE8\xF0 \x97 ok\r";
+  const FontCase fontCases[] = {
+      {0x0409, {0, 2, 0, 204}, privet, u"Привет, мир — ok\r"},
+      {0x0409, {0, 2, 0}, privet, u"Привет, мир — ok\r"},
+      {0x0409, {}, privet, u"Привет, мир — ok\r"},
+      {0x0419, {238}, privet, u"Привет, мир — ok\r"},
+      {0x0409, {0, 238}, "\xBF\xF3\xB3w\r", u"żółw\r"},
+      {0x040C, {0, 2}, "soci\xE9t\xE9\r", u"société\r"},
+      {0x040C, {0, 2}, "\xC0 la \xE9" "cole\r", u"À la école\r"},
+  };
+  for (const FontCase& c : fontCases) {
+    ASSERT_EQ(OpenBytes(Word6Bytes(c.bytes, CountsOf(c.text), true, c.lid, c.fonts)), 0) << c.lid;
+    EXPECT_EQ(Text(), c.text) << std::hex << c.lid << " " << c.fonts.size();
+  }
+  // A font table that does not parse says nothing: the language decides.
+  std::string file = Word6Bytes("\xE0 la r\xE8gle\r", CountsOf(u"à la règle\r"), false, 0x040C, {204});
+  ASSERT_EQ(OpenBytes(file), 0);
+  EXPECT_EQ(Text(), u"а la rиgle\r");
+  const size_t record = file.find(std::string("\x07\x00\x90\x01\xCC", 5));
+  ASSERT_NE(record, std::string::npos);
+  file[record] = 0x30;  // a record longer than the table
+  ASSERT_EQ(OpenBytes(file), 0);
+  EXPECT_EQ(Text(), u"à la règle\r");
+}
+
+TEST_F(CompoundFileTest, TextLongerThanTheStreamsHoldIsRefused) {
+  // Lengths in the FIB that no stream of this size can fill: nothing of that
+  // size is asked for.
+  for (const Counts& counts : {Counts{0xFFFFFFF0u, 0, 0, 0, 0, 0, 0, 0}, Counts{7, 0x7FFFFFFF, 0, 0, 0, 0, 0, 0x7FFFFFFF},
+                               Counts{5000, 0, 0, 0, 0, 0, 0, 0}}) {
+    Word97 w = SimpleWord97();
+    w.counts = counts;
+    EXPECT_EQ(OpenBytes(w.File()), muldo::DOCFILE_TEXT_TOO_LONG) << counts[0];
+    EXPECT_EQ(doc_.text, nullptr);
+  }
+  EXPECT_EQ(OpenBytes(Word6File(u"Текст\r", {0x40000000u, 0, 0, 0, 0, 0, 0, 0})), muldo::DOCFILE_TEXT_TOO_LONG);
+
+  // A piece table that names the same text again and again: the text would
+  // be longer than the "WordDocument" stream.
+  Word97 w;
+  const std::u16string piece(100, u'ж');
+  w.pieces.assign(12, Piece{piece, false});
+  w.counts = {1000, 0, 0, 0, 0, 0, 0, 0};
+  std::string table;
+  std::string word = w.WordStream(&table);
+  // Every descriptor names the first piece's text.
+  const size_t descriptors = 16 + 6 + 5 + 4 * 13;
+  const uint32_t first = Get32(table, descriptors + 2);
+  for (size_t i = 1; i < 12; ++i) Put32(table, descriptors + 8 * i + 2, first);
+  word.resize(word.size() - 11 * 200);  // the stream holds the one piece
+  ASSERT_LT(word.size(), 12u * 200u);
+  EXPECT_EQ(OpenBytes(Build({{u"Root Entry", 5, ""}, {u"WordDocument", 2, word}, {u"1Table", 2, table}})),
+            muldo::DOCFILE_TEXT_TOO_LONG);
+  // The same table over a stream that does hold all of it reads.
+  w.pieces.assign(5, Piece{piece, false});
+  w.counts = {500, 0, 0, 0, 0, 0, 0, 0};
+  ASSERT_EQ(OpenBytes(w.File()), 0);
+  EXPECT_EQ(doc_.textCount, 500u);
+}
+
+TEST_F(CompoundFileTest, ZipPackageIsRefusedWithItsOwnCode) {
+  const std::string zip = std::string("PK\x03\x04\x14\x00\x06\x00", 8) + std::string(600, 'z');
+  EXPECT_EQ(OpenBytes(zip), muldo::DOCFILE_ZIP_PACKAGE);
+  EXPECT_EQ(OpenBytes(zip.substr(0, 40)), muldo::DOCFILE_ZIP_PACKAGE);
 }
 
 TEST_F(CompoundFileTest, TableStreamChosenByTheFibFlag) {
@@ -109,7 +210,7 @@ TEST_F(CompoundFileTest, PieceOutsideTheWordStreamIsCutShort) {
   EXPECT_EQ(Text(), u"т\r");
 }
 
-TEST_F(CompoundFileTest, Word6PlainAndComplexTextIsWindows1251) {
+TEST_F(CompoundFileTest, Word6PlainAndComplexTextOfNoLanguageIsWindows1251) {
   const std::u16string text = u"Съешь же ещё этих мягких булок\r";
   Counts counts = CountsOf(text);
   for (bool complex : {false, true}) {
@@ -293,6 +394,10 @@ TEST(DocfileErrorTextTest, MessageByClass) {
   EXPECT_EQ(muldo::DocfileErrorText(0x3009), "[09] Нет свободной памяти !");
   EXPECT_EQ(muldo::DocfileErrorText(0x4005), "[05] Данный формат DOC файла не поддерживается !");
   EXPECT_EQ(muldo::DocfileErrorText(0x5011), "[11] Неверный формат DOC файла !");
+  EXPECT_EQ(muldo::DocfileErrorText(0x5015), "[15] Неверный формат DOC файла !");
+  // A Word 2007 package says what the own reader takes.
+  EXPECT_EQ(muldo::DocfileErrorText(0x4003),
+            "[03] Это файл Word 2007 и новее (DOCX): без LibreOffice читаются только двоичные DOC файлы !");
   EXPECT_EQ(muldo::DocfileErrorText(0x6001), "[6001] Неизвестная ошибка DOC файла !");
 }
 

@@ -3,8 +3,11 @@
 // LibreOffice, the office way with the real and with stand-in soffice
 // programs, and whole muldo runs with Tovik's console layout.
 //
-// fixtures/doc/*.doc were written from the .rtf beside them with
+// fixtures/doc/*.doc were written from the .rtf or .html beside them with
 //   soffice --headless --convert-to doc <name>.rtf
+//   soffice --headless --convert-to 'doc:MS Word 97' lists.html
+// and word2007.doc, a Word 2007 package under a .doc name, with
+//   soffice --headless --convert-to 'docx:MS Word 2007 XML' word2007.html
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -259,6 +262,123 @@ TEST_F(DocReaderTest, LibreOfficeDocumentsThroughTheOwnReader) {
   for (const std::string& l : lines) EXPECT_EQ(l.find("Колонтитул"), std::string::npos) << l;
 }
 
+TEST_F(DocReaderTest, ListsAndTablesAsTheDocumentHasThem) {
+  // Each list item is a paragraph of its own behind its number or bullet
+  // (a bullet from a symbol font becomes "-"), also right after a heading;
+  // an empty cell is a cell, and only the row's own end mark ends the line.
+  muldo::ConvertOptions.noWord = 1;
+  muldo::ConvertOptions.outputToFile = 1;
+  const std::vector<Para> paras = Read(kFixtures + "/lists.doc");
+  std::vector<std::string> texts;
+  for (const Para& p : paras) texts.push_back(p.text);
+  EXPECT_EQ(texts, (Lines{"Что купить", "- хлеб", "- молоко", "Шаги", "1. первый шаг", "2. второй шаг",
+                          "a. вложенный", "b. ещё один", "3. третий шаг", "IV. глава", "Таблица", "A # # C #",
+                          "# Е # #", "Конец."}));
+  ASSERT_EQ(paras.size(), texts.size());
+  EXPECT_EQ(paras[0].flags & muldo::ABZ_LIST_ITEM, 0);
+  EXPECT_NE(paras[1].flags & muldo::ABZ_LIST_ITEM, 0);
+
+  // Lists whose list tables are gone still show their items as bullets.
+  std::string bytes = ReadFile(kFixtures + "/lists.doc");
+  muldo::Docfile probe;
+  ASSERT_EQ(probe.Open(kFixtures + "/lists.doc"), 0);
+  const uint8_t* entry = probe.directory.get() + 128 * static_cast<size_t>(probe.wordIndex);
+  const uint32_t first = entry[116] | entry[117] << 8 | entry[118] << 16 | static_cast<uint32_t>(entry[119]) << 24;
+  const size_t lcbPlfLst = (static_cast<size_t>(probe.fat[first]) + 1) * 512 + (742 - 512);
+  Put32(bytes, lcbPlfLst, 0);
+  const Lines lines = Texts(Write(bytes));
+  ASSERT_GE(lines.size(), 10u);
+  EXPECT_EQ(lines[1], "- хлеб");
+  EXPECT_EQ(lines[4], "- первый шаг");
+  EXPECT_EQ(lines[9], "- глава");
+}
+
+TEST_F(DocReaderTest, ParagraphPropertiesOfTheFile) {
+  muldo::ConvertOptions.noWord = 1;
+  muldo::ConvertOptions.outputToFile = 1;
+  // "A | (empty) | C", then "(empty) | B | (empty)": the row's own mark ends it.
+  {
+    Word97 w;
+    const std::u16string text = u"A\x07\x07" u"C\x07\x07\x07" u"B\x07\x07\x07" u"после\r";
+    w.pieces = {{text, false}};
+    w.counts = CountsOf(text);
+    for (uint32_t k : {1u, 2u, 4u, 6u, 8u, 9u}) w.paras.push_back({k, 0, Word97::InTable()});
+    w.paras.insert(w.paras.begin() + 3, Word97::Para{5, 0, Word97::RowEnd()});
+    w.paras.push_back({10, 0, Word97::RowEnd()});
+    std::sort(w.paras.begin(), w.paras.end(), [](const auto& x, const auto& y) { return x.mark < y.mark; });
+    EXPECT_EQ(Texts(Write(w.File())), (Lines{"A # # C #", "# B # #", "после"}));
+  }
+  // List items by their own properties and through their styles (style 2
+  // takes its list from style 1), numbered from the list tables; items whose
+  // list cannot be found, or whose style chain runs in a circle, get "-".
+  {
+    Word97 w;
+    const std::u16string text = u"Заголовок\rодин\rдва\rтри\rчетыре\rпять\rшесть\rтекст\r";
+    w.pieces = {{text, false}};
+    w.counts = CountsOf(text);
+    w.styleSheet = Word97::StyleSheet(
+        {{0xFFF, ""}, {0xFFF, Word97::ListItem(2)}, {1, ""}, {4, ""}, {3, ""}});
+    w.listTables = Word97::ListTables({{7, 3, 0, std::u16string(u"\0.", 2)}, {9, 4, 1, std::u16string(u"(\0)", 3)}, {11, 1, 23, u"\xF0B7"}});
+    w.listOverrides = Word97::ListOverrides({7, 9, 11});
+    w.paras = {{9, 0, ""},
+               {14, 0, Word97::ListItem(1)},
+               {18, 2, ""},
+               {22, 1, ""},
+               {29, 0, Word97::ListItem(1)},
+               {34, 0, Word97::ListItem(5)},
+               {40, 3, Word97::ListItem(3)},
+               {46, 0, ""}};
+    EXPECT_EQ(Texts(Write(w.File())), (Lines{"Заголовок", "3. один", "(IV) два", "(V) три", "4. четыре", "- пять",
+                                             "- шесть", "текст"}));
+    // Without the style sheet and the list tables: bullets where the
+    // paragraphs themselves name a list.
+    w.styleSheet.clear();
+    w.listTables.clear();
+    w.listOverrides.clear();
+    EXPECT_EQ(Texts(Write(w.File())),
+              (Lines{"Заголовок", "- один", "два", "три", "- четыре", "- пять", "- шесть", "текст"}));
+  }
+  // A level text full of number places gives a short label.
+  {
+    Word97 w;
+    const std::u16string text = u"пункт\r";
+    w.pieces = {{text, false}};
+    w.counts = CountsOf(text);
+    w.listTables = Word97::ListTables({{5, 1000000, 1, std::u16string(3000, u'\0')}});
+    w.listOverrides = Word97::ListOverrides({5});
+    w.paras = {{5, 0, Word97::ListItem(1)}};
+    const Lines lines = Texts(Write(w.File()));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_LE(lines[0].size(), 64u + 1 + std::string("пункт").size());
+  }
+}
+
+TEST_F(DocReaderTest, EightBitTextByTheFormatsCodePage) {
+  // Word 97: Windows-1252 in the 8-bit pieces; Word 6/95: the code page of
+  // the document's language.
+  muldo::ConvertOptions.noWord = 1;
+  Word97 w;
+  w.pieces = {{u"La société “x” – fin…\r", true}, {u"Привет\r", false}};
+  w.counts = CountsOf(u"La société “x” – fin…\rПривет\r");
+  EXPECT_EQ(Texts(Write(w.File())), (Lines{"La société “x” – fin…", "Привет"}));
+  EXPECT_EQ(Texts(Write(Word6Bytes("introdu\xE7\xE3o\r", CountsOf(u"introdução\r"), false, 0x0816))),
+            Lines{"introdução"});
+  EXPECT_EQ(Texts(Write(Word6Bytes("\xCF\xF0\xE8\xE2\xE5\xF2\r", CountsOf(u"Привет\r"), true, 0x0419))),
+            Lines{"Привет"});
+}
+
+TEST_F(DocReaderTest, Word2007PackageUnderADocName) {
+  // The own reader says what it takes; nothing is read as text.
+  muldo::ConvertOptions.noWord = 1;
+  int result = -1;
+  EXPECT_TRUE(Read(kFixtures + "/word2007.doc", &result).empty());
+  EXPECT_EQ(result, 0);
+  // The office way reads it.
+  if (muldo::FindProgramOnPath("soffice").empty()) GTEST_SKIP() << "no soffice";
+  muldo::ConvertOptions.noWord = 0;
+  EXPECT_EQ(Texts(kFixtures + "/word2007.doc"), Lines{"Новый формат Word."});
+}
+
 TEST_F(DocReaderTest, OfficeWayReadsTheRtfThatSofficeWrites) {
   if (muldo::FindProgramOnPath("soffice").empty()) GTEST_SKIP() << "no soffice";
   const std::vector<Para> paras = Read(kFixtures + "/features.doc");
@@ -368,6 +488,24 @@ TEST(DocEndToEnd, FailureMessages) {
   ASSERT_GE(run.out.size(), tail.size());
   EXPECT_EQ(run.out.substr(run.out.size() - tail.size()), tail) << run.out;
   EXPECT_EQ(run.exitCode, 0);
+}
+
+TEST(DocEndToEnd, Word2007PackageUnderADocName) {
+  const testsupport::ScopedTempDir scratch("muldo_doc_zip");
+  const fs::path& dir = scratch.path();
+  fs::copy_file(kFixtures + "/word2007.doc", dir / "new.doc");
+  // The own reader refuses it with a message of its own and writes nothing.
+  RunResult run = RunMuldo({"-zwoW", (dir / "new.doc").string()}, "/nonexistent");
+  EXPECT_NE(run.out.find(" [DOC] <W>.\n     ОШИБКА: [03] Это файл Word 2007 и новее (DOCX): без LibreOffice "
+                         "читаются только двоичные DOC файлы !"),
+            std::string::npos)
+      << run.out;
+  EXPECT_FALSE(fs::exists(dir / "new.txt"));
+  // The office way reads it like any Word document.
+  if (muldo::FindProgramOnPath("soffice").empty()) GTEST_SKIP() << "no soffice";
+  run = RunMuldo({"-oW", (dir / "new.doc").string()}, "/usr/bin:/bin");
+  EXPECT_NE(run.out.find("[DOC] <W>..."), std::string::npos) << run.out;
+  EXPECT_NE(ReadFile(dir / "new.txt").find(Cp1251("Новый формат Word.")), std::string::npos);
 }
 
 TEST(DocEndToEnd, OwnReaderToAFile) {

@@ -45,6 +45,10 @@ TEST(DetectFormat, SignaturesAndTagWords) {
       {Padded(std::string("\xFE\x37\x00\x1C\x00\x00", 6)), FORMAT_DOC},
       {Padded(std::string("\xFE\x37\x00\x23\x00\x00", 6)), FORMAT_DOC},
       {Padded(std::string("\xFE\x37\x00\x24\x00\x00", 6)), FORMAT_TXT},
+      // A ZIP package (Word 2007 and later) goes to the DOC reader, never to
+      // the text reader; "PK" alone is text.
+      {Padded(std::string("PK\x03\x04\x14\x00\x06\x00", 8) + "[Content_Types].xml"), FORMAT_DOC},
+      {Padded("PK and more"), FORMAT_TXT},
       {Padded("<HTML>"), FORMAT_HTM},
       {Padded("text <?xml version"), FORMAT_HTM},
       {Padded("<?XML version"), FORMAT_HTM},
