@@ -131,6 +131,21 @@ TEST_F(RtfReader, BrokenFilesGiveTheirErrorNumber) {
   }
 }
 
+TEST_F(RtfReader, GroupsNestedBeyondWhatCanBeHeldEndWithTheGroupError) {
+  const auto nested = [](size_t depth) {
+    return "{\\rtf1 " + std::string(depth, '{') + "word" + std::string(depth, '}') + "}";
+  };
+  // 100,000 groups open at once are read; a million are refused without
+  // holding a save for each.
+  ASSERT_EQ(Read(nested(99999)), 1) << message_;
+  EXPECT_EQ(Texts(), TextList{u"word"});
+  EXPECT_EQ(Read(nested(1000000)), 0);
+  EXPECT_EQ(message_, "\n     ОШИБКА: Неверный RTF файл (ERR2) !\n");
+  // The next file is read as usual.
+  ASSERT_EQ(Read("{\\rtf1 next}"), 1);
+  EXPECT_EQ(Texts(), TextList{u"next"});
+}
+
 TEST_F(RtfReader, AFileThatCannotBeOpened) {
   EXPECT_EQ(ReadPath((dir_ / "missing.rtf").string()), 0);
   EXPECT_EQ(message_, "\n     ОШИБКА: Файл не открывается !\n");
@@ -328,6 +343,25 @@ TEST_F(RtfReader, TableCellsGiveHashMarksInFileOutputOrWithTheOption) {
   }
 }
 
+TEST_F(RtfReader, ATableInsideATableCellHasCellsAndRowsOfItsOwn) {
+  ConvertOptions.outputToFile = 1;
+  // As Word and LibreOffice write it: the row end stands in the row's
+  // properties, and the group for readers without nested tables is dropped.
+  ASSERT_EQ(Read("{\\rtf1 A\\par 1\\nestcell 2\\nestcell{\\*\\nesttableprops\\trowd\\cellx100\\nestrow}"
+                 "{\\nonesttables\\par}3\\nestcell{\\*\\nesttableprops\\nestrow}{\\nonesttables\\par}\\cell B\\cell\\row}"),
+            1);
+  EXPECT_EQ(Texts(), (TextList{u"A", u"1 # 2 #", u"3 #", u" # B #"}));
+  // A \nestrow in the text itself ends the row too; one in another dropped group does not.
+  ASSERT_EQ(Read("{\\rtf1 1\\nestcell\\nestrow 2\\nestcell{\\*\\other\\nestrow}\\nestrow}"), 1);
+  EXPECT_EQ(Texts(), (TextList{u"1 #", u"2 #"}));
+
+  // nested_table_libreoffice.html saved as RTF by LibreOffice Writer.
+  ASSERT_EQ(ReadPath(kFixtures + "/nested_table_libreoffice.rtf"), 1);
+  std::vector<std::u16string> texts;
+  for (const Abzac& a : main_.paragraphs) texts.push_back(WithoutFormatMarks(a.wideText));
+  EXPECT_EQ(texts, (TextList{u"outer A", u"1 # 2 #", u"3 # 4 #", u" #  #  #", u"after"}));
+}
+
 TEST_F(RtfReader, PicturesBecomeNumberedPlaceholders) {
   const std::string rtf = "{\\rtf1 a{\\pict\\pngblip 89504e47}b{\\pict\\bin2 }}}c}";
   ASSERT_EQ(Read(rtf), 1);
@@ -410,6 +444,37 @@ TEST_F(RtfReader, FootnotesFollowTheMainTextAndTheMainLineGoesOn) {
   ASSERT_EQ(Read("{\\rtf1 a{\\*\\footnote n{\\footnote m}\\par}b\\par c{\\footnote o}}"), 1);
   EXPECT_EQ(Texts(), (TextList{u"a\x8011" u"b", u"c\x8011", u"\x8011nm", u"\x8011o"}));
   EXPECT_EQ(main_.paragraphs[3].emptyBefore, 0);
+}
+
+// Words of four letters and single blanks, exactly length units long, ending in a letter.
+std::string WordsOfLength(size_t length) {
+  std::string text;
+  for (size_t i = 0; text.size() < length; ++i) text += (i % 5 == 4) ? ' ' : char('a' + i % 26);
+  text.resize(length);
+  if (text.back() == ' ') text.back() = 'z';
+  return text;
+}
+
+TEST_F(RtfReader, AFootnoteAfterALongMainLineLosesNothing) {
+  for (size_t length : {32700u, 32759u, 32760u, 32762u, 32764u, 32765u, 32766u, 32767u, 32768u, 40000u, 65531u,
+                        65532u, 65533u}) {
+    const std::string mainText = WordsOfLength(length);
+    ASSERT_EQ(Read("{\\rtf1 " + mainText + "{\\footnote Note text.}\\'e0 goes on.\\par}"), 1) << length;
+    ASSERT_EQ(footnotes_.paragraphs.size(), 1u) << length;
+    ASSERT_GE(main_.paragraphs.size(), 2u) << length;
+    const Abzac& note = main_.paragraphs.back();
+    EXPECT_EQ(note.wideText, u"\x8011Note text.") << length;
+    EXPECT_EQ(note.abzacFlags, ABZ_STRUCTURED | ABZ_FOOTNOTE) << length;
+    // The main text, joined again at its cuts, is all there once.
+    std::u16string joined;
+    for (size_t i = 0; i + 1 < main_.paragraphs.size(); ++i) {
+      const Abzac& a = main_.paragraphs[i];
+      EXPECT_EQ(a.abzacFlags, ABZ_STRUCTURED) << length << " " << i;
+      EXPECT_LE(a.wideText.size(), 32766u) << length << " " << i;
+      joined += (i == 0 ? u"" : u" ") + a.wideText;
+    }
+    EXPECT_EQ(joined, Utf8ToUtf16(mainText) + u"\x8011" u"а goes on.") << length;
+  }
 }
 
 TEST_F(RtfReader, ALibreOfficeBookReadsAsItsText) {
