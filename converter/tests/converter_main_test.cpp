@@ -1,5 +1,5 @@
 // End-to-end runs of the built program: the console layout that the audiobook
-// maker counts lines of, exit codes, file output and interruption.
+// maker counts lines of, exit codes, file output, overlong lines and interruption.
 #include <gtest/gtest.h>
 
 #include <algorithm>

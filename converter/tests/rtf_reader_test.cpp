@@ -1,6 +1,7 @@
-// The RTF reader: keywords, characters, groups and destinations, format
-// marks, paragraph and page properties, tables, pictures, fields, footnotes,
-// errors, files that LibreOffice writes, and whole runs of the program.
+// The RTF reader: keywords, characters and their code pages, groups and
+// destinations, format marks, paragraph and page properties, tables (nested
+// ones too), pictures, fields, footnotes, errors, files that LibreOffice
+// writes, and whole runs of the program.
 #include "rtf_reader.h"
 
 #include <gtest/gtest.h>
