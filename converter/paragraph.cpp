@@ -74,21 +74,66 @@ bool IsLowerStart(int firstNonBlank, int end) {
 
 }  // namespace
 
+namespace {
+
+void MarkBoxDrawing(char16_t c) {
+  static const BoxDrawingTable& box = BoxTable();
+  if (c >= box.lowest && box.isBox[c] && !ConvertOptions.formatPseudographics) {
+    Line.LineFlags |= ABZ_PSEUDOGRAPHICS;
+  }
+}
+
+// A full line ends at its last blank after its first word: the blank goes
+// (as the trailing blanks of every line do) and the words after it begin
+// the next line, so that no word is cut and joining the lines again with one
+// blank gives the text back. A line without such a blank is cut where it is
+// full. Both pieces keep the line's flags (a footnote stays a footnote), but
+// for the box-drawing flag, which each piece's own characters give.
+void EndFullLine(Document& doc, int type, bool atBlank) {
+  const int carried = Line.LineFlags & ~ABZ_PSEUDOGRAPHICS;
+  const int start = LineStartFor(type);
+  int firstWord = start;
+  while (firstWord < Line.count && IsSpace(Line.LineBuffer[firstWord])) ++firstWord;
+  int cut = Line.count;
+  if (!atBlank) {
+    while (cut > firstWord && !IsSpace(Line.LineBuffer[cut - 1])) --cut;
+    if (cut <= firstWord) cut = Line.count;
+  }
+  static char16_t tail[kLineBufferSize];
+  const int tailLength = Line.count - cut;
+  std::copy(Line.LineBuffer + cut, Line.LineBuffer + Line.count, tail);
+  Line.count = cut;
+  if (tailLength > 0 && (Line.LineFlags & ABZ_PSEUDOGRAPHICS) != 0) {
+    Line.LineFlags = carried;
+    for (int i = start; i < cut; ++i) MarkBoxDrawing(Line.LineBuffer[i]);
+  }
+  EndLine(doc, type);
+  Line.LineFlags |= carried;
+  for (int i = 0; i < tailLength; ++i) {
+    Line.LineBuffer[Line.count++] = tail[i];
+    MarkBoxDrawing(tail[i]);
+  }
+}
+
+}  // namespace
+
 void AppendCharSlow(Document& doc, char16_t c, int type) {
   if (c == u'\n') {
     EndLine(doc, type);
     return;
   }
-  if (Line.count + 2 > kLineBufferSize - 1) EndLine(doc, type);
+  if (c == 0 || c == u'\t') c = u' ';
+  if (Line.count + 2 > kLineBufferSize - 1) {
+    // A blank that comes when the line is full ends it there and goes itself.
+    const bool atBlank = IsSpace(c);
+    EndFullLine(doc, type, atBlank);
+    if (atBlank) return;
+  }
   // Only a footnote that begins at the very end of a full buffer finds no room
   // after its line is ended; the buffer is never overrun.
   if (Line.count >= kMaxLineCount) return;
-  if (c == 0 || c == u'\t') c = u' ';
   Line.LineBuffer[Line.count++] = c;
-  static const BoxDrawingTable& box = BoxTable();
-  if (c >= box.lowest && box.isBox[c] && !ConvertOptions.formatPseudographics) {
-    Line.LineFlags |= ABZ_PSEUDOGRAPHICS;
-  }
+  MarkBoxDrawing(c);
 }
 
 void EndLine(Document& doc, int type) {

@@ -8,7 +8,7 @@
 namespace muldo {
 
 enum RtfKeywordKind : uint8_t {
-  KWD_CHAR = 0,         // stands for one Windows-1251 character
+  KWD_CHAR = 0,         // stands for one Windows-1251 character, whatever the document's code page
   KWD_DESTINATION = 1,  // opens a destination whose text is dropped
   KWD_PROPERTY = 2,     // sets a property (index: RtfPropertyNumber)
   KWD_SPECIAL = 3,      // needs handling of its own (index: RtfSpecialNumber)
@@ -57,6 +57,14 @@ enum RtfSpecialNumber : int {
   IPFN_SKIP_DEST = 2,
   IPFN_UNICODE = 3,
   IPFN_FLDINST = 4,
+  IPFN_ANSICPG = 5,         // the document's code page
+  IPFN_CPG = 6,             // a font's code page (font table)
+  IPFN_DEFF = 7,            // the default font
+  IPFN_FONT = 8,            // a font: in the font table the entry, in the text the current font
+  IPFN_FCHARSET = 9,        // a font's character set (font table)
+  IPFN_NESTROW = 10,        // the end of a row of a table inside a table cell
+  IPFN_NESTTABLEPROPS = 11, // the dropped row properties of such a table, which hold its \nestrow
+  IPFN_FONTTBL = 12,        // the font table: dropped as text, read for the fonts' code pages
 };
 
 struct RtfKeyword {

@@ -6,12 +6,16 @@
 // and footnote marks among the characters.
 #include "rtf_reader.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <new>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
+#include "ansi_codepages.h"
 #include "byte_input.h"
 #include "codepage.h"
 #include "console.h"
@@ -49,12 +53,20 @@ enum RtfError : int {
 enum RtfDestinationValue : int { RDS_NORMAL = 0, RDS_SKIP = 1 };
 enum RtfInputStateValue : int { RIS_NORMAL = 0, RIS_BINARY = 1, RIS_HEX = 2 };
 
-// Character properties.
+// Character properties. The font decides the code page of 8-bit text.
 struct CHPBlock {
   uint8_t bold = 0;
   uint8_t underline = 0;
   uint8_t italic = 0;
   int32_t expndtw = 0;
+  int32_t font = -1;  // \fN; -1: the default font (\deff)
+};
+
+// How RtfParseChar and RtfPrintChar take a character.
+enum CharKind : int {
+  CHAR_BYTE = 0,     // a byte of the text, in the code page in force
+  CHAR_UNICODE = 1,  // a UTF-16 unit (\u, marks, symbol fields)
+  CHAR_WIN = 2,      // a Windows-1251 code of a character control word
 };
 
 // Section properties: kept, never used.
@@ -101,6 +113,16 @@ struct FootnoteSave {
 
 constexpr int kMaxKeywordLength = 29;
 constexpr int kFieldBufferSize = 256;
+// Groups open at once. Real documents nest a few dozen deep; a file that
+// goes deeper is refused as one whose groups cannot be held, so that the
+// saves stay within a few megabytes whatever the file holds.
+constexpr std::size_t kMaxGroupDepth = 100000;
+
+// What the font table says of one font's 8-bit text.
+struct FontCodePage {
+  int charsetCodePage = 0;  // the page of its \fcharset, 0 for none
+  int cpg = 0;              // its \cpg, 0 for none
+};
 
 // The reader's state: the current group's properties and everything else the
 // parse keeps from byte to byte.
@@ -127,9 +149,64 @@ struct RtfReaderState {
   int hexValue = 0;
   int hexDigitsLeft = 2;
   Document* mainDocument = nullptr;
+
+  // Code pages: the document's \ansicpg, the default font, the font table.
+  int ansiCodePage = 0;
+  int defaultFont = 0;
+  std::unordered_map<int, FontCodePage> fonts;
+  int fontTableDepth = 0;  // group depth of the font table while it is read, else 0
+  int fontEntry = -1;      // the font table entry being read
+  // The code page row of the last font asked for, until the fonts change.
+  int rowFont = 0;
+  const char16_t* row = nullptr;
+
+  // Group depth of the dropped properties of a nested table row, else 0.
+  int nestTablePropsDepth = 0;
+  // The main text's unfinished line, set aside while a footnote is read.
+  std::u16string mainLineAside;
 };
 
 RtfReaderState R;
+
+// Code page rows: the row of a held page, else nullptr.
+const char16_t* RowOf(int codePage) { return codePage > 0 ? AnsiCodePageRow(codePage) : nullptr; }
+
+// The document's own code page: its \ansicpg, Windows-1251 when it has
+// none or one that is not held.
+const char16_t* DocumentRow() {
+  const char16_t* row = RowOf(R.ansiCodePage);
+  return row != nullptr ? row : ByteToUnicode[WIN];
+}
+
+// The code page in force for 8-bit text: the current font's \cpg or
+// \fcharset where the font table gives one, else the document's.
+const char16_t* TextRow() {
+  const int font = R.CHP.font >= 0 ? R.CHP.font : R.defaultFont;
+  if (R.row != nullptr && R.rowFont == font) return R.row;
+  const char16_t* row = nullptr;
+  const auto it = R.fonts.find(font);
+  if (it != R.fonts.end()) {
+    row = RowOf(it->second.cpg);
+    if (row == nullptr) row = RowOf(it->second.charsetCodePage);
+  }
+  R.rowFont = font;
+  R.row = row != nullptr ? row : DocumentRow();
+  return R.row;
+}
+
+// The fonts or the document's code page have changed.
+void ForgetTextRow() { R.row = nullptr; }
+
+// Code pages as at the start of a file: none declared, no fonts.
+void ResetCodePages() {
+  R.ansiCodePage = 0;
+  R.defaultFont = 0;
+  R.fonts.clear();
+  R.fontTableDepth = 0;
+  R.fontEntry = -1;
+  R.nestTablePropsDepth = 0;
+  ForgetTextRow();
+}
 
 // Group state as it is at program start; every file begins with it, so a
 // file given up on an error leaves nothing behind for the next one.
@@ -211,11 +288,11 @@ int DecimalValue(std::string_view text) {
   return static_cast<int>(negative ? -value : value);
 }
 
-int RtfParseChar(int c, bool isUnicode);
+int RtfParseChar(int c, int kind);
 
-int RtfPrintChar(int c, bool isUnicode) {
+int RtfPrintChar(int c, int kind) {
   Document& main = *R.mainDocument;
-  if (isUnicode) c = static_cast<char16_t>(c);  // one UTF-16 unit: \u-3913 is U+F0B7
+  if (kind == CHAR_UNICODE) c = static_cast<char16_t>(c);  // one UTF-16 unit: \u-3913 is U+F0B7
 
   // The page geometry is whatever the document properties say at the first character.
   if (!R.RtfGeometryTaken) {
@@ -246,8 +323,14 @@ int RtfPrintChar(int c, bool isUnicode) {
   // the end of a footnote gives one line end, not two).
   if (c == 13 || (c == 10 && R.RtfPrevChar != 13)) RtfAppendChar(main, u'\n', LINE_STRUCTURED);
   if (c != 10 && c != 13) {
-    const char16_t unit =
-        isUnicode ? static_cast<char16_t>(c) : CharToUnicode(static_cast<uint8_t>(c), ParagraphStats.codePage);
+    char16_t unit;
+    if (kind == CHAR_UNICODE) {
+      unit = static_cast<char16_t>(c);
+    } else if (kind == CHAR_WIN) {
+      unit = CharToUnicode(static_cast<uint8_t>(c), WIN);
+    } else {
+      unit = AnsiCharToUnicode(static_cast<uint8_t>(c), TextRow());
+    }
     RtfAppendChar(main, unit, LINE_STRUCTURED);
   }
   R.RtfPrevChar = c;
@@ -260,6 +343,7 @@ int RtfSkipDestination() {
 }
 
 int RtfPushState() {
+  if (R.groups.size() >= kMaxGroupDepth) return RTF_NO_MEMORY;
   try {
     R.groups.push_back(RtfGroupSave{R.CHP, PAP, R.SEP, R.DOP, R.RtfDestination, R.RtfInputState});
   } catch (const std::bad_alloc&) {
@@ -281,39 +365,47 @@ int RtfPopState() {
   R.RtfInputState = save.inputState;
   R.groups.pop_back();
   --R.RtfGroupDepth;
+  if (R.fontTableDepth > R.RtfGroupDepth) R.fontTableDepth = 0;
+  if (R.nestTablePropsDepth > R.RtfGroupDepth) R.nestTablePropsDepth = 0;
   return RTF_OK;
 }
 
+// The main text's unfinished line is set aside while the footnote is read,
+// so that the footnote has the whole line buffer however long that line is.
 void BeginFootnote() {
-  RtfPrintChar(MARK_FOOTNOTE, true);  // the reference in the main text
+  RtfPrintChar(MARK_FOOTNOTE, CHAR_UNICODE);  // the reference in the main text
   R.RtfFootnoteSave = FootnoteSave{Line.PendingEmptyLines, PAP, Line.LineFlags, R.RtfLastFormat};
-  Line.FootnoteStart = Line.count;
+  R.mainLineAside.assign(Line.LineBuffer, Line.LineBuffer + Line.count);
+  Line.count = 0;
+  Line.FootnoteStart = 0;
   Line.PendingEmptyLines = 0;
   Line.LineFlags = 0;
   R.RtfLastFormat = FormatBytes{};
-  RtfPrintChar(MARK_FOOTNOTE, true);  // the first unit of the footnote's text
+  RtfPrintChar(MARK_FOOTNOTE, CHAR_UNICODE);  // the first unit of the footnote's text
   RtfFootnoteDepth = 1;
 }
 
 // At the "}" of the footnote's group: its last line ends, and the main line
 // goes on after its reference mark.
 void EndFootnote() {
-  RtfPrintChar(10, false);
+  RtfPrintChar(10, CHAR_BYTE);
   Line.PendingEmptyLines = R.RtfFootnoteSave.pendingEmptyLines;
   PAP = R.RtfFootnoteSave.pap;
   Line.LineFlags = R.RtfFootnoteSave.lineFlags;
   R.RtfLastFormat = R.RtfFootnoteSave.lastFormat;
-  Line.count = Line.FootnoteStart;
+  std::copy(R.mainLineAside.begin(), R.mainLineAside.end(), Line.LineBuffer);
+  Line.count = static_cast<int>(R.mainLineAside.size());
+  R.mainLineAside.clear();
 }
 
 void PrintPicturePlaceholder() {
-  RtfPrintChar(10, false);
+  RtfPrintChar(10, CHAR_BYTE);
   Line.PendingEmptyLines = 2;
   ++ImageCounter;
   char text[32];
   const int length = std::snprintf(text, sizeof text, "[Image%03d]\n\n\n", ImageCounter);
   for (int i = 0; i < length && i < static_cast<int>(sizeof text) - 1; ++i) {
-    RtfPrintChar(static_cast<unsigned char>(text[i]), false);
+    RtfPrintChar(static_cast<unsigned char>(text[i]), CHAR_BYTE);
   }
 }
 
@@ -323,19 +415,19 @@ int RtfSpecialProperty(int number) {
       PAP = PAPBlock{};
       return RTF_OK;
     case IPROP_PLAIN:
-      R.CHP = CHPBlock{};
+      R.CHP = CHPBlock{};  // the default font too
       return RTF_OK;
     case IPROP_SECTD:
-      RtfPrintChar(10, false);
+      RtfPrintChar(10, CHAR_BYTE);
       R.SEP = SEPBlock{};
       return RTF_OK;
     case IPROP_CELL:
       if (ConvertOptions.outputToFile != 0 || ConvertOptions.tableMarks != 0) {
-        RtfPrintChar(' ', false);
-        RtfPrintChar('#', false);
+        RtfPrintChar(' ', CHAR_BYTE);
+        RtfPrintChar('#', CHAR_BYTE);
         TableSeen = 1;
       }
-      RtfPrintChar(' ', false);
+      RtfPrintChar(' ', CHAR_BYTE);
       return RTF_OK;
     case IPROP_FOOTNOTE:
       if (RtfFootnoteDepth == 0) BeginFootnote();  // a footnote inside a footnote is ignored
@@ -388,7 +480,29 @@ int RtfApplyProperty(int number, int value) {
   return RTF_OK;
 }
 
+// A font table keyword: \f opens the entry of that font number, \fcharset
+// and \cpg give its code page.
+void RtfFontTableKeyword(int number, int parameter) {
+  if (number == IPFN_FONT) {
+    R.fontEntry = parameter;
+    return;
+  }
+  if (R.fontEntry < 0) return;
+  FontCodePage& font = R.fonts[R.fontEntry];
+  if (number == IPFN_FCHARSET) font.charsetCodePage = CharsetCodePage(parameter);
+  if (number == IPFN_CPG) font.cpg = parameter;
+  ForgetTextRow();
+}
+
 int RtfSpecialKeyword(int number, int parameter) {
+  if (R.fontTableDepth != 0 && (number == IPFN_FONT || number == IPFN_FCHARSET || number == IPFN_CPG)) {
+    RtfFontTableKeyword(number, parameter);
+    return RTF_OK;
+  }
+  // The row end of a nested table stands inside the dropped row properties.
+  if (number == IPFN_NESTROW && R.nestTablePropsDepth != 0 && R.RtfFieldDepth == 0) {
+    return RtfPrintChar(13, CHAR_BYTE);
+  }
   if (R.RtfDestination != RDS_NORMAL && number != IPFN_BIN) return RTF_OK;
   switch (number) {
     case IPFN_BIN:
@@ -404,7 +518,7 @@ int RtfSpecialKeyword(int number, int parameter) {
       R.RtfSkipUnknown = true;
       return RTF_OK;
     case IPFN_UNICODE: {
-      const int e = RtfParseChar(parameter, true);
+      const int e = RtfParseChar(parameter, CHAR_UNICODE);
       R.RtfUnicodeSkip = R.DOP.uc;
       return e;
     }
@@ -415,6 +529,31 @@ int RtfSpecialKeyword(int number, int parameter) {
         R.RtfFieldLength = 0;
       }
       return RTF_OK;
+    case IPFN_ANSICPG:
+      R.ansiCodePage = parameter;
+      ForgetTextRow();
+      return RTF_OK;
+    case IPFN_DEFF:
+      R.defaultFont = parameter;
+      ForgetTextRow();
+      return RTF_OK;
+    case IPFN_FONT:
+      R.CHP.font = parameter;
+      return RTF_OK;
+    case IPFN_CPG:
+    case IPFN_FCHARSET:
+      return RTF_OK;  // outside the font table they say nothing
+    case IPFN_NESTROW:
+      return RtfParseChar(13, CHAR_BYTE);
+    case IPFN_NESTTABLEPROPS:
+      R.RtfUnicodeSkip = 0;
+      R.nestTablePropsDepth = R.RtfGroupDepth;
+      return RtfSkipDestination();
+    case IPFN_FONTTBL:
+      R.RtfUnicodeSkip = 0;
+      R.fontTableDepth = R.RtfGroupDepth;
+      R.fontEntry = -1;
+      return RtfSkipDestination();
     default:
       return RTF_BAD_TABLE;
   }
@@ -431,7 +570,7 @@ int RtfTranslateKeyword(std::string_view keyword, int parameter, bool hasParamet
   R.RtfSkipUnknown = false;
   switch (row->kind) {
     case KWD_CHAR:
-      return RtfParseChar(row->index, false);
+      return RtfParseChar(row->index, CHAR_WIN);
     case KWD_DESTINATION:
       R.RtfUnicodeSkip = 0;
       return RtfSkipDestination();
@@ -485,7 +624,7 @@ int RtfParseKeyword() {
   return RtfTranslateKeyword(std::string_view(keyword, static_cast<std::size_t>(length)), parameter, hasParameter);
 }
 
-int RtfParseChar(int c, bool isUnicode) {
+int RtfParseChar(int c, int kind) {
   if (R.RtfInputState == RIS_BINARY) {
     // The byte being handled is still part of the binary data.
     if (R.RtfBinaryCount <= 1) {
@@ -505,7 +644,7 @@ int RtfParseChar(int c, bool isUnicode) {
     if (R.RtfFieldLength < kFieldBufferSize - 1) R.RtfFieldBuffer[R.RtfFieldLength++] = static_cast<char>(c & 0xFF);
     return RTF_OK;
   }
-  return RtfPrintChar(c, isUnicode);
+  return RtfPrintChar(c, kind);
 }
 
 // The instruction of a field that has just ended. Only SYMBOL fields give a
@@ -552,9 +691,9 @@ void RtfInterpretField() {
       unit = u'#';
     }
   } else {
-    unit = CharToUnicode(static_cast<uint8_t>(code), WIN);
+    unit = AnsiCharToUnicode(static_cast<uint8_t>(code), DocumentRow());
   }
-  RtfPrintChar(unit, true);
+  RtfPrintChar(unit, CHAR_UNICODE);
 }
 
 int RtfParse() {
@@ -576,7 +715,7 @@ int RtfParse() {
     if (R.RtfGroupDepth < 0) return RTF_STACK_UNDERFLOW;
     int e = RTF_OK;
     if (R.RtfInputState == RIS_BINARY) {
-      e = RtfParseChar(ch, false);
+      e = RtfParseChar(ch, CHAR_BYTE);
     } else if (ch == 10 || ch == 13) {
       continue;
     } else if (ch == '\\') {
@@ -593,7 +732,7 @@ int RtfParse() {
       if (e == RTF_OK && R.RtfFieldDepth != 0 && --R.RtfFieldDepth == 0) RtfInterpretField();
       R.RtfUnicodeSkip = 0;
     } else if (R.RtfInputState == RIS_NORMAL) {
-      e = RtfParseChar(ch, false);
+      e = RtfParseChar(ch, CHAR_BYTE);
     } else if (R.RtfInputState == RIS_HEX) {
       int digit;
       if (ch >= '0' && ch <= '9') {
@@ -611,7 +750,7 @@ int RtfParse() {
         R.hexValue = 0;
         R.hexDigitsLeft = 2;
         R.RtfInputState = RIS_NORMAL;
-        e = RtfParseChar(value, false);
+        e = RtfParseChar(value, CHAR_BYTE);
       }
     } else {
       return RTF_BAD_INPUT_STATE;
@@ -640,6 +779,7 @@ int ReadRtf(const std::string& path, Document& mainDocument) {
   R.RtfGeometryTaken = false;
   ParagraphStats.codePage = WIN;
   ResetGroupState();
+  ResetCodePages();
   R.mainDocument = &mainDocument;
   Document spareFootnotes;
   if (ParagraphStats.footnoteDocument == nullptr) ParagraphStats.footnoteDocument = &spareFootnotes;

@@ -1,5 +1,5 @@
 // End-to-end runs of the built program: the console layout that the audiobook
-// maker counts lines of, exit codes, file output and interruption.
+// maker counts lines of, exit codes, file output, overlong lines and interruption.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -242,6 +242,23 @@ TEST_F(ConverterMain, SeveralFilesOnTheConsole) {
   EXPECT_EQ(rules[3], lines.size() - 3);
   EXPECT_EQ(lines.back(), "");
   EXPECT_EQ(lines[lines.size() - 2], "");
+}
+
+TEST_F(ConverterMain, ALineLongerThanTheLineBufferKeepsEveryWord) {
+  // 20,000 words on one line of about 150,000 characters.
+  const char* const words[] = {"\xF1\xEB\xEE\xE2\xEE", "\xEA\xED\xE8\xE3\xE0", "\xE4\xEE\xF0\xEE\xE3\xE0",
+                               "\xF1\xE0\xE4", "\xF7\xE5\xEB\xEE\xE2\xE5\xEA", "\xEF\xE8\xF1\xFC\xEC\xEE"};
+  std::string line;
+  for (int i = 0; i < 20000; ++i) line += std::string(i == 0 ? "" : " ") + words[(i * 7 + i / 3) % 6];
+  WriteFile(dir_ / "long.txt", line + "\r\n");
+  const RunResult r = RunMuldo({"-oW", "long.txt"}, dir_.string());
+  EXPECT_EQ(r.exitCode, 0);
+  const auto wordsOf = [](const std::string& cp1251) {
+    return testsupport::RussianWords(testsupport::ConvertText(cp1251, "UTF-8", "CP1251"));
+  };
+  const std::vector<std::u16string> written = wordsOf(ReadFile(dir_ / "long.txt"));
+  EXPECT_EQ(written.size(), 20000u);
+  EXPECT_EQ(written, wordsOf(line));
 }
 
 TEST_F(ConverterMain, OddArgumentsAreHarmless) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "options.h"
 
@@ -179,6 +180,101 @@ TEST_F(LineBuilderTest, AnOverlongLineIsCutWithoutLoss) {
   EXPECT_EQ(doc.paragraphs[0].wideText.size(), 32766u);
   EXPECT_EQ(doc.paragraphs[1].wideText.size(), 32766u);
   EXPECT_EQ(doc.paragraphs[0].wideText + doc.paragraphs[1].wideText + doc.paragraphs[2].wideText, line);
+}
+
+// Words of the given length and single blanks, length units in all, ending in a letter.
+std::u16string Words(size_t length, size_t wordLength = 5) {
+  std::u16string text;
+  for (size_t i = 0; text.size() < length; ++i) {
+    text += (i % (wordLength + 1) == wordLength) ? u' ' : char16_t(u'а' + i % 32);
+  }
+  text.resize(length);
+  if (text.back() == u' ') text.back() = u'я';
+  return text;
+}
+
+// The texts of paragraphs from..end joined with one blank each.
+std::u16string JoinedWithBlanks(const Document& doc, size_t from = 0) {
+  std::u16string joined;
+  for (size_t i = from; i < doc.paragraphs.size(); ++i) {
+    if (i > from) joined += u' ';
+    joined += doc.paragraphs[i].wideText;
+  }
+  return joined;
+}
+
+TEST_F(LineBuilderTest, AnOverlongLineOfWordsIsCutAtBlanks) {
+  const struct {
+    const char* name;
+    std::u16string line;
+    size_t pieces;
+  } cases[] = {
+      {"short words", Words(100000), 4},
+      {"long words", Words(70000, 1000), 3},
+      {"words of one letter", Words(70000, 1), 3},
+  };
+  for (const auto& c : cases) {
+    doc = Document{};
+    Feed(c.line + u"\n");
+    ASSERT_EQ(doc.paragraphs.size(), c.pieces) << c.name;
+    for (const Abzac& a : doc.paragraphs) {
+      EXPECT_LE(a.wideText.size(), 32766u) << c.name;
+      EXPECT_FALSE(IsSpace(a.wideText.front()) || IsSpace(a.wideText.back())) << c.name;
+    }
+    // No word is cut: one blank at each cut gives the line back.
+    EXPECT_EQ(JoinedWithBlanks(doc), c.line) << c.name;
+  }
+
+  // A blank that comes just when the line is full ends it and goes.
+  doc = Document{};
+  Feed(std::u16string(32766, u'ж') + u" слово\n");
+  ASSERT_EQ(doc.paragraphs.size(), 2u);
+  EXPECT_EQ(doc.paragraphs[0].wideText, std::u16string(32766, u'ж'));
+  EXPECT_EQ(doc.paragraphs[1].wideText, u"слово");
+
+  // Without a blank after its first word a line is cut where it is full.
+  doc = Document{};
+  Feed(u"   " + std::u16string(40000, u'ж') + u"\n");
+  ASSERT_EQ(doc.paragraphs.size(), 2u);
+  EXPECT_EQ(doc.paragraphs[0].wideText, u"   " + std::u16string(32763, u'ж'));
+  EXPECT_EQ(doc.paragraphs[1].wideText, std::u16string(7237, u'ж'));
+  doc = Document{};
+  Feed(u"а " + std::u16string(40000, u'ж') + u"\n");
+  ASSERT_EQ(doc.paragraphs.size(), 3u);
+  EXPECT_EQ(doc.paragraphs[0].wideText, u"а");
+  EXPECT_EQ(doc.paragraphs[1].wideText, std::u16string(32766, u'ж'));
+  EXPECT_EQ(doc.paragraphs[2].wideText, std::u16string(7234, u'ж'));
+}
+
+TEST_F(LineBuilderTest, ThePiecesOfACutLineKeepItsFlagsAndTheirOwnBoxDrawing) {
+  // A rebuilt footnote paragraph: every piece is footnote text.
+  Line.LineFlags = ABZ_STRUCTURED | ABZ_FOOTNOTE;
+  Feed(Words(70000) + u"\n", LINE_REBUILT);
+  ASSERT_EQ(doc.paragraphs.size(), 3u);
+  for (const Abzac& a : doc.paragraphs) EXPECT_EQ(a.abzacFlags, ABZ_STRUCTURED | ABZ_FOOTNOTE);
+
+  // A box-drawing character in the word carried over flags the next piece only.
+  doc = Document{};
+  Feed(Words(32759) + u" а│бвгдеж\n");
+  ASSERT_EQ(doc.paragraphs.size(), 2u);
+  EXPECT_EQ(doc.paragraphs[0].wideText, Words(32759));
+  EXPECT_EQ(doc.paragraphs[0].abzacFlags, 0);
+  EXPECT_EQ(doc.paragraphs[1].wideText, u"а│бвгдеж");
+  EXPECT_EQ(doc.paragraphs[1].abzacFlags, ABZ_PSEUDOGRAPHICS);
+
+  // A footnote line is cut within the footnote; the main line stays in front of it.
+  doc = Document{};
+  Feed(u"Главный текст ", LINE_STRUCTURED);
+  Line.FootnoteStart = Line.count;
+  const std::u16string note = std::u16string(1, MARK_FOOTNOTE) + Words(40000);
+  Feed(note + u"\n", LINE_FOOTNOTE);
+  ASSERT_EQ(doc.paragraphs.size(), 2u);
+  EXPECT_EQ(JoinedWithBlanks(doc), note);
+  for (const Abzac& a : doc.paragraphs) EXPECT_EQ(a.abzacFlags, ABZ_STRUCTURED | ABZ_FOOTNOTE);
+  Line.FootnoteStart = 0;
+  Feed(u"продолжается\n", LINE_STRUCTURED);
+  ASSERT_EQ(doc.paragraphs.size(), 3u);
+  EXPECT_EQ(doc.paragraphs[2].wideText, u"Главный текст продолжается");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
-// The RTF reader: keywords, characters, groups and destinations, format
-// marks, paragraph and page properties, tables, pictures, fields, footnotes,
-// errors, files that LibreOffice writes, and whole runs of the program.
+// The RTF reader: keywords, characters and their code pages, groups and
+// destinations, format marks, paragraph and page properties, tables (nested
+// ones too), pictures, fields, footnotes, errors, files that LibreOffice
+// writes, and whole runs of the program.
 #include "rtf_reader.h"
 
 #include <gtest/gtest.h>
@@ -82,7 +83,7 @@ class RtfReader : public ::testing::Test {
 using TextList = std::vector<std::u16string>;
 
 TEST(RtfKeywords, TheTableIsSortedAndEveryRowIsFound) {
-  ASSERT_EQ(kRtfKeywordCount, 98);
+  ASSERT_EQ(kRtfKeywordCount, 107);
   for (int i = 0; i < kRtfKeywordCount; ++i) {
     const RtfKeyword& row = RtfKeywordTable[i];
     if (i > 0) {
@@ -96,6 +97,9 @@ TEST(RtfKeywords, TheTableIsSortedAndEveryRowIsFound) {
   }
   for (const char* unknown : {"", "ulnone", "pa", "parx", "B", "Par", "\x80", "zzz", "fldrslt", "chftn"}) {
     EXPECT_EQ(FindRtfKeyword(unknown), nullptr) << unknown;
+  }
+  for (const char* known : {"ansicpg", "cpg", "deff", "f", "fcharset", "nestcell", "nestrow", "nonesttables"}) {
+    EXPECT_NE(FindRtfKeyword(known), nullptr) << known;
   }
   const RtfKeyword* pgnstart = FindRtfKeyword("pgnstart");
   ASSERT_NE(pgnstart, nullptr);
@@ -126,6 +130,21 @@ TEST_F(RtfReader, BrokenFilesGiveTheirErrorNumber) {
     EXPECT_EQ(Read(c.rtf), 0) << c.rtf;
     EXPECT_EQ(message_, "\n     ОШИБКА: Неверный RTF файл (ERR" + std::to_string(c.error) + ") !\n") << c.rtf;
   }
+}
+
+TEST_F(RtfReader, GroupsNestedBeyondWhatCanBeHeldEndWithTheGroupError) {
+  const auto nested = [](size_t depth) {
+    return "{\\rtf1 " + std::string(depth, '{') + "word" + std::string(depth, '}') + "}";
+  };
+  // 100,000 groups open at once are read; a million are refused without
+  // holding a save for each.
+  ASSERT_EQ(Read(nested(99999)), 1) << message_;
+  EXPECT_EQ(Texts(), TextList{u"word"});
+  EXPECT_EQ(Read(nested(1000000)), 0);
+  EXPECT_EQ(message_, "\n     ОШИБКА: Неверный RTF файл (ERR2) !\n");
+  // The next file is read as usual.
+  ASSERT_EQ(Read("{\\rtf1 next}"), 1);
+  EXPECT_EQ(Texts(), TextList{u"next"});
 }
 
 TEST_F(RtfReader, AFileThatCannotBeOpened) {
@@ -170,6 +189,66 @@ TEST_F(RtfReader, CharactersEscapesAndUnicode) {
     ASSERT_EQ(Read(c.rtf), 1) << c.rtf << message_;
     EXPECT_EQ(FirstText(), c.text) << c.rtf;
   }
+}
+
+TEST_F(RtfReader, EightBitTextIsReadInTheCodePageInForce) {
+  // A font table of a Western (f0), a Central European (f1), a Cyrillic (f2),
+  // a Greek (f3, by \cpg) and a symbol font (f4), as Word writes them.
+  const std::string fonts =
+      "{\\fonttbl{\\f0\\froman\\fcharset0\\fprq2{\\*\\panose 02020603050405020304}Times New Roman;}"
+      "{\\f1\\fswiss\\fcharset238\\fprq2 Arial CE;}{\\f2\\froman\\fcharset204 Times New Roman Cyr;}"
+      "{\\f3\\fnil\\cpg1253 Greek;}{\\f4\\ftech\\fcharset2 Symbol;}}";
+  const struct {
+    std::string rtf;
+    std::u16string text;
+  } cases[] = {
+      // The document's code page.
+      {"{\\rtf1\\ansi\\ansicpg1250 \\'bf\\'f3\\'b3w \\'9f\\'e6}", u"żółw źć"},
+      {"{\\rtf1\\ansi\\ansicpg1252 M\\'fcller \\'e4\\'f6\\'df \\'80}", u"Müller äöß €"},
+      {"{\\rtf1\\ansi\\ansicpg1253 \\'e1\\'e2\\'e3 \\'c1}", u"αβγ Α"},
+      {"{\\rtf1\\ansi\\ansicpg1254 \\'fe\\'f0\\'fd\\'dd}", u"şğıİ"},
+      {"{\\rtf1\\ansi\\ansicpg1257 \\'e0\\'e8\\'fb\\'ef}", u"ąčūļ"},
+      {"{\\rtf1\\ansi\\ansicpg1255 \\'e0\\'e1}", u"אב"},
+      {"{\\rtf1\\ansi\\ansicpg1256 \\'c7\\'e1}", u"\u0627\u0644"},
+      {"{\\rtf1\\ansi\\ansicpg1258 \\'e0\\'f5}", u"\u00E0\u01A1"},
+      {"{\\rtf1\\ansi\\ansicpg874 \\'a1\\'e0}", u"\u0E01\u0E40"},
+      {"{\\rtf1\\ansi\\ansicpg1251 \\'e0\\'98}", u"а\u25A0"},
+      // None, or one that is not held: Windows-1251.
+      {"{\\rtf1\\ansi \\'e0\\'c0}", u"аА"},
+      {"{\\rtf1\\ansi\\ansicpg932 \\'e0}", u"а"},
+      {"{\\rtf1\\ansi\\ansicpg0 \\'e0}", u"а"},
+      // Raw 8-bit bytes are text of the same code page.
+      {"{\\rtf1\\ansi\\ansicpg1252 \xE4\xFC}", u"äü"},
+      // The font's \fcharset or \cpg before the document's page.
+      {"{\\rtf1\\ansi\\ansicpg1252\\deff0" + fonts + "\\f1 \\'bf\\f0 \\'e4\\f2 \\'e0\\f3 \\'e1}", u"żäаα"},
+      {"{\\rtf1\\ansi\\ansicpg1251\\deff0" + fonts + "\\f1 \\'bf\\f0 \\'e0\\f4 \\'e0}", u"żаа"},
+      {"{\\rtf1\\ansi\\ansicpg1250" + fonts + "\\f2 \\'e0\\f0 \\'bf}", u"аż"},
+      // The default font counts until a \f, and again after \plain; a group
+      // gives its font back at its end.
+      {"{\\rtf1\\ansi\\ansicpg1252\\deff1" + fonts + "\\'bf\\f0 \\'bf\\plain \\'bf}", u"ż¿ż"},
+      {"{\\rtf1\\ansi\\ansicpg1252" + fonts + "\\f2 \\'e0{\\f1 \\'bf}\\'e0}", u"аżа"},
+      // Fonts of the style sheet are no change of font; \fcharset outside
+      // the font table says nothing.
+      {"{\\rtf1\\ansi" + fonts + "{\\stylesheet{\\f1 Normal;}}\\'bf\\fcharset238\\'bf}", u"її"},
+      // A \cpg stands before the font's \fcharset; a page that is not held counts as none.
+      {"{\\rtf1\\ansi{\\fonttbl{\\f0\\fcharset238\\cpg1252 A;}{\\f1\\fcharset238\\cpg932 B;}}\\'e4\\f1 \\'e4}", u"ää"},
+      // Fonts in the old form, without a group of their own.
+      {"{\\rtf1\\ansi{\\fonttbl\\f0\\fcharset238 A;\\f1\\fcharset161 B;}\\'bf\\f1 \\'e1}", u"żα"},
+      // Control words stand for their characters whatever the code page.
+      {"{\\rtf1\\ansi\\ansicpg874 \\ldblquote x\\rdblquote\\~\\emdash}", u"«x»\u00A0\u2014"},
+      // An unassigned byte is no character.
+      {"{\\rtf1\\ansi\\ansicpg1252 a\\'81b}", u"a\uFFFDb"},
+      // A SYMBOL field of an ordinary font gives the document's character.
+      {"{\\rtf1\\ansi\\ansicpg1250 {\\field{\\*\\fldinst SYMBOL 191 \\\\f \"Arial\"}{\\fldrslt }}}", u"ż"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(Read(c.rtf), 1) << c.rtf << message_;
+    EXPECT_EQ(FirstText(), c.text) << c.rtf;
+  }
+  // The next file starts with no code page and no fonts of its own.
+  ASSERT_EQ(Read("{\\rtf1\\ansi\\ansicpg1250{\\fonttbl{\\f0\\fcharset161 G;}}\\f0\\'e1}"), 1);
+  ASSERT_EQ(Read("{\\rtf1 \\f0\\'e1}"), 1);
+  EXPECT_EQ(FirstText(), u"б");
 }
 
 TEST_F(RtfReader, LineEnds) {
@@ -265,6 +344,25 @@ TEST_F(RtfReader, TableCellsGiveHashMarksInFileOutputOrWithTheOption) {
   }
 }
 
+TEST_F(RtfReader, ATableInsideATableCellHasCellsAndRowsOfItsOwn) {
+  ConvertOptions.outputToFile = 1;
+  // As Word and LibreOffice write it: the row end stands in the row's
+  // properties, and the group for readers without nested tables is dropped.
+  ASSERT_EQ(Read("{\\rtf1 A\\par 1\\nestcell 2\\nestcell{\\*\\nesttableprops\\trowd\\cellx100\\nestrow}"
+                 "{\\nonesttables\\par}3\\nestcell{\\*\\nesttableprops\\nestrow}{\\nonesttables\\par}\\cell B\\cell\\row}"),
+            1);
+  EXPECT_EQ(Texts(), (TextList{u"A", u"1 # 2 #", u"3 #", u" # B #"}));
+  // A \nestrow in the text itself ends the row too; one in another dropped group does not.
+  ASSERT_EQ(Read("{\\rtf1 1\\nestcell\\nestrow 2\\nestcell{\\*\\other\\nestrow}\\nestrow}"), 1);
+  EXPECT_EQ(Texts(), (TextList{u"1 #", u"2 #"}));
+
+  // nested_table_libreoffice.html saved as RTF by LibreOffice Writer.
+  ASSERT_EQ(ReadPath(kFixtures + "/nested_table_libreoffice.rtf"), 1);
+  std::vector<std::u16string> texts;
+  for (const Abzac& a : main_.paragraphs) texts.push_back(WithoutFormatMarks(a.wideText));
+  EXPECT_EQ(texts, (TextList{u"outer A", u"1 # 2 #", u"3 # 4 #", u" #  #  #", u"after"}));
+}
+
 TEST_F(RtfReader, PicturesBecomeNumberedPlaceholders) {
   const std::string rtf = "{\\rtf1 a{\\pict\\pngblip 89504e47}b{\\pict\\bin2 }}}c}";
   ASSERT_EQ(Read(rtf), 1);
@@ -354,6 +452,37 @@ TEST_F(RtfReader, FootnotesFollowTheMainTextAndTheMainLineGoesOn) {
   ASSERT_EQ(Read("{\\rtf1 a{\\*\\footnote n{\\footnote m}\\par}b\\par c{\\footnote o}}"), 1);
   EXPECT_EQ(Texts(), (TextList{u"a\x8011" u"b", u"c\x8011", u"\x8011nm", u"\x8011o"}));
   EXPECT_EQ(main_.paragraphs[3].emptyBefore, 0);
+}
+
+// Words of four letters and single blanks, exactly length units long, ending in a letter.
+std::string WordsOfLength(size_t length) {
+  std::string text;
+  for (size_t i = 0; text.size() < length; ++i) text += (i % 5 == 4) ? ' ' : char('a' + i % 26);
+  text.resize(length);
+  if (text.back() == ' ') text.back() = 'z';
+  return text;
+}
+
+TEST_F(RtfReader, AFootnoteAfterALongMainLineLosesNothing) {
+  for (size_t length : {32700u, 32759u, 32760u, 32762u, 32764u, 32765u, 32766u, 32767u, 32768u, 40000u, 65531u,
+                        65532u, 65533u}) {
+    const std::string mainText = WordsOfLength(length);
+    ASSERT_EQ(Read("{\\rtf1 " + mainText + "{\\footnote Note text.}\\'e0 goes on.\\par}"), 1) << length;
+    ASSERT_EQ(footnotes_.paragraphs.size(), 1u) << length;
+    ASSERT_GE(main_.paragraphs.size(), 2u) << length;
+    const Abzac& note = main_.paragraphs.back();
+    EXPECT_EQ(note.wideText, u"\x8011Note text.") << length;
+    EXPECT_EQ(note.abzacFlags, ABZ_STRUCTURED | ABZ_FOOTNOTE) << length;
+    // The main text, joined again at its cuts, is all there once.
+    std::u16string joined;
+    for (size_t i = 0; i + 1 < main_.paragraphs.size(); ++i) {
+      const Abzac& a = main_.paragraphs[i];
+      EXPECT_EQ(a.abzacFlags, ABZ_STRUCTURED) << length << " " << i;
+      EXPECT_LE(a.wideText.size(), 32766u) << length << " " << i;
+      joined += (i == 0 ? u"" : u" ") + a.wideText;
+    }
+    EXPECT_EQ(joined, Utf8ToUtf16(mainText) + u"\x8011" u"а goes on.") << length;
+  }
 }
 
 TEST_F(RtfReader, ALibreOfficeBookReadsAsItsText) {
@@ -453,6 +582,29 @@ TEST_F(RtfReader, FileOutputShowsTheMarksInTheStatusLine) {
   EXPECT_NE(written.find("A # B #"), std::string::npos) << written;
   EXPECT_NE(written.find("[Image001]"), std::string::npos) << written;
   EXPECT_TRUE(fs::exists(book));  // an RTF input is never moved away
+}
+
+TEST_F(RtfReader, LettersOfOtherCodePagesFoldToTheirLookAlikesInTheOutput) {
+  const struct {
+    const char* name;
+    const char* rtf;
+    const char* written;  // in cp1251
+  } cases[] = {
+      {"polish.rtf", "{\\rtf1\\ansi\\ansicpg1250 \\'bf\\'f3\\'b3w \\'9f\\'e6\\par}", "zolw zc"},
+      {"german.rtf", "{\\rtf1\\ansi\\ansicpg1252 M\\'fcller \\'e4\\'f6\\par}", "Muller ao"},
+      {"mixed.rtf",
+       "{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0\\fcharset0 A;}{\\f1\\fcharset204 B;}}"
+       "\\f1 \\'ea\\'ee\\'f2 \\f0 caf\\'e9\\par}",
+       "\xEA\xEE\xF2 cafe"},
+  };
+  for (const auto& c : cases) {
+    const fs::path book = dir_ / c.name;
+    WriteFile(book, c.rtf);
+    RunMuldo({"-oW", book.string()});
+    fs::path written = book;
+    written.replace_extension(".txt");
+    EXPECT_NE(ReadFile(written).find(c.written), std::string::npos) << c.name << ": " << ReadFile(written);
+  }
 }
 
 TEST_F(RtfReader, ABrokenRtfBookStillGivesTenLines) {
