@@ -2,13 +2,12 @@
 #include "core/dictionary.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <stdexcept>
 
 #include "core/cp1251_tables.h"
 #include "core/regexpr.h"
+#include "core/whole_file.h"
 #include "platform/program_folder.h"
 
 std::string DictionaryEntryText(const std::string& entry) {
@@ -53,24 +52,18 @@ void RemoveEmptyDictionaryEntries(std::vector<std::string>& entries) {
 }
 
 void SaveDictionaryFile(const std::string& path, const std::vector<std::string>& entries) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file)
-    throw std::runtime_error("Cannot create file \"" + path + "\". " + std::strerror(errno));
-  bool ok = true;
+  std::string data;
+  std::size_t size = 0;
+  for (const std::string& entry : entries) size += entry.size() + 2;
+  data.reserve(size);
   for (const std::string& entry : entries) {
-    if (std::fwrite(entry.data(), 1, entry.size(), file) != entry.size() ||
-        std::fwrite("\r\n", 1, 2, file) != 2) {
-      ok = false;
-      break;
-    }
+    data += entry;
+    data += "\r\n";
   }
-  int error = ok ? 0 : errno;
-  if (std::fclose(file) != 0 && ok) {
-    ok = false;
-    error = errno;
-  }
-  if (!ok)
-    throw std::runtime_error("Cannot write file \"" + path + "\". " + std::strerror(error));
+  // Written whole: a full disk or a read-only folder leaves the old file.
+  std::string error;
+  if (!ReplaceFileWhole(path, data, error))
+    throw std::runtime_error("Cannot write file \"" + path + "\". " + error);
 }
 
 namespace {

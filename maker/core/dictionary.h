@@ -26,8 +26,9 @@ bool LoadDictionaryFile(const std::string& path, std::vector<std::string>& entri
 // Drops every entry that is exactly "=".
 void RemoveEmptyDictionaryEntries(std::vector<std::string>& entries);
 
-// Writes the entries, each followed by CR LF, replacing the file.  Throws
-// std::runtime_error when the file cannot be created or written.
+// Writes the entries, each followed by CR LF, replacing the file whole (see
+// ReplaceFileWhole).  Throws std::runtime_error when the file cannot be
+// written; the old file is then left as it was.
 void SaveDictionaryFile(const std::string& path, const std::vector<std::string>& entries);
 
 // Index of the last entry that fits the word, or -1.

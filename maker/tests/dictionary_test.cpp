@@ -118,6 +118,28 @@ TEST_F(DictionaryFile, AFileThatCannotBeCreatedRaisesAnError) {
   EXPECT_THROW(SaveDictionaryFile(dir_.string(), {"a=b"}), std::runtime_error);
 }
 
+TEST_F(DictionaryFile, ASaveThatFailsHalfwayLeavesTheOldFile) {
+  const std::string before = W("кот=кит\r\n");
+  tovik_test::WriteFile(Path("Tovik.dic"), before);
+  {
+    tovik_test::FileSizeLimit fullDisk(16);  // a full disk
+    EXPECT_THROW(SaveDictionaryFile(Path("Tovik.dic"), Cp({"кот=кит", "молоко=мол>око", "пёс=пёсик"})),
+                 std::runtime_error);
+  }
+  EXPECT_EQ(ReadFile(Path("Tovik.dic")), before);
+  EXPECT_EQ(tovik_test::FolderNames(dir_), std::vector<std::string>{"Tovik.dic"});  // no remains
+}
+
+TEST_F(DictionaryFile, ASaveThroughALinkKeepsTheLinkAndThePermissions) {
+  tovik_test::WriteFile(Path("words.dic"), "a=b\r\n");
+  std::filesystem::permissions(Path("words.dic"), std::filesystem::perms(0640));
+  std::filesystem::create_symlink("words.dic", Path("Tovik.dic"));
+  SaveDictionaryFile(Path("Tovik.dic"), {"c=d"});
+  EXPECT_TRUE(std::filesystem::is_symlink(Path("Tovik.dic")));
+  EXPECT_EQ(ReadFile(Path("words.dic")), "c=d\r\n");
+  EXPECT_EQ(std::filesystem::status(Path("words.dic")).permissions(), std::filesystem::perms(0640));
+}
+
 TEST(DictionarySearch, FindsTheLastEntryWhoseTextOccursInTheWord) {
   const std::vector<std::string> entries =
       Cp({"пёс=пёсик", "кот=кит", "без знака", "", "=", "КОТ=кот", "*=звезда", " \t=пусто",
@@ -203,6 +225,22 @@ TEST_F(DictionaryPanel, LoadingSelectsTheFirstEntryAndClosingSavesWithCrLf) {
   delete FormMain;
   FormMain = nullptr;
   EXPECT_EQ(ReadFile(Path("Tovik.dic")), W("кот=ко>т\r\nИван=Ива>н\r\nбез знака\r\n"));
+}
+
+TEST_F(DictionaryPanel, ADictionaryThatCannotBeSavedIsReportedAndTheSettingsAreSaved) {
+  WriteDic("кот=кит\n");
+  TFormMain* f = Open();
+  f->ListBoxDic->addItem(Q("пёс=пёсик"));
+  // Tovik.dic cannot be replaced: a folder has taken its place.
+  std::filesystem::remove(Path("Tovik.dic"));
+  std::filesystem::create_directory(Path("Tovik.dic"));
+  delete FormMain;
+  FormMain = nullptr;
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0].Kind, TMessageKind::Error);
+  EXPECT_TRUE(messages_[0].Text.contains("Tovik.dic")) << messages_[0].Text.toStdString();
+  EXPECT_TRUE(std::filesystem::is_directory(Path("Tovik.dic")));
+  EXPECT_NE(ReadFile(Path("Tovik.ini")).find("IsExtCompressor="), std::string::npos);
 }
 
 TEST_F(DictionaryPanel, WithoutAFileTheDictionaryHoldsOneNewEmptyEntry) {

@@ -211,7 +211,13 @@ TEST_F(SettingsTest, AFileThatCannotBeWrittenKeepsWhatItHolds) {
   Close();
   if (root) ::setfsuid(0);
   EXPECT_EQ(ReadFile(Ini()), before);
-  EXPECT_TRUE(messages_.empty());
+  // The user is told that neither the dictionary nor the settings (the
+  // folder refuses both) were saved.
+  ASSERT_EQ(messages_.size(), 2u);
+  EXPECT_EQ(messages_[0].Kind, TMessageKind::Error);
+  EXPECT_TRUE(messages_[0].Text.contains("Tovik.dic")) << messages_[0].Text.toStdString();
+  EXPECT_EQ(messages_[1].Kind, TMessageKind::Error);
+  EXPECT_TRUE(messages_[1].Text.contains("Tovik.ini")) << messages_[1].Text.toStdString();
 }
 
 }  // namespace
