@@ -13,8 +13,11 @@
 #include <libxslt/xsltInternals.h>
 #include <libxslt/xsltutils.h>
 
-#include <fstream>
-#include <iterator>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <memory>
 
 namespace {
@@ -46,12 +49,31 @@ struct ContextFree { void operator()(xsltTransformContext* c) const { xsltFreeTr
 struct PrefsFree { void operator()(xsltSecurityPrefs* p) const { xsltFreeSecurityPrefs(p); } };
 using Doc = std::unique_ptr<xmlDoc, DocFree>;
 
+// The largest document the step reads: far beyond any book with its
+// pictures, and within what the parser takes in one piece.
+constexpr off_t kMaxDocumentBytes = off_t(256) << 20;
+
+// Reads a regular file whole. A pipe, a device or a folder in the book's
+// place (through a link, too) is not read: the open does not wait for a
+// writer, and nothing is read beyond the size the file had when opened.
 bool ReadWholeFile(const std::string& path, std::string& data)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    data.clear();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return false;
+    struct stat st;
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kMaxDocumentBytes;
+    if (ok) data.resize(static_cast<size_t>(st.st_size));
+    size_t done = 0;
+    while (ok && done < data.size()) {
+        const ssize_t n = ::read(fd, &data[done], data.size() - done);
+        if (n > 0) done += static_cast<size_t>(n);
+        else if (n == 0) break;  // the file has shrunk meanwhile
+        else if (errno != EINTR) ok = false;
+    }
+    ::close(fd);
+    data.resize(ok ? done : 0);
+    return ok;
 }
 
 Doc ParseFile(const std::string& path)
