@@ -4,9 +4,23 @@
 // the window keeps that list in its ListBoxDic.
 #pragma once
 
+#include <cstddef>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
+
+// Raised by the formatter when the dictionary's entries would make a block
+// grow beyond what any real pronunciation gives: entries that feed each
+// other (a pronunciation holding the text of a later entry) can double the
+// text with each entry. The message names the entry (code page 1251).
+class EDictionaryGrowth : public std::runtime_error {
+ public:
+  EDictionaryGrowth(const std::string& entry, std::size_t limit)
+      : std::runtime_error("The pronunciation dictionary makes the block longer than " +
+                           std::to_string(limit) + " characters at the entry \"" + entry +
+                           "\": check the entries whose pronunciation holds the text of a later entry.") {}
+};
 
 // The text (key) of an entry: what stands before its first "=", empty when
 // it has none.
