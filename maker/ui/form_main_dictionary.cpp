@@ -46,12 +46,15 @@ std::string ItemText(const TListBox* list, int index) {
 }
 
 // F2 in the pronunciation edit; the Enter key of the find edit comes through
-// its returnPressed signal.
+// its returnPressed signal. The filter belongs to the edit and goes with it;
+// it tells the edit's events apart by the edit it was made for, so the
+// events the edit still gets while the window is being destroyed (after the
+// window has ceased to be a TFormMain) never reach the window.
 class PronKeyFilter : public QObject {
  public:
-  explicit PronKeyFilter(TFormMain* form) : QObject(form), form_(form) {}
+  PronKeyFilter(TFormMain* form, QObject* edit) : QObject(edit), form_(form), edit_(edit) {}
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == form_->FlatEditPron && event->type() == QEvent::KeyPress &&
+    if (watched == edit_ && event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_F2) {
       form_->FlatEditPronKeyDown(Qt::Key_F2);
       return true;
@@ -61,6 +64,7 @@ class PronKeyFilter : public QObject {
 
  private:
   TFormMain* form_;
+  QObject* edit_;
 };
 
 }  // namespace
@@ -75,7 +79,7 @@ void TFormMain::ConnectDictionaryEvents() {
   connect(FlatEditText, &TFlatEdit::Change, this, [this] { FlatEditTextChange(); });
   connect(FlatEditPron, &TFlatEdit::Change, this, [this] { FlatEditPronChange(); });
   connect(FlatEditFind, &QLineEdit::returnPressed, this, [this] { FlatEditFindKeyPress(13); });
-  FlatEditPron->installEventFilter(new PronKeyFilter(this));
+  FlatEditPron->installEventFilter(new PronKeyFilter(this, FlatEditPron));
   connect(FlatSpeedButtonFind, &QToolButton::clicked, this, [this] { FlatSpeedButtonFindClick(); });
   connect(FlatSpeedButtonNew, &QToolButton::clicked, this, [this] { FlatSpeedButtonNewClick(); });
   connect(FlatSpeedButtonDelete, &QToolButton::clicked, this,
