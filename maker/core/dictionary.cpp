@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <stdexcept>
+#include <utility>
 
 #include "core/cp1251_tables.h"
 #include "core/regexpr.h"
@@ -94,6 +95,51 @@ int FindInDictionary(const std::vector<std::string>& entries, const std::string&
     }
   }
   return result;
+}
+
+void TDictionaryIndex::Count(const std::string& entry, int by) {
+  const std::string key = SearchKey(entry);
+  auto at = texts_.find(key);
+  if (at == texts_.end()) {
+    if (by > 0) texts_.emplace(key, by);
+  } else if ((at->second += by) <= 0) {
+    texts_.erase(at);
+  }
+}
+
+void TDictionaryIndex::Reset(std::vector<std::string> entries) {
+  entries_ = std::move(entries);
+  texts_.clear();
+  for (const std::string& entry : entries_) Count(entry, 1);
+}
+
+void TDictionaryIndex::Insert(std::size_t row, std::string entry) {
+  row = std::min(row, entries_.size());
+  Count(entry, 1);
+  entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(row), std::move(entry));
+}
+
+void TDictionaryIndex::Erase(std::size_t first, std::size_t count) {
+  if (first >= entries_.size()) return;
+  count = std::min(count, entries_.size() - first);
+  const auto from = entries_.begin() + static_cast<std::ptrdiff_t>(first);
+  const auto to = from + static_cast<std::ptrdiff_t>(count);
+  for (auto it = from; it != to; ++it) Count(*it, -1);
+  entries_.erase(from, to);
+}
+
+void TDictionaryIndex::Set(std::size_t row, std::string entry) {
+  if (row >= entries_.size()) return;
+  Count(entries_[row], -1);
+  Count(entry, 1);
+  entries_[row] = std::move(entry);
+}
+
+int TDictionaryIndex::FindExact(const std::string& word) const {
+  if (texts_.find(word) == texts_.end()) return -1;
+  for (std::size_t i = entries_.size(); i-- > 0;)
+    if (SearchKey(entries_[i]) == word) return static_cast<int>(i);
+  return -1;
 }
 
 void AddProperName(std::vector<std::string>& names, const std::string& name) {

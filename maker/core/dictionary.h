@@ -8,6 +8,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // Raised by the formatter when the dictionary's entries would make a block
@@ -51,6 +52,28 @@ void SaveDictionaryFile(const std::string& path, const std::vector<std::string>&
 //  case-insensitive regular expression, occurs in the word.  A text that is
 //  no valid expression raises ERegExpr.
 int FindInDictionary(const std::vector<std::string>& entries, const std::string& word, bool exact);
+
+// The dictionary's entries in code page 1251, kept beside the window's list
+// and changed with it, and the number of entries of each search text (the
+// text, "*" and "+" removed), so that the exact search needs neither the
+// list nor a pass over every entry.
+class TDictionaryIndex {
+ public:
+  void Reset(std::vector<std::string> entries);
+  void Insert(std::size_t row, std::string entry);
+  void Erase(std::size_t first, std::size_t count);
+  void Set(std::size_t row, std::string entry);
+
+  const std::vector<std::string>& Entries() const { return entries_; }
+  // FindInDictionary(Entries(), word, true).
+  int FindExact(const std::string& word) const;
+
+ private:
+  void Count(const std::string& entry, int by);
+
+  std::vector<std::string> entries_;
+  std::unordered_map<std::string, int> texts_;
+};
 
 // What the proper-name search reports while it runs.
 struct TProperSearchReport {

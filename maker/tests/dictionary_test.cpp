@@ -385,4 +385,41 @@ TEST_F(DictionaryPanel, ProperNamesAreAddedOnceAndNothingIsSelected) {
   EXPECT_EQ(f->ListBoxDic->count(), 3);
 }
 
+// The window looks entries up in an index kept with the list: whatever
+// changes the list (loading, typing, New, Delete, proper names, saving,
+// loading again), the index holds the list's items and the exact search
+// answers as a search over them does.
+TEST_F(DictionaryPanel, TheIndexFollowsEveryChangeOfTheList) {
+  WriteDic("кот=кит\nИван=Ива>н\nмо+локо=мол>око\n=\n");
+  TFormMain* f = Open();
+  const std::vector<std::string> words = Cp({"кот", "Иван", "молоко", "мо+локо", "", "пёс", "Пётр", "Ив"});
+  auto check = [&](const char* step) {
+    std::vector<std::string> items;
+    for (const QString& item : Items(f)) items.push_back(QStringToCp1251(item));
+    EXPECT_EQ(f->DictionaryEntries(), items) << step;
+    for (const std::string& word : words)
+      EXPECT_EQ(f->FindInDictionary(word, true), FindInDictionary(items, word, true)) << step << " " << U(word);
+  };
+  check("loaded");
+  Select(f, 0);
+  f->FlatEditText->setText(Q("пёс"));
+  check("typed a text");
+  f->FlatEditPron->setText(Q("пё>с"));
+  check("typed a pronunciation");
+  f->FlatSpeedButtonNew->click();
+  f->FlatEditText->setText(Q("Ив"));
+  check("new entry");
+  Select(f, 1);
+  f->FlatSpeedButtonDelete->click();
+  check("deleted");
+  TextProcessor->Blocks = {W("сказал Пётр и Иван, потом Пётр.")};
+  f->FlatSpeedButtonPropers->click();
+  check("proper names");
+  f->SaveDictionary();
+  check("saved");
+  WriteDic("Пётр=Пё>тр\nкот=кот\n");
+  f->LoadDictionary();
+  check("loaded again");
+}
+
 int main(int argc, char** argv) { return tovik_test::RunWindowTests(argc, argv); }

@@ -67,6 +67,9 @@ TFormMain::TFormMain(QWidget* parent) : QWidget(parent) {
 
 TFormMain::~TFormMain() {
   FormDestroy();
+  // The list's items go with the list after the window's own members: the
+  // dictionary index must not follow them.
+  ListBoxDic->model()->disconnect(this);
   SetMessageOwner(nullptr);
   if (FormMain == this) FormMain = nullptr;
 }

@@ -1,5 +1,6 @@
 // The dictionary panel: loading and saving "Tovik.dic", the search, the
 // editor of the selected entry and the collection of proper names.
+#include <QAbstractItemModel>
 #include <QAbstractItemView>
 #include <QEvent>
 #include <QKeyEvent>
@@ -9,6 +10,7 @@
 #include <cmath>
 #include <exception>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/cp1251.h"
@@ -70,6 +72,31 @@ class PronKeyFilter : public QObject {
 }  // namespace
 
 void TFormMain::ConnectDictionaryEvents() {
+  // The index follows every change of the list's items.
+  const QAbstractItemModel* model = ListBoxDic->model();
+  connect(model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int last) {
+    for (int row = first; row <= last; ++row)
+      DictionaryIndex.Insert(static_cast<std::size_t>(row), ItemText(ListBoxDic, row));
+  });
+  connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+          [this](const QModelIndex&, int first, int last) {
+            DictionaryIndex.Erase(static_cast<std::size_t>(first), static_cast<std::size_t>(last - first + 1));
+          });
+  connect(model, &QAbstractItemModel::dataChanged, this,
+          [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+            for (int row = topLeft.row(); row <= bottomRight.row() && row < ListBoxDic->count(); ++row)
+              DictionaryIndex.Set(static_cast<std::size_t>(row), ItemText(ListBoxDic, row));
+          });
+  auto rebuild = [this] {
+    std::vector<std::string> entries;
+    entries.reserve(static_cast<std::size_t>(ListBoxDic->count()));
+    for (int i = 0; i < ListBoxDic->count(); ++i) entries.push_back(ItemText(ListBoxDic, i));
+    DictionaryIndex.Reset(std::move(entries));
+  };
+  connect(model, &QAbstractItemModel::modelReset, this, rebuild);
+  connect(model, &QAbstractItemModel::layoutChanged, this, rebuild);
+  connect(model, &QAbstractItemModel::rowsMoved, this, rebuild);
+
   connect(ListBoxDic, &QListWidget::currentRowChanged, this, [this](int) {
     if (!SelectingByProgram) ListBoxDicClick();
   });
@@ -90,12 +117,7 @@ void TFormMain::ConnectDictionaryEvents() {
           [this] { FlatSpeedButtonPropersClick(); });
 }
 
-std::vector<std::string> TFormMain::DictionaryEntries() const {
-  std::vector<std::string> entries;
-  entries.reserve(static_cast<std::size_t>(ListBoxDic->count()));
-  for (int i = 0; i < ListBoxDic->count(); ++i) entries.push_back(ItemText(ListBoxDic, i));
-  return entries;
-}
+std::vector<std::string> TFormMain::DictionaryEntries() const { return DictionaryIndex.Entries(); }
 
 void TFormMain::LoadDictionary() {
   ListBoxDic->setSortingEnabled(false);
@@ -120,11 +142,12 @@ void TFormMain::SaveDictionary() {
       SelectingByProgram = false;
     }
   }
-  SaveDictionaryFile(DictionaryFileName(), DictionaryEntries());
+  SaveDictionaryFile(DictionaryFileName(), DictionaryIndex.Entries());
 }
 
 int TFormMain::FindInDictionary(const std::string& word, bool exact) {
-  return ::FindInDictionary(DictionaryEntries(), word, exact);
+  if (exact) return DictionaryIndex.FindExact(word);
+  return ::FindInDictionary(DictionaryIndex.Entries(), word, false);
 }
 
 void TFormMain::ListBoxDicClick() {
