@@ -30,7 +30,7 @@ best() {  # best of three wall-clock runs, in seconds
 }
 
 ours=$(best "$build/bench/bench_lame_coder" "$work/speech.wav" "$work/ours.mp3" "$kbps")
-lame_args=(-m m --cbr -b "$kbps" -q 2 --resample "$((rate / 1000)).$((rate % 1000 / 10))")
+lame_args=(-m m --cbr -b "$kbps" -q 2 --resample "$(printf '%d.%02d' $((rate / 1000)) $((rate % 1000 / 10)))")
 theirs=$(best lame --quiet --noreplaygain "${lame_args[@]}" "$work/speech.wav" "$work/lame.mp3")
 theirs_rg=$(best lame --quiet "${lame_args[@]}" "$work/speech.wav" "$work/lame_rg.mp3")
 

@@ -7,6 +7,7 @@
 #include <QListWidgetItem>
 #include <QObject>
 
+#include <chrono>
 #include <cmath>
 #include <exception>
 #include <string>
@@ -252,10 +253,17 @@ void TFormMain::FlatSpeedButtonPropersClick() {
   if (TextProcessor == nullptr) return;
   TProperSearchReport report;
   report.Status = [this](const std::string& text) { SetStatus(text); };
-  report.Progress = [this](int block, int count) {
+  // The bar repaints itself at every change; for every block of a short
+  // book that would take longer than the search itself. It shows the block
+  // reached at most every 50 ms.
+  auto shown = std::chrono::steady_clock::now();
+  report.Progress = [this, &shown](int block, int count) {
     if (block < 0 || count <= 0) {
       ProgressBarWrite->setValue(ProgressBarWrite->minimum());
     } else {
+      const auto now = std::chrono::steady_clock::now();
+      if (now - shown < std::chrono::milliseconds(50)) return;
+      shown = now;
       ProgressBarWrite->setValue(static_cast<int>(
           std::nearbyint(static_cast<double>(ProgressBarWrite->maximum()) / count * block)));
     }
