@@ -2,7 +2,7 @@
 #include "core/dictionary.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <limits>
 #include <stdexcept>
 #include <utility>
 
@@ -24,15 +24,9 @@ std::string DictionaryEntryPronunciation(const std::string& entry) {
 std::string DictionaryFileName() { return ProgramFolder() + "Tovik.dic"; }
 
 bool LoadDictionaryFile(const std::string& path, std::vector<std::string>& entries) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return false;
+  // A folder, a pipe or a device in the file's place is no dictionary.
   std::string text;
-  char buffer[65536];
-  std::size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
-  bool failed = std::ferror(file) != 0;  // a folder, for one
-  std::fclose(file);
-  if (failed) return false;
+  if (!ReadRegularFile(path, text, std::numeric_limits<std::size_t>::max())) return false;
 
   std::vector<std::string> lines;
   std::size_t i = 0;

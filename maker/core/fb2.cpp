@@ -13,12 +13,9 @@
 #include <libxslt/xsltInternals.h>
 #include <libxslt/xsltutils.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <memory>
+
+#include "core/whole_file.h"
 
 namespace {
 
@@ -51,35 +48,12 @@ using Doc = std::unique_ptr<xmlDoc, DocFree>;
 
 // The largest document the step reads: far beyond any book with its
 // pictures, and within what the parser takes in one piece.
-constexpr off_t kMaxDocumentBytes = off_t(256) << 20;
-
-// Reads a regular file whole. A pipe, a device or a folder in the book's
-// place (through a link, too) is not read: the open does not wait for a
-// writer, and nothing is read beyond the size the file had when opened.
-bool ReadWholeFile(const std::string& path, std::string& data)
-{
-    data.clear();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return false;
-    struct stat st;
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kMaxDocumentBytes;
-    if (ok) data.resize(static_cast<size_t>(st.st_size));
-    size_t done = 0;
-    while (ok && done < data.size()) {
-        const ssize_t n = ::read(fd, &data[done], data.size() - done);
-        if (n > 0) done += static_cast<size_t>(n);
-        else if (n == 0) break;  // the file has shrunk meanwhile
-        else if (errno != EINTR) ok = false;
-    }
-    ::close(fd);
-    data.resize(ok ? done : 0);
-    return ok;
-}
+constexpr size_t kMaxDocumentBytes = size_t(256) << 20;
 
 Doc ParseFile(const std::string& path)
 {
     std::string data;
-    if (!ReadWholeFile(path, data) || data.empty()) return nullptr;
+    if (!ReadRegularFile(path, data, kMaxDocumentBytes) || data.empty()) return nullptr;
     const int options = XML_PARSE_NONET | XML_PARSE_HUGE | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
     xmlDoc* doc = xmlReadMemory(data.data(), static_cast<int>(data.size()), nullptr, nullptr, options);
     if (doc && !xmlDocGetRootElement(doc)) {

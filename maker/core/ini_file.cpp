@@ -1,12 +1,7 @@
 // TIniFile: reading and writing INI files by the profile-function rules.
 #include "core/ini_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -58,31 +53,6 @@ std::string Trim(const std::string& s) {
   return s.substr(b, e - b);
 }
 
-// The whole file; false when it cannot be read. Only a regular file is
-// read: a pipe or a device in the file's place gives nothing (and the open
-// does not wait for a writer).
-bool ReadWholeFile(const std::string& fileName, std::string& data) {
-  data.clear();
-  const int fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return false;
-  struct stat st;
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  char buffer[65536];
-  while (ok) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n > 0) {
-      data.append(buffer, static_cast<std::size_t>(n));
-    } else if (n == 0) {
-      break;
-    } else if (errno != EINTR) {
-      ok = false;
-    }
-  }
-  ::close(fd);
-  if (!ok) data.clear();
-  return ok;
-}
-
 // The section name of a header line "[name]", or nothing.
 std::optional<std::string> SectionName(const std::string& text) {
   std::string t = Trim(text);
@@ -126,7 +96,8 @@ void TIniFile::Load() const {
     if (reading_ == TReading::Once || updating_ > 0) return;
     Forget();
   }
-  ReadWholeFile(fileName_, data_);  // a missing file has no lines
+  // A missing file has no lines; nor has a pipe or a device in its place.
+  ReadRegularFile(fileName_, data_, std::numeric_limits<std::size_t>::max());
   loaded_ = true;
   Section* current = nullptr;
   std::size_t pos = 0;

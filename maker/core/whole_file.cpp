@@ -38,6 +38,29 @@ bool WriteAll(int fd, const std::string& data) {
 
 }  // namespace
 
+bool ReadRegularFile(const std::string& path, std::string& data, std::size_t maxBytes) {
+  data.clear();
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return false;
+  struct stat st;
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::size_t>(st.st_size) <= maxBytes;
+  if (ok) data.resize(static_cast<std::size_t>(st.st_size));
+  std::size_t done = 0;
+  while (ok && done < data.size()) {
+    const ssize_t n = ::read(fd, &data[done], data.size() - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+    } else if (n == 0) {
+      break;  // the file has shrunk meanwhile
+    } else if (errno != EINTR) {
+      ok = false;
+    }
+  }
+  ::close(fd);
+  data.resize(ok ? done : 0);
+  return ok;
+}
+
 bool ReplaceFileWhole(const std::string& path, const std::string& data, std::string& error) {
   const std::string target = Target(path);
   // A file the user may not write (made read-only, say) is refused as a

@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QKeyEvent>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -110,6 +112,8 @@ TEST_F(DictionaryFile, AMissingFileLeavesTheListAsItWas) {
   std::vector<std::string> entries{"a=b"};
   EXPECT_FALSE(LoadDictionaryFile(Path("none.dic"), entries));
   EXPECT_FALSE(LoadDictionaryFile(dir_.string(), entries));  // a folder
+  ASSERT_EQ(::mkfifo(Path("pipe.dic").c_str(), 0600), 0);
+  EXPECT_FALSE(LoadDictionaryFile(Path("pipe.dic"), entries));  // no writer: no wait for one
   EXPECT_EQ(entries, std::vector<std::string>{"a=b"});
 }
 
