@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Encoding throughput of Tovik's MP3 writer against the lame command line at the
-# same settings (mono, constant bit rate, high quality, no resampling), on the
-# same WAV file of Russian speech.
+# same settings (mono, constant bit rate, high quality, no resampling, and no
+# ReplayGain analysis, which the writer does not do and the lame command line
+# does by default), on the same WAV file of Russian speech.
 #   bench/encoder/run.sh [build folder] [kbit/s]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -11,7 +12,8 @@ corpus=$here/../../testdata/corpus
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# About twenty minutes of speech at the voice's own rate, 22050 Hz.
+# The first 40,000 bytes of a corpus book spoken at the voice's own rate,
+# 22050 Hz (about 22 minutes; the script prints the exact length).
 head -c 40000 "$corpus/dostoevsky_belye_nochi.txt" > "$work/text.txt"
 espeak-ng -v ru -w "$work/speech.wav" -f "$work/text.txt"
 seconds=$(soxi -D "$work/speech.wav")
@@ -28,8 +30,12 @@ best() {  # best of three wall-clock runs, in seconds
 }
 
 ours=$(best "$build/bench/bench_lame_coder" "$work/speech.wav" "$work/ours.mp3" "$kbps")
-theirs=$(best lame --quiet -m m --cbr -b "$kbps" -q 2 --resample "$((rate / 1000)).$((rate % 1000 / 10))" "$work/speech.wav" "$work/lame.mp3")
+lame_args=(-m m --cbr -b "$kbps" -q 2 --resample "$(printf '%d.%02d' $((rate / 1000)) $((rate % 1000 / 10)))")
+theirs=$(best lame --quiet --noreplaygain "${lame_args[@]}" "$work/speech.wav" "$work/lame.mp3")
+theirs_rg=$(best lame --quiet "${lame_args[@]}" "$work/speech.wav" "$work/lame_rg.mp3")
 
 printf 'audio: %.0f s at %s Hz, %s kbit/s\n' "$seconds" "$rate" "$kbps"
 printf 'Tovik MP3 writer: %.2f s (%.0fx real time), %s bytes\n' "$ours" "$(echo "$seconds / $ours" | bc -l)" "$(stat -c %s "$work/ours.mp3")"
-printf 'lame command line: %.2f s (%.0fx real time), %s bytes\n' "$theirs" "$(echo "$seconds / $theirs" | bc -l)" "$(stat -c %s "$work/lame.mp3")"
+printf 'lame --noreplaygain %s: %.2f s (%.0fx real time), %s bytes\n' "${lame_args[*]}" "$theirs" "$(echo "$seconds / $theirs" | bc -l)" "$(stat -c %s "$work/lame.mp3")"
+printf 'lame %s (ReplayGain analysis on, its default): %.2f s (%.0fx real time), %s bytes\n' "${lame_args[*]}" "$theirs_rg" "$(echo "$seconds / $theirs_rg" | bc -l)" "$(stat -c %s "$work/lame_rg.mp3")"
+printf 'time ratio, Tovik / lame --noreplaygain: %.2f\n' "$(echo "$ours / $theirs" | bc -l)"

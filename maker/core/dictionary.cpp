@@ -2,13 +2,13 @@
 #include "core/dictionary.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include <limits>
 #include <stdexcept>
+#include <utility>
 
 #include "core/cp1251_tables.h"
 #include "core/regexpr.h"
+#include "core/whole_file.h"
 #include "platform/program_folder.h"
 
 std::string DictionaryEntryText(const std::string& entry) {
@@ -24,15 +24,9 @@ std::string DictionaryEntryPronunciation(const std::string& entry) {
 std::string DictionaryFileName() { return ProgramFolder() + "Tovik.dic"; }
 
 bool LoadDictionaryFile(const std::string& path, std::vector<std::string>& entries) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return false;
+  // A folder, a pipe or a device in the file's place is no dictionary.
   std::string text;
-  char buffer[65536];
-  std::size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
-  bool failed = std::ferror(file) != 0;  // a folder, for one
-  std::fclose(file);
-  if (failed) return false;
+  if (!ReadRegularFile(path, text, std::numeric_limits<std::size_t>::max())) return false;
 
   std::vector<std::string> lines;
   std::size_t i = 0;
@@ -53,24 +47,18 @@ void RemoveEmptyDictionaryEntries(std::vector<std::string>& entries) {
 }
 
 void SaveDictionaryFile(const std::string& path, const std::vector<std::string>& entries) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file)
-    throw std::runtime_error("Cannot create file \"" + path + "\". " + std::strerror(errno));
-  bool ok = true;
+  std::string data;
+  std::size_t size = 0;
+  for (const std::string& entry : entries) size += entry.size() + 2;
+  data.reserve(size);
   for (const std::string& entry : entries) {
-    if (std::fwrite(entry.data(), 1, entry.size(), file) != entry.size() ||
-        std::fwrite("\r\n", 1, 2, file) != 2) {
-      ok = false;
-      break;
-    }
+    data += entry;
+    data += "\r\n";
   }
-  int error = ok ? 0 : errno;
-  if (std::fclose(file) != 0 && ok) {
-    ok = false;
-    error = errno;
-  }
-  if (!ok)
-    throw std::runtime_error("Cannot write file \"" + path + "\". " + std::strerror(error));
+  // Written whole: a full disk or a read-only folder leaves the old file.
+  std::string error;
+  if (!ReplaceFileWhole(path, data, error))
+    throw std::runtime_error("Cannot write file \"" + path + "\". " + error);
 }
 
 namespace {
@@ -101,6 +89,51 @@ int FindInDictionary(const std::vector<std::string>& entries, const std::string&
     }
   }
   return result;
+}
+
+void TDictionaryIndex::Count(const std::string& entry, int by) {
+  const std::string key = SearchKey(entry);
+  auto at = texts_.find(key);
+  if (at == texts_.end()) {
+    if (by > 0) texts_.emplace(key, by);
+  } else if ((at->second += by) <= 0) {
+    texts_.erase(at);
+  }
+}
+
+void TDictionaryIndex::Reset(std::vector<std::string> entries) {
+  entries_ = std::move(entries);
+  texts_.clear();
+  for (const std::string& entry : entries_) Count(entry, 1);
+}
+
+void TDictionaryIndex::Insert(std::size_t row, std::string entry) {
+  row = std::min(row, entries_.size());
+  Count(entry, 1);
+  entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(row), std::move(entry));
+}
+
+void TDictionaryIndex::Erase(std::size_t first, std::size_t count) {
+  if (first >= entries_.size()) return;
+  count = std::min(count, entries_.size() - first);
+  const auto from = entries_.begin() + static_cast<std::ptrdiff_t>(first);
+  const auto to = from + static_cast<std::ptrdiff_t>(count);
+  for (auto it = from; it != to; ++it) Count(*it, -1);
+  entries_.erase(from, to);
+}
+
+void TDictionaryIndex::Set(std::size_t row, std::string entry) {
+  if (row >= entries_.size()) return;
+  Count(entries_[row], -1);
+  Count(entry, 1);
+  entries_[row] = std::move(entry);
+}
+
+int TDictionaryIndex::FindExact(const std::string& word) const {
+  if (texts_.find(word) == texts_.end()) return -1;
+  for (std::size_t i = entries_.size(); i-- > 0;)
+    if (SearchKey(entries_[i]) == word) return static_cast<int>(i);
+  return -1;
 }
 
 void AddProperName(std::vector<std::string>& names, const std::string& name) {

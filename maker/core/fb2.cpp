@@ -13,9 +13,9 @@
 #include <libxslt/xsltInternals.h>
 #include <libxslt/xsltutils.h>
 
-#include <fstream>
-#include <iterator>
 #include <memory>
+
+#include "core/whole_file.h"
 
 namespace {
 
@@ -46,18 +46,14 @@ struct ContextFree { void operator()(xsltTransformContext* c) const { xsltFreeTr
 struct PrefsFree { void operator()(xsltSecurityPrefs* p) const { xsltFreeSecurityPrefs(p); } };
 using Doc = std::unique_ptr<xmlDoc, DocFree>;
 
-bool ReadWholeFile(const std::string& path, std::string& data)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
-}
+// The largest document the step reads: far beyond any book with its
+// pictures, and within what the parser takes in one piece.
+constexpr size_t kMaxDocumentBytes = size_t(256) << 20;
 
 Doc ParseFile(const std::string& path)
 {
     std::string data;
-    if (!ReadWholeFile(path, data) || data.empty()) return nullptr;
+    if (!ReadRegularFile(path, data, kMaxDocumentBytes) || data.empty()) return nullptr;
     const int options = XML_PARSE_NONET | XML_PARSE_HUGE | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
     xmlDoc* doc = xmlReadMemory(data.data(), static_cast<int>(data.size()), nullptr, nullptr, options);
     if (doc && !xmlDocGetRootElement(doc)) {

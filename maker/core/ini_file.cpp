@@ -1,17 +1,12 @@
 // TIniFile: reading and writing INI files by the profile-function rules.
 #include "core/ini_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <iterator>
+#include <algorithm>
 #include <limits>
 #include <utility>
 #include <vector>
+
+#include "core/whole_file.h"
 
 TIniFile* SettingsFile = nullptr;
 TIniFile* LanguageFile = nullptr;
@@ -42,12 +37,11 @@ unsigned char FoldCase(unsigned char c) {
   }
 }
 
-bool SameName(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (FoldCase(static_cast<unsigned char>(a[i])) != FoldCase(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
+// A name in capitals, for comparing names without regard to letter case.
+std::string Folded(const std::string& name) {
+  std::string out(name);
+  for (char& c : out) c = static_cast<char>(FoldCase(static_cast<unsigned char>(c)));
+  return out;
 }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
@@ -57,40 +51,6 @@ std::string Trim(const std::string& s) {
   while (b < e && IsBlank(s[b])) ++b;
   while (e > b && IsBlank(s[e - 1])) --e;
   return s.substr(b, e - b);
-}
-
-// One line of the file: its text and its line end ("\r\n", "\n", "\r" or
-// nothing for a last line without one).
-struct Line {
-  std::string text;
-  std::string end;
-};
-
-bool ReadLines(const std::string& fileName, std::vector<Line>& lines) {
-  std::ifstream in(fileName, std::ios::binary);
-  if (!in) return false;
-  std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return false;
-  std::size_t pos = 0;
-  while (pos < data.size()) {
-    std::size_t stop = data.find_first_of("\r\n", pos);
-    Line line;
-    if (stop == std::string::npos) {
-      line.text = data.substr(pos);
-      pos = data.size();
-    } else {
-      line.text = data.substr(pos, stop - pos);
-      if (data[stop] == '\r' && stop + 1 < data.size() && data[stop + 1] == '\n') {
-        line.end = "\r\n";
-        pos = stop + 2;
-      } else {
-        line.end = data.substr(stop, 1);
-        pos = stop + 1;
-      }
-    }
-    lines.push_back(std::move(line));
-  }
-  return true;
 }
 
 // The section name of a header line "[name]", or nothing.
@@ -116,67 +76,77 @@ std::string ValueOf(const std::string& text) {
   return v;
 }
 
-// Where a key stands: the index of the section's header line (or -1), the
-// index of the key's line (or -1), and the index of the section's last line
-// that is not blank (the header when the section holds nothing).
-struct Place {
-  long section = -1;
-  long key = -1;
-  long lastFilled = -1;
-};
-
-Place Locate(const std::vector<Line>& lines, const std::string& section, const std::string& key) {
-  Place p;
-  bool inside = false;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    const std::string& text = lines[i].text;
-    if (auto name = SectionName(text)) {
-      if (p.section >= 0) break;  // the first matching section is the one
-      inside = SameName(*name, section);
-      if (inside) {
-        p.section = static_cast<long>(i);
-        p.lastFilled = p.section;
-      }
-      continue;
-    }
-    if (!inside) continue;
-    if (!Trim(text).empty()) p.lastFilled = static_cast<long>(i);
-    if (p.key < 0) {
-      auto name = KeyName(text);
-      if (name && SameName(*name, key)) p.key = static_cast<long>(i);
-    }
-  }
-  return p;
-}
-
-void WriteAll(const std::string& fileName, const std::string& data) {
-  int fd = ::open(fileName.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) throw EIniFileError("Cannot write " + fileName + ": " + std::strerror(errno));
-  std::size_t done = 0;
-  while (done < data.size()) {
-    ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      int err = errno;
-      ::close(fd);
-      throw EIniFileError("Cannot write " + fileName + ": " + std::strerror(err));
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  if (::ftruncate(fd, static_cast<off_t>(data.size())) != 0 || ::close(fd) != 0)
-    throw EIniFileError("Cannot write " + fileName + ": " + std::strerror(errno));
-}
-
 }  // namespace
 
-TIniFile::TIniFile(std::string fileName) : fileName_(std::move(fileName)) {}
+TIniFile::TIniFile(std::string fileName, TReading reading)
+    : fileName_(std::move(fileName)), reading_(reading) {}
+
+void TIniFile::Forget() const {
+  loaded_ = false;
+  data_.clear();
+  sections_.clear();
+  sectionIndex_.clear();
+}
+
+// Splits the file into lines once and notes, for the first section of each
+// name, where its keys stand and where a new key would go. Lines before the
+// first section and sections whose name came before are never looked at.
+void TIniFile::Load() const {
+  if (loaded_) {
+    if (reading_ == TReading::Once || updating_ > 0) return;
+    Forget();
+  }
+  // A missing file has no lines; nor has a pipe or a device in its place.
+  ReadRegularFile(fileName_, data_, std::numeric_limits<std::size_t>::max());
+  loaded_ = true;
+  Section* current = nullptr;
+  std::size_t pos = 0;
+  while (pos < data_.size()) {
+    std::size_t stop = data_.find_first_of("\r\n", pos);
+    const std::size_t textEnd = stop == std::string::npos ? data_.size() : stop;
+    std::size_t next = textEnd;
+    if (stop != std::string::npos)
+      next = data_[stop] == '\r' && stop + 1 < data_.size() && data_[stop + 1] == '\n' ? stop + 2 : stop + 1;
+    const std::string text = data_.substr(pos, textEnd - pos);
+    const bool ended = next > textEnd;
+    if (auto name = SectionName(text)) {
+      current = nullptr;
+      const std::string folded = Folded(*name);
+      if (sectionIndex_.find(folded) == sectionIndex_.end()) {
+        sectionIndex_.emplace(folded, sections_.size());
+        sections_.emplace_back();
+        current = &sections_.back();
+        current->insertAt = next;
+        current->needsLineEnd = !ended;
+      }
+    } else if (current != nullptr && !Trim(text).empty()) {
+      current->insertAt = next;
+      current->needsLineEnd = !ended;
+      if (auto key = KeyName(text)) {
+        KeyLine line;
+        line.begin = pos;
+        line.end = textEnd;
+        current->keys.emplace(Folded(*key), line);  // the first line of a name counts
+      }
+    }
+    pos = next;
+  }
+}
+
+std::string TIniFile::LineText(const Section& section, const KeyLine& line) const {
+  if (line.added >= 0) return section.addedLines[static_cast<std::size_t>(line.added)];
+  if (line.replaced) return line.text;
+  return data_.substr(line.begin, line.end - line.begin);
+}
 
 std::optional<std::string> TIniFile::Find(const std::string& section, const std::string& key) const {
-  std::vector<Line> lines;
-  if (!ReadLines(fileName_, lines)) return std::nullopt;
-  Place p = Locate(lines, section, key);
-  if (p.key < 0) return std::nullopt;
-  return ValueOf(lines[static_cast<std::size_t>(p.key)].text);
+  Load();
+  auto s = sectionIndex_.find(Folded(section));
+  if (s == sectionIndex_.end()) return std::nullopt;
+  const Section& sec = sections_[s->second];
+  auto k = sec.keys.find(Folded(key));
+  if (k == sec.keys.end()) return std::nullopt;
+  return ValueOf(LineText(sec, k->second));
 }
 
 std::string TIniFile::ReadString(const std::string& section, const std::string& key,
@@ -200,31 +170,97 @@ void TIniFile::WriteString(const std::string& section, const std::string& key,
   for (const std::string* s : {&section, &key, &value})
     if (s->find_first_of("\r\n") != std::string::npos)
       throw EIniFileError("Cannot write " + fileName_ + ": a value holds a line break");
-  std::vector<Line> lines;
-  ReadLines(fileName_, lines);  // a missing file is created
-  Place p = Locate(lines, section, key);
-  const std::string entry = key + "=" + value;
-  if (p.key >= 0) {
-    lines[static_cast<std::size_t>(p.key)].text = entry;
-  } else {
-    if (!lines.empty() && lines.back().end.empty()) lines.back().end = "\r\n";
-    if (p.section < 0) {
-      lines.push_back({"[" + section + "]", "\r\n"});
-      lines.push_back({entry, "\r\n"});
-    } else {
-      auto at = lines.begin() + p.lastFilled + 1;
-      if (lines[static_cast<std::size_t>(p.lastFilled)].end.empty())
-        lines[static_cast<std::size_t>(p.lastFilled)].end = "\r\n";
-      lines.insert(at, Line{entry, "\r\n"});
-    }
+  Load();
+  const std::string folded = Folded(section);
+  auto s = sectionIndex_.find(folded);
+  if (s == sectionIndex_.end()) {
+    // A new section goes to the end of the file.
+    Section added;
+    added.header = "[" + section + "]";
+    added.added = true;
+    s = sectionIndex_.emplace(folded, sections_.size()).first;
+    sections_.push_back(std::move(added));
   }
-  std::string data;
-  for (const Line& l : lines) data += l.text + l.end;
-  WriteAll(fileName_, data);
+  Section& sec = sections_[s->second];
+  const std::string entry = key + "=" + value;
+  auto k = sec.keys.find(Folded(key));
+  if (k != sec.keys.end()) {
+    KeyLine& line = k->second;
+    if (line.added >= 0) {
+      sec.addedLines[static_cast<std::size_t>(line.added)] = entry;
+    } else {
+      line.replaced = true;
+      line.text = entry;
+    }
+  } else {
+    // A new key follows the section's last line that is not blank.
+    KeyLine line;
+    line.added = static_cast<long>(sec.addedLines.size());
+    sec.addedLines.push_back(entry);
+    sec.keys.emplace(Folded(key), line);
+  }
+  changed_ = true;
+  if (updating_ == 0) Store();
 }
 
 void TIniFile::WriteInteger(const std::string& section, const std::string& key, int32_t value) {
   WriteString(section, key, std::to_string(value));
+}
+
+void TIniFile::BeginUpdate() { ++updating_; }
+
+void TIniFile::EndUpdate() {
+  if (updating_ == 0) return;
+  if (--updating_ == 0 && changed_) Store();
+}
+
+// The file as read with every write applied: replaced key lines in their
+// places, new keys after their section's last line that is not blank, new
+// sections at the end.
+std::string TIniFile::Compose() const {
+  struct Edit {
+    std::size_t at, length;
+    bool insertion;
+    std::string text;
+  };
+  std::vector<Edit> edits;
+  for (const Section& sec : sections_) {
+    if (sec.added) continue;
+    for (const auto& [name, line] : sec.keys)
+      if (line.replaced) edits.push_back({line.begin, line.end - line.begin, false, line.text});
+    if (!sec.addedLines.empty()) {
+      std::string text = sec.needsLineEnd ? "\r\n" : "";
+      for (const std::string& l : sec.addedLines) text += l + "\r\n";
+      edits.push_back({sec.insertAt, 0, true, std::move(text)});
+    }
+  }
+  std::sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) {
+    return a.at != b.at ? a.at < b.at : a.insertion > b.insertion;
+  });
+  std::string out;
+  out.reserve(data_.size());
+  std::size_t pos = 0;
+  for (const Edit& e : edits) {
+    out.append(data_, pos, e.at - pos);
+    out += e.text;
+    pos = e.at + e.length;
+  }
+  out.append(data_, pos, std::string::npos);
+  for (const Section& sec : sections_) {
+    if (!sec.added) continue;
+    if (!out.empty() && out.back() != '\n' && out.back() != '\r') out += "\r\n";
+    out += sec.header + "\r\n";
+    for (const std::string& l : sec.addedLines) out += l + "\r\n";
+  }
+  return out;
+}
+
+void TIniFile::Store() {
+  std::string error;
+  const bool ok = ReplaceFileWhole(fileName_, Compose(), error);
+  if (reading_ == TReading::EveryTime) Forget();
+  if (!ok) throw EIniFileError("Cannot write " + fileName_ + ": " + error);
+  changed_ = false;
 }
 
 std::optional<int32_t> ParseWholeNumber(const std::string& text) {

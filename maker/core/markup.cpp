@@ -2,10 +2,13 @@
 // the pronunciation dictionary applied, punctuation adjusted for the voice,
 // capitals lowered and the voice of narration, dialogue and the author's
 // remarks chosen for each part.
+#include <algorithm>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "core/cp1251.h"
+#include "core/dictionary.h"
 #include "core/cp1251_tables.h"
 #include "core/regexpr.h"
 #include "core/text_processor.h"
@@ -35,13 +38,42 @@ std::string Tag(const char* head, int32_t value) {
   return std::string(head) + "\"" + std::to_string(value) + "\"/> ";
 }
 
+// How far the dictionary may make a block grow: sixteen times its own
+// length, and never less than a mebibyte. Real pronunciations are about as
+// long as their texts; only entries that feed each other (a pronunciation
+// holding the text of a later entry) come anywhere near this.
+constexpr std::size_t kGrowthFactor = 16;
+constexpr std::size_t kMinGrowthLimit = std::size_t(1) << 20;
+
+// The number of times `from` occurs in text, left to right without overlap.
+std::size_t CountOccurrences(const std::string& text, const std::string& from) {
+  std::size_t count = 0;
+  for (std::size_t found = text.find(from); found != std::string::npos;
+       found = text.find(from, found + from.size()))
+    ++count;
+  return count;
+}
+
 // Dictionary entries, in list order: the text before the first "=" is
-// replaced by the text after it, literally and case-sensitively.
+// replaced by the text after it, literally and case-sensitively. A text
+// that an earlier entry had already is not applied again (texts are unique
+// in a dictionary kept by the editor). A block that the entries would make
+// grow beyond the limit raises EDictionaryGrowth before anything is built.
 void ApplyDictionary(std::string& text, const std::vector<std::string>& dictionary) {
+  const std::size_t limit = std::max(kMinGrowthLimit, text.size() * kGrowthFactor);
+  std::unordered_set<std::string> applied;
   for (const std::string& entry : dictionary) {
     std::size_t equals = entry.find('=');
     if (equals == std::string::npos || equals < 2) continue;
-    ReplaceAll(text, entry.substr(0, equals), entry.substr(equals + 1));
+    std::string key = entry.substr(0, equals);
+    if (!applied.insert(key).second) continue;
+    const std::string pronunciation = entry.substr(equals + 1);
+    if (pronunciation.size() > key.size()) {
+      const std::size_t count = CountOccurrences(text, key);
+      const std::size_t grown = text.size() + count * (pronunciation.size() - key.size());
+      if (count > 0 && grown > limit) throw EDictionaryGrowth(entry, limit);
+    }
+    ReplaceAll(text, key, pronunciation);
   }
 }
 

@@ -6,6 +6,8 @@
 
 #include <QCoreApplication>
 
+#include <chrono>
+
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -161,6 +163,23 @@ std::string FindProgram(const std::string& name, const std::string& programFolde
     return std::string();
 }
 
+namespace {
+
+// How often the window is repainted while a child's output is read.
+constexpr auto kCaptureMessagesEvery = std::chrono::milliseconds(50);
+
+// The window messages that are waiting, but for the user's own input: the
+// window repaints and its timers run while the converter works, and the
+// clicks and keys wait until the book is loaded, so that no second load or
+// run can start on a half-loaded book.
+void ProcessMessagesWhileCapturing()
+{
+    if (QCoreApplication::instance() && !QCoreApplication::closingDown())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+}  // namespace
+
 bool RunAndCapture(const std::vector<std::string>& argv, const std::string& input,
                    std::string& output, const std::string& programFolder)
 {
@@ -202,13 +221,22 @@ bool RunAndCapture(const std::vector<std::string>& argv, const std::string& inpu
     bool pipeRaised = false;
 
     char buffer[1001];
+    auto messagesDone = std::chrono::steady_clock::now();
     for (;;) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - messagesDone >= kCaptureMessagesEvery) {
+            ProcessMessagesWhileCapturing();
+            messagesDone = std::chrono::steady_clock::now();
+        }
         pollfd fds[2] = {{outRead.get(), POLLIN, 0}, {inWrite.get(), POLLOUT, 0}};
         const nfds_t count = inWrite.get() >= 0 ? 2 : 1;
-        if (::poll(fds, count, -1) < 0) {
+        const int waitMs = static_cast<int>(kCaptureMessagesEvery.count());
+        const int ready = ::poll(fds, count, waitMs);
+        if (ready < 0) {
             if (errno == EINTR) continue;
             break;
         }
+        if (ready == 0) continue;  // nothing yet: the messages first
         if (count == 2 && (fds[1].revents & (POLLOUT | POLLERR | POLLHUP))) {
             const ssize_t n = ::write(inWrite.get(), feed.data() + fed, feed.size() - fed);
             if (n > 0) fed += static_cast<size_t>(n);

@@ -20,7 +20,9 @@ std::string FindProgram(const std::string& name, const std::string& programFolde
 // Starts argv (argv[0] is the program, searched as above), writes input
 // and one byte 26 to its standard input, and collects everything it writes
 // to standard output until it closes it. Its standard error goes to
-// /dev/null. False (output empty) when it cannot be started.
+// /dev/null. False (output empty) when it cannot be started. While the
+// child runs, the waiting window messages are handled every 50 ms, all but
+// the user's input, which waits until the capture is over.
 bool RunAndCapture(const std::vector<std::string>& argv, const std::string& input,
                    std::string& output, const std::string& programFolder = std::string());
 

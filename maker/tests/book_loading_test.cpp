@@ -13,6 +13,7 @@
 #include "test_support.h"
 
 #include <QApplication>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -119,6 +120,30 @@ TEST(RunAndCapture, ChildThatLeavesLargeInputUnreadDoesNotEndTheCaller)
     std::string output;
     ASSERT_TRUE(RunAndCapture({child}, std::string(1 << 20, 'y'), output));
     EXPECT_EQ(output, "ok\n");
+}
+
+TEST(RunAndCapture, HandlesTheWindowMessagesWhileTheChildRuns)
+{
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    static int argc = 1;
+    static char name[] = "tovik_test_book_loading";
+    static char* argv[] = {name, nullptr};
+    if (!QApplication::instance()) new QApplication(argc, argv);
+
+    TempDir dir;
+    // The child waits (ten seconds at most) for a file that only a timer of
+    // the caller's event loop makes, some time after the child has started
+    // (past the one pass of messages at its start).
+    const std::string flag = dir / "flag";
+    const std::string child = dir.Script("waiter",
+        "echo started\n"
+        "i=0\n"
+        "while [ ! -e \"$1\" ] && [ $i -lt 100 ]; do sleep 0.1; i=$((i+1)); done\n"
+        "if [ -e \"$1\" ]; then echo seen; else echo late; fi\n");
+    QTimer::singleShot(200, [flag] { WriteFile(flag, ""); });
+    std::string output;
+    ASSERT_TRUE(RunAndCapture({child, flag}, "", output));
+    EXPECT_EQ(output, "started\nseen\n");
 }
 
 TEST(RunAndCapture, MissingProgramIsNotStarted)
@@ -451,6 +476,21 @@ TEST_F(LoadTextWithMuldo, CorpusBookInEveryCodePageLoadsTheSameText)
         EXPECT_EQ(tp.Lines, reference.Lines) << codePage;
         tp.SplitIntoBlocks(false, false, "", "");
         EXPECT_EQ(tp.Blocks.size(), blocks) << codePage;
+    }
+}
+
+// A book named .fb2 that is a pipe or a device (the last book of the
+// settings, say) fails to load at once: neither step reads it.
+TEST_F(LoadTextWithMuldo, PipeOrDeviceNamedAsFictionBookFailsWithoutReading)
+{
+    const std::string fifo = books / "pipe.fb2";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string device = books / "zero.fb2";
+    fs::create_symlink("/dev/zero", device);
+    for (const std::string& path : {fifo, device}) {
+        TTextProcessor tp;
+        EXPECT_FALSE(tp.LoadText(path)) << path;
+        EXPECT_EQ(tp.TextFileName, "") << path;
     }
 }
 

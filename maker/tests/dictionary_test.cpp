@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QKeyEvent>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -110,12 +112,36 @@ TEST_F(DictionaryFile, AMissingFileLeavesTheListAsItWas) {
   std::vector<std::string> entries{"a=b"};
   EXPECT_FALSE(LoadDictionaryFile(Path("none.dic"), entries));
   EXPECT_FALSE(LoadDictionaryFile(dir_.string(), entries));  // a folder
+  ASSERT_EQ(::mkfifo(Path("pipe.dic").c_str(), 0600), 0);
+  EXPECT_FALSE(LoadDictionaryFile(Path("pipe.dic"), entries));  // no writer: no wait for one
   EXPECT_EQ(entries, std::vector<std::string>{"a=b"});
 }
 
 TEST_F(DictionaryFile, AFileThatCannotBeCreatedRaisesAnError) {
   EXPECT_THROW(SaveDictionaryFile(Path("no/such/folder/Tovik.dic"), {"a=b"}), std::runtime_error);
   EXPECT_THROW(SaveDictionaryFile(dir_.string(), {"a=b"}), std::runtime_error);
+}
+
+TEST_F(DictionaryFile, ASaveThatFailsHalfwayLeavesTheOldFile) {
+  const std::string before = W("кот=кит\r\n");
+  tovik_test::WriteFile(Path("Tovik.dic"), before);
+  {
+    tovik_test::FileSizeLimit fullDisk(16);  // a full disk
+    EXPECT_THROW(SaveDictionaryFile(Path("Tovik.dic"), Cp({"кот=кит", "молоко=мол>око", "пёс=пёсик"})),
+                 std::runtime_error);
+  }
+  EXPECT_EQ(ReadFile(Path("Tovik.dic")), before);
+  EXPECT_EQ(tovik_test::FolderNames(dir_), std::vector<std::string>{"Tovik.dic"});  // no remains
+}
+
+TEST_F(DictionaryFile, ASaveThroughALinkKeepsTheLinkAndThePermissions) {
+  tovik_test::WriteFile(Path("words.dic"), "a=b\r\n");
+  std::filesystem::permissions(Path("words.dic"), std::filesystem::perms(0640));
+  std::filesystem::create_symlink("words.dic", Path("Tovik.dic"));
+  SaveDictionaryFile(Path("Tovik.dic"), {"c=d"});
+  EXPECT_TRUE(std::filesystem::is_symlink(Path("Tovik.dic")));
+  EXPECT_EQ(ReadFile(Path("words.dic")), "c=d\r\n");
+  EXPECT_EQ(std::filesystem::status(Path("words.dic")).permissions(), std::filesystem::perms(0640));
 }
 
 TEST(DictionarySearch, FindsTheLastEntryWhoseTextOccursInTheWord) {
@@ -203,6 +229,22 @@ TEST_F(DictionaryPanel, LoadingSelectsTheFirstEntryAndClosingSavesWithCrLf) {
   delete FormMain;
   FormMain = nullptr;
   EXPECT_EQ(ReadFile(Path("Tovik.dic")), W("кот=ко>т\r\nИван=Ива>н\r\nбез знака\r\n"));
+}
+
+TEST_F(DictionaryPanel, ADictionaryThatCannotBeSavedIsReportedAndTheSettingsAreSaved) {
+  WriteDic("кот=кит\n");
+  TFormMain* f = Open();
+  f->ListBoxDic->addItem(Q("пёс=пёсик"));
+  // Tovik.dic cannot be replaced: a folder has taken its place.
+  std::filesystem::remove(Path("Tovik.dic"));
+  std::filesystem::create_directory(Path("Tovik.dic"));
+  delete FormMain;
+  FormMain = nullptr;
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0].Kind, TMessageKind::Error);
+  EXPECT_TRUE(messages_[0].Text.contains("Tovik.dic")) << messages_[0].Text.toStdString();
+  EXPECT_TRUE(std::filesystem::is_directory(Path("Tovik.dic")));
+  EXPECT_NE(ReadFile(Path("Tovik.ini")).find("IsExtCompressor="), std::string::npos);
 }
 
 TEST_F(DictionaryPanel, WithoutAFileTheDictionaryHoldsOneNewEmptyEntry) {
@@ -345,6 +387,43 @@ TEST_F(DictionaryPanel, ProperNamesAreAddedOnceAndNothingIsSelected) {
   // A second search adds nothing: "=" now stands for the empty name.
   f->FlatSpeedButtonPropers->click();
   EXPECT_EQ(f->ListBoxDic->count(), 3);
+}
+
+// The window looks entries up in an index kept with the list: whatever
+// changes the list (loading, typing, New, Delete, proper names, saving,
+// loading again), the index holds the list's items and the exact search
+// answers as a search over them does.
+TEST_F(DictionaryPanel, TheIndexFollowsEveryChangeOfTheList) {
+  WriteDic("кот=кит\nИван=Ива>н\nмо+локо=мол>око\n=\n");
+  TFormMain* f = Open();
+  const std::vector<std::string> words = Cp({"кот", "Иван", "молоко", "мо+локо", "", "пёс", "Пётр", "Ив"});
+  auto check = [&](const char* step) {
+    std::vector<std::string> items;
+    for (const QString& item : Items(f)) items.push_back(QStringToCp1251(item));
+    EXPECT_EQ(f->DictionaryEntries(), items) << step;
+    for (const std::string& word : words)
+      EXPECT_EQ(f->FindInDictionary(word, true), FindInDictionary(items, word, true)) << step << " " << U(word);
+  };
+  check("loaded");
+  Select(f, 0);
+  f->FlatEditText->setText(Q("пёс"));
+  check("typed a text");
+  f->FlatEditPron->setText(Q("пё>с"));
+  check("typed a pronunciation");
+  f->FlatSpeedButtonNew->click();
+  f->FlatEditText->setText(Q("Ив"));
+  check("new entry");
+  Select(f, 1);
+  f->FlatSpeedButtonDelete->click();
+  check("deleted");
+  TextProcessor->Blocks = {W("сказал Пётр и Иван, потом Пётр.")};
+  f->FlatSpeedButtonPropers->click();
+  check("proper names");
+  f->SaveDictionary();
+  check("saved");
+  WriteDic("Пётр=Пё>тр\nкот=кот\n");
+  f->LoadDictionary();
+  check("loaded again");
 }
 
 int main(int argc, char** argv) { return tovik_test::RunWindowTests(argc, argv); }

@@ -1,12 +1,14 @@
 // TIniFile: the profile-function rules for reading and writing.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "core/cp1251.h"
 #include "core/ini_file.h"
@@ -147,6 +149,103 @@ TEST_F(IniFileTest, FailedWritesRaiseAndChangeNothing) {
   // A line break in a value would make a later read give another text.
   EXPECT_THROW(ini.WriteString("Main", "A", "two\r\nB=lines"), EIniFileError);
   EXPECT_EQ(Read(), "[Main]\r\nA=1\r\n");
+}
+
+TEST_F(IniFileTest, AKeptFileIsReadOnceAndAnUpdateWritesItOnce) {
+  Write("[Main]\r\nA=1\r\n\r\n[Other]\r\nB=2\r\n");
+  TIniFile ini(path_, TIniFile::TReading::Once);
+  EXPECT_EQ(ini.ReadString("Main", "A", ""), "1");
+  // The lines read first are the ones the object works on.
+  Write("[Main]\r\nA=changed\r\n");
+  EXPECT_EQ(ini.ReadString("Main", "A", ""), "1");
+  EXPECT_EQ(ini.ReadString("Other", "B", ""), "2");
+
+  ini.BeginUpdate();
+  ini.WriteString("Main", "A", "3");
+  ini.WriteString("Main", "C", "4");
+  ini.WriteString("New", "D", "5");
+  ini.WriteString("Main", "C", "6");
+  EXPECT_EQ(Read(), "[Main]\r\nA=changed\r\n");  // nothing written yet
+  EXPECT_EQ(ini.ReadString("Main", "C", ""), "6");
+  ini.EndUpdate();
+  EXPECT_EQ(Read(), "[Main]\r\nA=3\r\nC=6\r\n\r\n[Other]\r\nB=2\r\n[New]\r\nD=5\r\n");
+  // A file read anew at every call sees what the update wrote.
+  EXPECT_EQ(TIniFile(path_).ReadString("New", "D", ""), "5");
+}
+
+// Reading once and updating in one write give the file that single writes,
+// each reading the file anew, give.
+TEST_F(IniFileTest, BothWaysOfReadingWriteTheSameText) {
+  const std::string starts[] = {
+      "",
+      "[Main]\r\nA=1",
+      "[Main]",
+      "x=no section\n[main]\n  a = \"1\" \n\n\n[Other]\nA=other\n[MAIN]\nB=later section\n",
+      "[Main]\r\n\r\n\r\n",
+      "[Other]\r\nK=v",
+  };
+  for (const std::string& start : starts) {
+    auto writes = [](TIniFile& ini) {
+      ini.WriteString("Main", "A", "2");
+      ini.WriteString("Main", "B", "3");
+      ini.WriteString("Third", "C", "4");
+      ini.WriteString("main", "b", "5");
+      ini.WriteString("Third", "D", "6");
+    };
+    Write(start);
+    TIniFile each(path_);
+    writes(each);
+    const std::string expected = Read();
+
+    Write(start);
+    TIniFile once(path_, TIniFile::TReading::Once);
+    once.BeginUpdate();
+    writes(once);
+    once.EndUpdate();
+    EXPECT_EQ(Read(), expected) << start;
+  }
+}
+
+TEST_F(IniFileTest, ManyBlankLinesAreReadOnceAndKeptInTheirPlaces) {
+  const std::string blanks(200000, '\n');
+  Write("[Main]\nA=1\n" + blanks + "B=2\n" + blanks + "[Other]\nC=3\n");
+  TIniFile ini(path_, TIniFile::TReading::Once);
+  ini.BeginUpdate();
+  for (int i = 0; i < 24; ++i) {
+    const std::string key = "K" + std::to_string(i);
+    EXPECT_EQ(ini.ReadString("Main", key, "none"), "none");
+    ini.WriteInteger("Main", key, i);
+  }
+  EXPECT_EQ(ini.ReadString("Main", "B", ""), "2");
+  ini.WriteString("Main", "A", "one");
+  ini.EndUpdate();
+  std::string added;
+  for (int i = 0; i < 24; ++i) added += "K" + std::to_string(i) + "=" + std::to_string(i) + "\r\n";
+  EXPECT_EQ(Read(), "[Main]\nA=one\n" + blanks + "B=2\n" + added + blanks + "[Other]\nC=3\n");
+}
+
+TEST_F(IniFileTest, APipeOrAFolderInTheFilesPlaceGivesTheDefaults) {
+  ASSERT_EQ(::mkfifo(path_.c_str(), 0600), 0);
+  TIniFile pipe(path_);
+  // No writer ever opens the pipe: a read that waited for one would hang.
+  EXPECT_EQ(pipe.ReadString("Main", "A", "default"), "default");
+  TIniFile folder(folder_.string());
+  EXPECT_EQ(folder.ReadString("Main", "A", "default"), "default");
+  EXPECT_THROW(folder.WriteString("Main", "A", "1"), EIniFileError);
+}
+
+TEST_F(IniFileTest, AWriteThatFailsHalfwayLeavesTheOldFile) {
+  const std::string before = "[Main]\r\nA=1\r\n";
+  Write(before);
+  for (TIniFile::TReading reading : {TIniFile::TReading::EveryTime, TIniFile::TReading::Once}) {
+    TIniFile ini(path_, reading);
+    {
+      tovik_test::FileSizeLimit fullDisk(64);  // a full disk
+      EXPECT_THROW(ini.WriteString("Main", "Long", std::string(1000, 'x')), EIniFileError);
+    }
+    EXPECT_EQ(Read(), before);
+    EXPECT_EQ(tovik_test::FolderNames(folder_), std::vector<std::string>{"Tovik.ini"});  // no remains
+  }
 }
 
 TEST(WholeNumber, ParsesSignAndDigitsWithinTheRange) {

@@ -13,6 +13,7 @@
 #include "core/cp1251.h"
 #include "core/cp1251_tables.h"
 #include "core/regexpr.h"
+#include "core/dictionary.h"
 #include "core/text_processor.h"
 #include "fixtures/cp1251/cp1251_text.h"
 #include "speech/sapi_xml.h"
@@ -79,6 +80,9 @@ TEST(FormatParagraphs, SmallBlocksGiveExactlyTheseFragments) {
        "аб кот",
        {"аб=абаб", "кот=кит", "кит=кат"},
        {P + N + " абаб кат"}},
+      {"dictionary: a text that came before is not applied again", "аа кот",
+       {"аа=аааа", "кот=кит", "аа=аааа", "кот=кат", "аа=аааа"},
+       {P + N + " аааа кит"}},
       {"dictionary: '*' and '+' are plain characters", "мо+локо и молоко.",
        {"мо+локо=мол>око", "ко*=X"},
        {P + N + " мол>око и молоко."}},
@@ -123,6 +127,30 @@ TEST(FormatParagraphs, SmallBlocksGiveExactlyTheseFragments) {
   for (const Case& c : cases) {
     EXPECT_EQ(Format(c.text, c.dictionary), c.expected) << c.name;
   }
+}
+
+// Entries that feed each other would double the block with every entry:
+// the formatter stops with a message that names the entry instead of
+// building the text.
+TEST(FormatParagraphs, EntriesThatFeedEachOtherCannotGrowTheBlockWithoutBound) {
+  std::vector<std::string> dictionary;
+  std::string key = "аа";
+  for (int i = 0; i < 64; ++i) {
+    dictionary.push_back(key + "=" + key + key);
+    key += "а";
+  }
+  std::string text;
+  for (int i = 0; i < 500; ++i) text += "аа ";
+  try {
+    Format(text, dictionary);
+    FAIL() << "no error";
+  } catch (const EDictionaryGrowth& error) {
+    const std::string message = error.what();
+    EXPECT_NE(message.find("pronunciation dictionary"), std::string::npos) << message;
+    EXPECT_NE(message.find(W("аааа=")), std::string::npos) << message;  // the entry
+  }
+  // The same entries on a text they do not feed leave it as it is.
+  EXPECT_EQ(Format("кот.", dictionary), std::vector<std::string>{P + N + " кот."});
 }
 
 TEST(FormatParagraphs, MarkupInAPronunciationReachesTheVoiceUnchanged) {

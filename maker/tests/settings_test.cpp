@@ -13,6 +13,7 @@
 #include <QScrollBar>
 
 #include <sys/fsuid.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -205,6 +206,45 @@ TEST_F(SettingsTest, SettingsSurviveARestartAndForeignLinesSurviveASave) {
   EXPECT_EQ(f->FlatEditDestinationFolder->text(), QString::fromUtf8("/tmp/Книги"));
 }
 
+// The window reads Tovik.ini once at its start and writes it once when it
+// closes, however long the file is; the lines it does not know stay where
+// they were. The file system's own notices count the opens and the writes.
+TEST_F(SettingsTest, TheFileIsReadOnceAndWrittenOnceAndKeepsItsOtherLines) {
+  const std::string blanks(100000, '\n');
+  std::ofstream(Ini(), std::ios::binary) << "[Main]\nPause=40\n" << blanks << "[Other]\nKept=1\n";
+  const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(::inotify_add_watch(watch, folder_.c_str(), IN_OPEN | IN_CLOSE_WRITE | IN_MOVED_TO), 0);
+  // The events on Tovik.ini so far, of the kinds asked for.
+  std::vector<uint32_t> seen;
+  auto events = [watch, &seen](uint32_t mask) {
+    alignas(inotify_event) char buffer[65536];
+    for (ssize_t n; (n = ::read(watch, buffer, sizeof buffer)) > 0;) {
+      for (char* p = buffer; p < buffer + n;) {
+        const auto* e = reinterpret_cast<const inotify_event*>(p);
+        if (e->len > 0 && std::string(e->name) == "Tovik.ini") seen.push_back(e->mask);
+        p += sizeof(inotify_event) + e->len;
+      }
+    }
+    int count = 0;
+    for (uint32_t m : seen) count += (m & mask) != 0;
+    return count;
+  };
+  TFormMain* f = Open();
+  EXPECT_EQ(f->FlatSpinEditIntegerPause->Value(), 40);
+  EXPECT_EQ(events(IN_OPEN), 1);
+  EXPECT_EQ(events(IN_CLOSE_WRITE | IN_MOVED_TO), 0);
+  Close();
+  EXPECT_EQ(events(IN_OPEN), 1);
+  EXPECT_EQ(events(IN_CLOSE_WRITE | IN_MOVED_TO), 1);  // the whole file, put in place once
+  ::close(watch);
+
+  const std::string saved = ReadFile(Ini());
+  EXPECT_EQ(saved.rfind("[Main]\nPause=40\nTextFileName=", 0), 0u) << saved.substr(0, 80);
+  EXPECT_NE(saved.find("IsExtCompressor=N\r\n" + blanks + "[Other]\nKept=1\n"), std::string::npos);
+  EXPECT_TRUE(messages_.empty());
+}
+
 TEST_F(SettingsTest, AFileThatCannotBeWrittenKeepsWhatItHolds) {
   const std::string before = "[Main]\r\nPause=40\r\nShutDown=Y\r\n";
   std::ofstream(Ini(), std::ios::binary) << before;
@@ -217,7 +257,13 @@ TEST_F(SettingsTest, AFileThatCannotBeWrittenKeepsWhatItHolds) {
   Close();
   if (root) ::setfsuid(0);
   EXPECT_EQ(ReadFile(Ini()), before);
-  EXPECT_TRUE(messages_.empty());
+  // The user is told that neither the dictionary nor the settings (the
+  // folder refuses both) were saved.
+  ASSERT_EQ(messages_.size(), 2u);
+  EXPECT_EQ(messages_[0].Kind, TMessageKind::Error);
+  EXPECT_TRUE(messages_[0].Text.contains("Tovik.dic")) << messages_[0].Text.toStdString();
+  EXPECT_EQ(messages_[1].Kind, TMessageKind::Error);
+  EXPECT_TRUE(messages_[1].Text.contains("Tovik.ini")) << messages_[1].Text.toStdString();
 }
 
 }  // namespace

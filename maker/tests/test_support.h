@@ -59,6 +59,23 @@ class TempDir {
   std::string path_;
 };
 
+// While it lives, no file of the test program can grow beyond `bytes`: a
+// write past that fails as on a full disk (EFBIG; SIGXFSZ is ignored).
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(std::size_t bytes);
+  ~FileSizeLimit();
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  unsigned long long soft_;
+  void (*oldHandler_)(int);
+};
+
+// The names in a folder, sorted.
+std::vector<std::string> FolderNames(const std::filesystem::path& folder);
+
 // ---- child processes ----
 
 // Starts a program found on PATH, its standard output into stdoutFile

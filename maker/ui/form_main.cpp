@@ -67,6 +67,9 @@ TFormMain::TFormMain(QWidget* parent) : QWidget(parent) {
 
 TFormMain::~TFormMain() {
   FormDestroy();
+  // The list's items go with the list after the window's own members: the
+  // dictionary index must not follow them.
+  ListBoxDic->model()->disconnect(this);
   SetMessageOwner(nullptr);
   if (FormMain == this) FormMain = nullptr;
 }
@@ -313,7 +316,9 @@ void TFormMain::FormShow() {
   LoadGlyph(FlatSpeedButtonTestWord, 6);
   // 8, 9. The settings and language files; opening reads nothing yet.
   Step(8);
-  SettingsFile = new TIniFile(ProgramFolder() + "Tovik.ini");
+  // Nothing else touches the settings file while the program runs: it is
+  // read once and written once.
+  SettingsFile = new TIniFile(ProgramFolder() + "Tovik.ini", TIniFile::TReading::Once);
   Step(9);
   LanguageFile = new TIniFile(ProgramFolder() + "Tovik.lng");
   // 10. The UI texts.
@@ -352,14 +357,34 @@ void TFormMain::FormDestroy() {
     if (Speech != nullptr) SpeakBlankAndWait();
   } catch (...) {
   }
-  // 2. Save only what a complete set-up has loaded.
-  try {
-    if (!SetupPending) {
+  // 2. Save only what a complete set-up has loaded. Each file is written
+  //    whole in one go; one that cannot be written keeps its old contents
+  //    and the user is told why. A failed dictionary does not keep the
+  //    settings from being saved.
+  if (!SetupPending) {
+    try {
       SaveDictionary();
-      SaveSettings();
-      ReleaseSpeech();
+    } catch (const std::exception& error) {
+      ReportException(error);
+    } catch (...) {
     }
-  } catch (...) {
+    try {
+      SettingsFile->BeginUpdate();
+      try {
+        SaveSettings();
+      } catch (...) {
+        SettingsFile->EndUpdate();  // the keys written so far
+        throw;
+      }
+      SettingsFile->EndUpdate();
+    } catch (const std::exception& error) {
+      ReportException(error);
+    } catch (...) {
+    }
+    try {
+      ReleaseSpeech();
+    } catch (...) {
+    }
   }
   // 3. Release the rest.
   try {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/dictionary.h"
 #include "ui/flat_controls.h"
 
 class QFileDialog;
@@ -190,6 +191,7 @@ class TFormMain : public QWidget {
   // >>> dictionary section <<<
   bool DicEditsCleared = false;  // a search found nothing: the edits show no entry
   std::vector<std::string> DictionaryEntries() const;  // the items of ListBoxDic, code page 1251
+  TDictionaryIndex DictionaryIndex;  // the items of ListBoxDic, kept with every change of the list
   int FindInDictionary(const std::string& word, bool exact);
   void ListBoxDicClick();
   void FlatEditTextChange();

@@ -1,14 +1,17 @@
 // The dictionary panel: loading and saving "Tovik.dic", the search, the
 // editor of the selected entry and the collection of proper names.
+#include <QAbstractItemModel>
 #include <QAbstractItemView>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QListWidgetItem>
 #include <QObject>
 
+#include <chrono>
 #include <cmath>
 #include <exception>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/cp1251.h"
@@ -46,12 +49,15 @@ std::string ItemText(const TListBox* list, int index) {
 }
 
 // F2 in the pronunciation edit; the Enter key of the find edit comes through
-// its returnPressed signal.
+// its returnPressed signal. The filter belongs to the edit and goes with it;
+// it tells the edit's events apart by the edit it was made for, so the
+// events the edit still gets while the window is being destroyed (after the
+// window has ceased to be a TFormMain) never reach the window.
 class PronKeyFilter : public QObject {
  public:
-  explicit PronKeyFilter(TFormMain* form) : QObject(form), form_(form) {}
+  PronKeyFilter(TFormMain* form, QObject* edit) : QObject(edit), form_(form), edit_(edit) {}
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == form_->FlatEditPron && event->type() == QEvent::KeyPress &&
+    if (watched == edit_ && event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_F2) {
       form_->FlatEditPronKeyDown(Qt::Key_F2);
       return true;
@@ -61,11 +67,37 @@ class PronKeyFilter : public QObject {
 
  private:
   TFormMain* form_;
+  QObject* edit_;
 };
 
 }  // namespace
 
 void TFormMain::ConnectDictionaryEvents() {
+  // The index follows every change of the list's items.
+  const QAbstractItemModel* model = ListBoxDic->model();
+  connect(model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int last) {
+    for (int row = first; row <= last; ++row)
+      DictionaryIndex.Insert(static_cast<std::size_t>(row), ItemText(ListBoxDic, row));
+  });
+  connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+          [this](const QModelIndex&, int first, int last) {
+            DictionaryIndex.Erase(static_cast<std::size_t>(first), static_cast<std::size_t>(last - first + 1));
+          });
+  connect(model, &QAbstractItemModel::dataChanged, this,
+          [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+            for (int row = topLeft.row(); row <= bottomRight.row() && row < ListBoxDic->count(); ++row)
+              DictionaryIndex.Set(static_cast<std::size_t>(row), ItemText(ListBoxDic, row));
+          });
+  auto rebuild = [this] {
+    std::vector<std::string> entries;
+    entries.reserve(static_cast<std::size_t>(ListBoxDic->count()));
+    for (int i = 0; i < ListBoxDic->count(); ++i) entries.push_back(ItemText(ListBoxDic, i));
+    DictionaryIndex.Reset(std::move(entries));
+  };
+  connect(model, &QAbstractItemModel::modelReset, this, rebuild);
+  connect(model, &QAbstractItemModel::layoutChanged, this, rebuild);
+  connect(model, &QAbstractItemModel::rowsMoved, this, rebuild);
+
   connect(ListBoxDic, &QListWidget::currentRowChanged, this, [this](int) {
     if (!SelectingByProgram) ListBoxDicClick();
   });
@@ -75,7 +107,7 @@ void TFormMain::ConnectDictionaryEvents() {
   connect(FlatEditText, &TFlatEdit::Change, this, [this] { FlatEditTextChange(); });
   connect(FlatEditPron, &TFlatEdit::Change, this, [this] { FlatEditPronChange(); });
   connect(FlatEditFind, &QLineEdit::returnPressed, this, [this] { FlatEditFindKeyPress(13); });
-  FlatEditPron->installEventFilter(new PronKeyFilter(this));
+  FlatEditPron->installEventFilter(new PronKeyFilter(this, FlatEditPron));
   connect(FlatSpeedButtonFind, &QToolButton::clicked, this, [this] { FlatSpeedButtonFindClick(); });
   connect(FlatSpeedButtonNew, &QToolButton::clicked, this, [this] { FlatSpeedButtonNewClick(); });
   connect(FlatSpeedButtonDelete, &QToolButton::clicked, this,
@@ -86,12 +118,7 @@ void TFormMain::ConnectDictionaryEvents() {
           [this] { FlatSpeedButtonPropersClick(); });
 }
 
-std::vector<std::string> TFormMain::DictionaryEntries() const {
-  std::vector<std::string> entries;
-  entries.reserve(static_cast<std::size_t>(ListBoxDic->count()));
-  for (int i = 0; i < ListBoxDic->count(); ++i) entries.push_back(ItemText(ListBoxDic, i));
-  return entries;
-}
+std::vector<std::string> TFormMain::DictionaryEntries() const { return DictionaryIndex.Entries(); }
 
 void TFormMain::LoadDictionary() {
   ListBoxDic->setSortingEnabled(false);
@@ -116,11 +143,12 @@ void TFormMain::SaveDictionary() {
       SelectingByProgram = false;
     }
   }
-  SaveDictionaryFile(DictionaryFileName(), DictionaryEntries());
+  SaveDictionaryFile(DictionaryFileName(), DictionaryIndex.Entries());
 }
 
 int TFormMain::FindInDictionary(const std::string& word, bool exact) {
-  return ::FindInDictionary(DictionaryEntries(), word, exact);
+  if (exact) return DictionaryIndex.FindExact(word);
+  return ::FindInDictionary(DictionaryIndex.Entries(), word, false);
 }
 
 void TFormMain::ListBoxDicClick() {
@@ -225,10 +253,17 @@ void TFormMain::FlatSpeedButtonPropersClick() {
   if (TextProcessor == nullptr) return;
   TProperSearchReport report;
   report.Status = [this](const std::string& text) { SetStatus(text); };
-  report.Progress = [this](int block, int count) {
+  // The bar repaints itself at every change; for every block of a short
+  // book that would take longer than the search itself. It shows the block
+  // reached at most every 50 ms.
+  auto shown = std::chrono::steady_clock::now();
+  report.Progress = [this, &shown](int block, int count) {
     if (block < 0 || count <= 0) {
       ProgressBarWrite->setValue(ProgressBarWrite->minimum());
     } else {
+      const auto now = std::chrono::steady_clock::now();
+      if (now - shown < std::chrono::milliseconds(50)) return;
+      shown = now;
       ProgressBarWrite->setValue(static_cast<int>(
           std::nearbyint(static_cast<double>(ProgressBarWrite->maximum()) / count * block)));
     }
