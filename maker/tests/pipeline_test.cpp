@@ -326,10 +326,14 @@ const StopStage kStopStages[] = {
 class StopTest : public PipelineTest {
  protected:
   // Opens the window for `stage` on a book of two one-minute blocks, with
-  // the slow compressor and a slow tagger in place of the real one.
+  // the slow compressor and a slow tagger in place of the real one; no
+  // message and no file of an earlier stage is left.
   TFormMain* OpenFor(const StopStage& stage) {
+    messages_.clear();
+    fs::remove_all(Out() / "nos.txt.Tovik");
     started_ = folder_ / "started";
     lived_ = folder_ / "lived-on";
+    fs::remove(started_);
     const std::string slow = "touch '" + started_.string() + "'; sleep 1; touch '" + lived_.string() + "'\n";
     WriteScript(folder_ / "slow", slow);
     fs::remove(folder_ / "id3");
@@ -379,8 +383,6 @@ class StopTest : public PipelineTest {
 TEST_F(StopTest, AbortAtEveryStageStopsEverythingAndLeavesNoUnfinishedBlock) {
   for (const StopStage& stage : kStopStages) {
     SCOPED_TRACE(stage.name);
-    messages_.clear();
-    fs::remove_all(Out() / "nos.txt.Tovik");
     TFormMain* f = OpenFor(stage);
     StopAt(f, stage, [f] { f->FlatSpeedButtonPlay->click(); });
     Run(f);
@@ -391,15 +393,12 @@ TEST_F(StopTest, AbortAtEveryStageStopsEverythingAndLeavesNoUnfinishedBlock) {
     EXPECT_EQ(TextProcessor->BlockNumber, 1);
     EXPECT_EQ(f->FlatSpinEditIntegerStartFrom->Value(), 1);
     Close();
-    fs::remove(started_);
   }
 }
 
 TEST_F(StopTest, ClosingTheWindowAtEveryStageStopsTheRunAsTheAbortDoes) {
   for (const StopStage& stage : kStopStages) {
     SCOPED_TRACE(stage.name);
-    messages_.clear();
-    fs::remove_all(Out() / "nos.txt.Tovik");
     TFormMain* f = OpenFor(stage);
     bool closed = false;
     StopAt(f, stage, [f, &closed] {
@@ -415,7 +414,6 @@ TEST_F(StopTest, ClosingTheWindowAtEveryStageStopsTheRunAsTheAbortDoes) {
     ExpectNothingLeftOrGoingOn(Out() / "nos.txt.Tovik");
     EXPECT_TRUE(messages_.empty());
     Close();
-    fs::remove(started_);
   }
 }
 
