@@ -8,11 +8,17 @@
 #include <filesystem>
 #include <system_error>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include "lame/lame_coder.h"
 #include "platform/process.h"
 #include "platform/program_folder.h"
 
 namespace {
+
+// The encoders' nice value, above the voice's and the window's.
+constexpr int kEncoderNice = 5;
 
 void RemoveFile(const std::string& path) {
   std::error_code ec;
@@ -112,6 +118,9 @@ std::vector<TBlockOutcome> TBlockEncoders::Abort() {
 }
 
 void TBlockEncoders::Work() {
+  // The voice is what the run waits for: the encoders give way to it (and
+  // to the window) when the cores are busy.
+  ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), kEncoderNice);
   for (;;) {
     std::shared_ptr<Task> task;
     {

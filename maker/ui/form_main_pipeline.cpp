@@ -124,12 +124,15 @@ void TFormMain::StopRun(int32_t failedBlock) {
   // Every encoder and tagger stops now; what they had not finished is gone.
   // The block the voice speaks is cleaned up by its worker's notification.
   int32_t lowest = failedBlock;
-  if (VoicePhase == TVoicePhase::Speaking && TVoiceThread::Pending() > 0 && (lowest == 0 || TextProcessor->BlockNumber < lowest))
-    lowest = TextProcessor->BlockNumber;
+  auto unfinished = [&lowest](int32_t block) {
+    if (lowest == 0 || block < lowest) lowest = block;
+  };
+  if (VoicePhase == TVoicePhase::Speaking && TVoiceThread::Pending() > 0 && TextProcessor != nullptr)
+    unfinished(TextProcessor->BlockNumber);
   for (const TBlockOutcome& o : Encoders->Abort()) {
     const bool finished = o.Result == TBlockResult::Done || o.Result == TBlockResult::TaggerNotStarted ||
                           o.Result == TBlockResult::TaggerFailed;
-    if (!finished && (lowest == 0 || o.Job.Number < lowest)) lowest = o.Job.Number;
+    if (!finished) unfinished(o.Job.Number);
   }
   VoicePhase = TVoicePhase::Speaking;
   // A later Start begins with the first block that is not finished.
