@@ -417,19 +417,23 @@ TEST_F(StopTest, ClosingTheWindowAtEveryStageStopsTheRunAsTheAbortDoes) {
   }
 }
 
-TEST_F(PipelineTest, EncodersWorkWhileTheVoiceGoesOnAndFewWavFilesWait) {
+TEST_F(PipelineTest, EncodersWorkWhileTheVoiceGoesOnFewWavFilesWaitAndThePowerOffComesLast) {
   // One encoder and a tagger that takes its time: the voice runs ahead of
   // the encoder, and waits once the encoder holds two blocks.
   const fs::path log = folder_ / "tagged.log";
   fs::remove(folder_ / "id3");
   WriteScript(folder_ / "id3", "sleep 0.4; for last; do :; done; echo \"$last\" >> '" + log.string() + "'; exec '" + (kBuild / "id3").string() +
                                    "' \"$@\"\n");
-  TFormMain* f = Open(Book("nos.txt", 3000), "Compression=2\r\nID3=Y\r\n");
+  TFormMain* f = Open(Book("nos.txt", 3000), "Compression=2\r\nID3=Y\r\nShutDown=Y\r\n");
   const std::size_t blocks = TextProcessor->Blocks.size();
+  // The power-off notes what the book's folder holds and which blocks were
+  // tagged at that moment.
+  const fs::path dir = Out() / "nos.txt.Tovik", atPowerOff = folder_ / "at-power-off";
+  SetPowerOffCommand({"sh", "-c", "ls '" + dir.string() + "' > '" + atPowerOff.string() + "'; cat '" +
+                                      log.string() + "' >> '" + atPowerOff.string() + "'"});
   ASSERT_GE(blocks, 4u);
   f->MakeEncoders(1);
   ASSERT_EQ(f->EncoderCapacity(), 2);
-  const fs::path dir = Out() / "nos.txt.Tovik";
   std::size_t mostWavs = 0;
   bool spokeWhileEncoding = false, waitedForTheEncoder = false;
   QTimer watch;
@@ -462,7 +466,10 @@ TEST_F(PipelineTest, EncodersWorkWhileTheVoiceGoesOnAndFewWavFilesWait) {
   EXPECT_EQ(Files(dir), expected);
   EXPECT_EQ(ReadFile(log), tagged);  // every block tagged once, in order with one encoder
   for (std::size_t n = 1; n <= blocks; ++n) EXPECT_EQ(ReadMp3(dir / expected[n - 1]).track, n);
-  EXPECT_EQ(Status(f), Lang("Complete"));
+  // The power-off came when the last block was finished.
+  std::string listed;
+  for (const std::string& name : expected) listed += name + "\n";
+  EXPECT_EQ(ReadFile(atPowerOff), listed + tagged);
   EXPECT_TRUE(messages_.empty());
 }
 
