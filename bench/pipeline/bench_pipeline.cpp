@@ -1,17 +1,17 @@
 // Tovik's block pipeline against the espeak-ng and lame command lines on the
 // same blocks, in one run.
 //
-//   bench_pipeline <build folder> <book, code page 1251> <work folder> [bit rate index]
+//   bench_pipeline <build folder> <book, code page 1251> <work folder> [bit rate index] [jobs]
 //
 // Tovik: the window (offscreen) loads the book through muldo, then Start
 // writes every block to MP3 (32 kbit/s by default) and tags it; the time is
 // taken from Start to the end of the run. Meanwhile a timer asks the window's
 // event loop every 10 ms; the longest wait for it shows how responsive the
 // window stayed.
-// Command lines: for the same block texts, one after the other,
-// espeak-ng -v ru -w NNNN.wav -f NNNN.txt, then lame --cbr -q 2 -b 32 -m m (the
-// settings of Tovik's MP3 writer) with the same tags, then the WAV file is
-// removed.
+// Command lines: for the same block texts, `jobs` blocks at a time (the
+// machine's core count by default), espeak-ng -v ru -w NNNN.wav -f NNNN.txt,
+// then lame --cbr -q 2 -b 32 -m m (the settings of Tovik's MP3 writer) with
+// the same tags, then the WAV file is removed.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QThread>
@@ -20,8 +20,10 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <atomic>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/cp1251.h"
@@ -31,6 +33,7 @@
 #include "platform/process.h"
 #include "platform/program_folder.h"
 #include "speech/speech.h"
+#include "ui/block_encoders.h"
 #include "ui/form_main.h"
 #include "ui/voice_thread.h"
 
@@ -53,7 +56,7 @@ uintmax_t FolderBytes(const fs::path& dir) {
 
 int main(int argc, char** argv) {
   if (argc < 4) {
-    std::fprintf(stderr, "usage: bench_pipeline <build folder> <book> <work folder> [compression 0..4]\n");
+    std::fprintf(stderr, "usage: bench_pipeline <build folder> <book> <work folder> [compression 0..4] [jobs]\n");
     return 2;
   }
   qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -63,6 +66,7 @@ int main(int argc, char** argv) {
   const fs::path work = fs::absolute(argv[3]);
   const int compression = argc > 4 ? std::atoi(argv[4]) : 2;
   const unsigned bitrate = settings::BitrateForCompression(compression).value_or(32);
+  const int jobs = argc > 5 ? std::max(1, std::atoi(argv[5])) : QThread::idealThreadCount();
   fs::remove_all(work);
   const fs::path program = work / "program", out = work / "tovik", cli = work / "cli";
   for (const fs::path& d : {program, out, cli}) fs::create_directories(d);
@@ -119,6 +123,7 @@ int main(int argc, char** argv) {
     QThread::usleep(200);
   }
   const double tovik = Seconds(runStart);
+  const int encoders = f->Encoders->Encoders();
   ticker.stop();
   const fs::path bookFolder = out / (book.filename().string() + ".Tovik");
   const uintmax_t tovikBytes = FolderBytes(bookFolder);
@@ -128,27 +133,36 @@ int main(int argc, char** argv) {
 
   // ---- the command lines ----------------------------------------------------------
   for (std::size_t i = 0; i < blocks.size(); ++i) {
-    char name[16];
+    char name[24];
     std::snprintf(name, sizeof name, "%04zu", i + 1);
     std::ofstream(cli / (std::string(name) + ".txt"), std::ios::binary) << Cp1251ToUtf8(blocks[i]);
   }
   const auto cliStart = std::chrono::steady_clock::now();
-  for (std::size_t i = 0; i < blocks.size(); ++i) {
-    char name[16];
-    std::snprintf(name, sizeof name, "%04zu", i + 1);
-    const std::string base = (cli / name).string();
-    RunProgram({"espeak-ng", "-v", "ru", "-w", base + ".wav", "-f", base + ".txt"}, [] { return true; });
-    RunProgram({"lame", "--quiet", "--cbr", "-q", "2", "-b", std::to_string(bitrate), "-m", "m", "--tt", name, "--ta", "Tovik", "--tl",
-                book.filename().string(), "--tn", name, "--tg", "Audio Book", "--tc", "Created with Tovik",
-                base + ".wav", base + ".mp3"},
-               [] { return true; });
-    fs::remove(base + ".wav");
+  std::atomic<std::size_t> next{0};
+  std::vector<std::thread> workers;
+  for (int w = 0; w < jobs; ++w) {
+    workers.emplace_back([&] {
+      for (std::size_t i = next++; i < blocks.size(); i = next++) {
+        char name[24];
+        std::snprintf(name, sizeof name, "%04zu", i + 1);
+        const std::string base = (cli / name).string();
+        RunProgram({"espeak-ng", "-v", "ru", "-w", base + ".wav", "-f", base + ".txt"}, [] { return true; });
+        RunProgram({"lame", "--quiet", "--cbr", "-q", "2", "-b", std::to_string(bitrate), "-m", "m", "--tt", name,
+                    "--ta", "Tovik", "--tl", book.filename().string(), "--tn", name, "--tg", "Audio Book", "--tc",
+                    "Created with Tovik", base + ".wav", base + ".mp3"},
+                   [] { return true; });
+        fs::remove(base + ".wav");
+      }
+    });
   }
+  for (std::thread& t : workers) t.join();
   const double commandLines = Seconds(cliStart);
   const uintmax_t cliBytes = FolderBytes(cli);
 
-  std::printf("Tovik pipeline (Start to end of run):   %7.2f s, %ju bytes of MP3\n", tovik, tovikBytes);
-  std::printf("espeak-ng + lame, one after the other:  %7.2f s, %ju bytes of MP3\n", commandLines, cliBytes);
+  std::printf("Tovik pipeline (Start to end of run):      %7.2f s, %ju bytes of MP3, %d encoders\n", tovik,
+              tovikBytes, encoders);
+  std::printf("espeak-ng + lame, %2d blocks at a time:     %7.2f s, %ju bytes of MP3\n", jobs, commandLines,
+              cliBytes);
   std::printf("Tovik / command lines: %.2f\n", tovik / commandLines);
   std::printf("longest wait of the window's event loop during the run: %lld ms\n",
               static_cast<long long>(longestWait));

@@ -70,6 +70,10 @@ BE_ERR beInitStream(const BE_CONFIG* config, uint32_t* samplesPerChunk, uint32_t
   if (!config || !samplesPerChunk || !mp3BufferSize || !stream) return BE_ERR_INVALID_FORMAT_PARAMETERS;
   if (config->dwConfig != BE_CONFIG_LAME || config->dwStructVersion < 1) return BE_ERR_INVALID_FORMAT;
 
+  // Streams are opened one at a time: the library fills tables shared by all
+  // its encoders when the first one is set up. Encoding on open streams runs
+  // side by side, each stream on one thread.
+  std::lock_guard<std::mutex> lock(streamsLock);
   lame_global_flags* gf = lame_init();
   if (!gf) return BE_ERR_NO_MORE_HANDLES;
 
@@ -105,7 +109,6 @@ BE_ERR beInitStream(const BE_CONFIG* config, uint32_t* samplesPerChunk, uint32_t
     return BE_ERR_INVALID_FORMAT_PARAMETERS;
   }
 
-  std::lock_guard<std::mutex> lock(streamsLock);
   for (size_t i = 0; i < kMaxStreams; ++i) {
     if (streams[i].flags) continue;
     const uint32_t samples = static_cast<uint32_t>(lame_get_framesize(gf)) * channels;

@@ -10,33 +10,6 @@ namespace tovik {
 
 namespace {
 
-// Loop state of the encoding in progress. It is shared by every coder, so only
-// one encoding may run at a time in the whole program.
-struct EncodingState {
-  bool running = false;
-  std::string inputName, outputName;
-  uint64_t dataLength = 0;
-  uint64_t bytesDone = 0;
-  uint32_t chunkLength = 0;
-  size_t lastRead = 0, lastWritten = 0;
-  BE_ERR lastResult = 0;
-  uint16_t lastPercent = 0;
-};
-EncodingState encoding;
-
-struct RunningGuard {
-  bool held = true;
-  RunningGuard() {
-    if (encoding.running) throw std::logic_error("an MP3 encoding is already running");
-    encoding.running = true;
-  }
-  void Release() {
-    if (held) encoding.running = false;
-    held = false;
-  }
-  ~RunningGuard() { Release(); }
-};
-
 int32_t Flag(bool on) { return on ? -1 : 0; }  // a true flag has all 32 bits set
 
 std::string SystemMessage() { return std::strerror(errno); }
@@ -113,7 +86,7 @@ BE_ERR TLameCoder::InitEncoder() {
   config_.nVBRQuality = VBRQuality;
 
   const BE_ERR result = beInitStream(&config_, &samplesPerChunk_, &mp3BufferSize_, &stream_);
-  encoding.lastResult = result;
+  encoding_.lastResult = result;
   if (result == BE_ERR_SUCCESSFUL) {
     streamOpen_ = true;
     mp3Buffer_.assign(mp3BufferSize_, 0);
@@ -125,7 +98,7 @@ void TLameCoder::DeinitEncoder() {
   uint32_t produced = 0;
   if (streamOpen_) beDeinitStream(stream_, mp3Buffer_.data(), &produced);
   size_t written = produced && outputFile_ ? std::fwrite(mp3Buffer_.data(), 1, produced, outputFile_) : 0;
-  encoding.lastWritten = written;
+  encoding_.lastWritten = written;
   CloseFiles();
   CloseEncoder();
   if (written < produced) throw ELameError("Write error");
@@ -154,7 +127,15 @@ void TLameCoder::CloseFiles() {
 }
 
 void TLameCoder::Encode() {
-  RunningGuard guard;
+  // The window's coder handles messages after every chunk; a handler that
+  // runs then must not start a second encoding on the same coder.
+  if (encoding_.running) throw std::logic_error("this MP3 coder is already encoding");
+  struct RunningGuard {
+    bool& running;
+    explicit RunningGuard(bool& r) : running(r) { running = true; }
+    void Release() { running = false; }
+    ~RunningGuard() { running = false; }
+  } guard(encoding_.running);
   Cancelled = false;
   if (OnBeginProcess) OnBeginProcess(this);
 
@@ -172,16 +153,16 @@ void TLameCoder::Encode() {
     if (init != BE_ERR_SUCCESSFUL) throw ELameError("beInitStream failed " + std::to_string(init));
     if (i > 65535) throw ERangeError();
     if (i >= OutputFiles.size()) throw ERangeError();
-    encoding.inputName = inputFiles_[i];
-    encoding.outputName = OutputFiles[i];
-    if (OnBeginFile) OnBeginFile(this, static_cast<uint16_t>(i), encoding.inputName);
+    encoding_.inputName = inputFiles_[i];
+    encoding_.outputName = OutputFiles[i];
+    if (OnBeginFile) OnBeginFile(this, static_cast<uint16_t>(i), encoding_.inputName);
 
-    inputFile_ = std::fopen(encoding.inputName.c_str(), "rb");
+    inputFile_ = std::fopen(encoding_.inputName.c_str(), "rb");
     if (!inputFile_)
-      throw EFOpenError("Cannot open file \"" + encoding.inputName + "\". " + SystemMessage());
-    outputFile_ = std::fopen(encoding.outputName.c_str(), "wb");
+      throw EFOpenError("Cannot open file \"" + encoding_.inputName + "\". " + SystemMessage());
+    outputFile_ = std::fopen(encoding_.outputName.c_str(), "wb");
     if (!outputFile_)
-      throw EFCreateError("Cannot create file \"" + encoding.outputName + "\". " + SystemMessage());
+      throw EFCreateError("Cannot create file \"" + encoding_.outputName + "\". " + SystemMessage());
 
     std::memset(waveHeader_, 0, sizeof waveHeader_);
     const size_t headerRead = std::fread(waveHeader_, 1, sizeof waveHeader_, inputFile_);
@@ -202,40 +183,40 @@ void TLameCoder::Encode() {
       std::fseek(inputFile_, 0, SEEK_SET);
     }
     if (chunkLength > 65535 || dataLength < 0 || dataLength > 0xFFFFFFFFLL) throw ERangeError();
-    encoding.chunkLength = static_cast<uint32_t>(chunkLength);
-    encoding.dataLength = static_cast<uint64_t>(dataLength);
+    encoding_.chunkLength = static_cast<uint32_t>(chunkLength);
+    encoding_.dataLength = static_cast<uint64_t>(dataLength);
 
-    pcmBuffer_.assign((encoding.chunkLength + 1) / 2, 0);
-    encoding.bytesDone = 0;
-    while (encoding.bytesDone != encoding.dataLength) {
-      const uint64_t n = encoding.bytesDone + encoding.chunkLength < encoding.dataLength
-                             ? encoding.chunkLength
-                             : encoding.dataLength - encoding.bytesDone;
-      encoding.lastRead = std::fread(pcmBuffer_.data(), 1, n, inputFile_);
-      if (encoding.lastRead < n) throw ELameError("Read Error");
+    pcmBuffer_.assign((encoding_.chunkLength + 1) / 2, 0);
+    encoding_.bytesDone = 0;
+    while (encoding_.bytesDone != encoding_.dataLength) {
+      const uint64_t n = encoding_.bytesDone + encoding_.chunkLength < encoding_.dataLength
+                             ? encoding_.chunkLength
+                             : encoding_.dataLength - encoding_.bytesDone;
+      encoding_.lastRead = std::fread(pcmBuffer_.data(), 1, n, inputFile_);
+      if (encoding_.lastRead < n) throw ELameError("Read Error");
 
       uint32_t produced = 0;
-      encoding.lastResult = beEncodeChunk(stream_, static_cast<uint32_t>(n / 2), pcmBuffer_.data(),
+      encoding_.lastResult = beEncodeChunk(stream_, static_cast<uint32_t>(n / 2), pcmBuffer_.data(),
                                           mp3Buffer_.data(), &produced);
-      if (encoding.lastResult != BE_ERR_SUCCESSFUL)
-        throw ELameError("beEncodeChunk failed " + std::to_string(encoding.lastResult));
+      if (encoding_.lastResult != BE_ERR_SUCCESSFUL)
+        throw ELameError("beEncodeChunk failed " + std::to_string(encoding_.lastResult));
 
-      encoding.lastWritten = produced ? std::fwrite(mp3Buffer_.data(), 1, produced, outputFile_) : 0;
-      if (encoding.lastWritten < produced) throw ELameError("Write Error");
+      encoding_.lastWritten = produced ? std::fwrite(mp3Buffer_.data(), 1, produced, outputFile_) : 0;
+      if (encoding_.lastWritten < produced) throw ELameError("Write Error");
 
-      encoding.bytesDone += n;
-      encoding.lastPercent = static_cast<uint16_t>(
-          static_cast<double>(encoding.bytesDone) / static_cast<double>(encoding.dataLength) * 100.0);
-      if (OnProgress) OnProgress(this, encoding.lastPercent);
+      encoding_.bytesDone += n;
+      encoding_.lastPercent = static_cast<uint16_t>(
+          static_cast<double>(encoding_.bytesDone) / static_cast<double>(encoding_.dataLength) * 100.0);
+      if (OnProgress) OnProgress(this, encoding_.lastPercent);
 
-      ProcessWindowMessages();
+      if (HandleWindowMessages) ProcessWindowMessages();
       if (Cancelled) return;  // keeps the frames written so far; no flush, no end events
     }
 
     DeinitEncoder();
-    if (OnEndFile) OnEndFile(this, static_cast<uint16_t>(i), encoding.outputName);
+    if (OnEndFile) OnEndFile(this, static_cast<uint16_t>(i), encoding_.outputName);
   }
-  // The end event may already start the next encoding's work.
+  // The end event may already start the next encoding on this coder.
   guard.Release();
   if (OnEndProcess) OnEndProcess(this);
 }

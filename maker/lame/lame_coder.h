@@ -2,6 +2,7 @@
 // chunk by chunk on the calling thread, with progress, file events and cancel.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -98,14 +99,21 @@ class TLameCoder {
   const TLameVersion& LameVersion() const { return *lameVersion_; }
 
   // Encodes InputFiles[i] to OutputFiles[i] in list order; raises on failure.
+  // Every coder keeps its own loop state, so coders on different threads
+  // encode side by side; one coder runs one encoding at a time.
   void Encode();
-  // An encoding in progress stops after its current chunk.
+  // An encoding in progress stops after its current chunk. May be called
+  // from any thread.
   void Abort() { Cancelled = true; }
 
   // The configuration record as sent with the last stream opened.
   const BE_CONFIG& Config() const { return config_; }
 
-  bool Cancelled = false;
+  std::atomic<bool> Cancelled{false};
+  // After every chunk the coder handles the waiting window messages (the
+  // window's own coder, which encodes on the main thread). A coder that
+  // works on a thread of its own sets this to false.
+  bool HandleWindowMessages = true;
 
  private:
   BE_ERR InitEncoder();
@@ -128,6 +136,19 @@ class TLameCoder {
   std::FILE* outputFile_ = nullptr;
   std::FILE* inputFile_ = nullptr;
   uint8_t waveHeader_[44] = {};
+
+  // Loop state of this coder's encoding in progress.
+  struct LoopState {
+    bool running = false;
+    std::string inputName, outputName;
+    uint64_t dataLength = 0;
+    uint64_t bytesDone = 0;
+    uint32_t chunkLength = 0;
+    size_t lastRead = 0, lastWritten = 0;
+    BE_ERR lastResult = 0;
+    uint16_t lastPercent = 0;
+  };
+  LoopState encoding_;
 };
 
 }  // namespace tovik

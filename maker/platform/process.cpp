@@ -91,6 +91,15 @@ struct SpawnSetup {
         posix_spawn_file_actions_destroy(&actions);
         posix_spawnattr_destroy(&attr);
     }
+    // The child leads a process group of its own, so that ending it also
+    // ends the programs it has started.
+    void ownGroup()
+    {
+        posix_spawnattr_setpgroup(&attr, 0);
+        short flags = 0;
+        posix_spawnattr_getflags(&attr, &flags);
+        posix_spawnattr_setflags(&attr, flags | POSIX_SPAWN_SETPGROUP);
+    }
     void closeTheRest()
     {
         // Nothing of Tovik's own beyond the three standard streams reaches
@@ -279,35 +288,100 @@ bool DefaultProcessMessages()
 
 }  // namespace
 
+void TProgramStop::End()
+{
+    std::lock_guard<std::mutex> hold(lock_);
+    ended_ = true;
+    if (group_ > 0) ::kill(-group_, SIGTERM);
+}
+
+bool TProgramStop::Ended() const
+{
+    std::lock_guard<std::mutex> hold(lock_);
+    return ended_;
+}
+
+namespace {
+
+// Ends the child's process group: SIGTERM, up to half a second to go, then
+// SIGKILL for whatever is left of the group. Reaps the child; its wait
+// status, or 0 when it cannot be had.
+int EndProgramGroup(pid_t pid)
+{
+    ::kill(-pid, SIGTERM);
+    int status = 0;
+    for (int waited = 0; waited < 500; waited += 10) {
+        const pid_t r = ::waitpid(pid, &status, WNOHANG);
+        if (r == pid) {
+            ::kill(-pid, SIGKILL);  // the programs it started, if any stayed
+            return status;
+        }
+        if (r < 0 && errno != EINTR) return 0;
+        ::usleep(10000);
+    }
+    ::kill(-pid, SIGKILL);
+    while (::waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) return 0;
+    }
+    return status;
+}
+
+}  // namespace
+
 bool RunProgram(const std::vector<std::string>& argv, const TProcessMessages& processMessages,
-                int* exitCode, const std::string& programFolder)
+                int* exitCode, const std::string& programFolder, TProgramStop* stop)
 {
     if (exitCode) *exitCode = -1;
+    // A stop that has been ended starts nothing more.
+    if (stop && stop->Ended()) return true;
     SpawnSetup setup;
+    setup.ownGroup();
     posix_spawn_file_actions_addopen(&setup.actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&setup.actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&setup.actions, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
     if (!Spawn(argv, programFolder, setup, pid)) return false;
 
-    for (;;) {
-        int status = 0;
-        const pid_t r = ::waitpid(pid, &status, WNOHANG);
-        if (r == pid) {
-            if (exitCode) *exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    bool giveUp = false;
+    if (stop) {
+        std::lock_guard<std::mutex> hold(stop->lock_);
+        stop->group_ = pid;
+        giveUp = stop->ended_;
+    }
+    while (!giveUp) {
+        // Has the child ended? (It stays unreaped, so its group id cannot
+        // be taken by another process while a stop may still signal it.)
+        siginfo_t info{};
+        if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0) {
+            if (errno == EINTR) continue;
             break;
         }
-        if (r < 0 && errno != EINTR) break;
+        if (info.si_pid != 0) break;
+        if (stop && stop->Ended()) { giveUp = true; break; }
         const bool goOn = processMessages ? processMessages() : DefaultProcessMessages();
-        if (!goOn) break;
+        if (!goOn || (stop && stop->Ended())) { giveUp = true; break; }
         // Up to 100 ms for the child to end; its end cuts the wait short.
         for (int slice = 0; slice < 10; ++slice) {
-            siginfo_t info{};
-            if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
-                info.si_pid != 0)
+            siginfo_t slept{};
+            if (::waitid(P_PID, static_cast<id_t>(pid), &slept, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+                slept.si_pid != 0 || (stop && stop->Ended()))
                 break;
             ::usleep(10000);
         }
     }
+    if (stop) {
+        std::lock_guard<std::mutex> hold(stop->lock_);
+        stop->group_ = 0;
+    }
+
+    int status = 0;
+    if (giveUp) {
+        EndProgramGroup(pid);
+        return true;  // exitCode stays -1: the wait was given up
+    }
+    while (::waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) return true;
+    }
+    if (exitCode) *exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return true;
 }

@@ -5,7 +5,10 @@
 // folder first (Tovik's own folder when none is given), then on PATH.
 #pragma once
 
+#include <sys/types.h>
+
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -26,12 +29,33 @@ std::string FindProgram(const std::string& name, const std::string& programFolde
 bool RunAndCapture(const std::vector<std::string>& argv, const std::string& input,
                    std::string& output, const std::string& programFolder = std::string());
 
-// Starts argv with its standard streams on /dev/null and waits for its end,
-// calling processMessages between waits of up to 100 ms (none given: the
-// window messages that are waiting, until the application goes down).
-// False when it cannot be started. exitCode (when given) receives the exit
-// status, or -1 when the child was killed or the wait was given up.
+// Lets any thread end the program that RunProgram waits for.
+class TProgramStop {
+ public:
+  // Ends the program being waited for, together with the programs it has
+  // started, and every program started with this stop from now on; the
+  // wait then returns.
+  void End();
+  bool Ended() const;
+
+ private:
+  friend bool RunProgram(const std::vector<std::string>&, const TProcessMessages&, int*,
+                         const std::string&, TProgramStop*);
+  mutable std::mutex lock_;
+  pid_t group_ = 0;  // the running program's process group, 0 for none
+  bool ended_ = false;
+};
+
+// Starts argv with its standard streams on /dev/null, in a process group of
+// its own, and waits for its end, calling processMessages between waits of
+// up to 100 ms (none given: the window messages that are waiting, until the
+// application goes down). When processMessages returns false or `stop` is
+// ended, the program and the programs it started are ended (SIGTERM, then
+// SIGKILL after half a second) before this returns. False when it cannot be
+// started. exitCode (when given) receives the exit status, or -1 when the
+// child was killed or the wait was given up.
 bool RunProgram(const std::vector<std::string>& argv,
                 const TProcessMessages& processMessages = TProcessMessages(),
                 int* exitCode = nullptr,
-                const std::string& programFolder = std::string());
+                const std::string& programFolder = std::string(),
+                TProgramStop* stop = nullptr);

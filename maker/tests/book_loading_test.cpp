@@ -21,11 +21,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -199,6 +202,66 @@ TEST(RunProgram, StopsWaitingWhenTheApplicationTerminates)
     int exitCode = 0;
     ASSERT_TRUE(RunProgram({child}, [] { return false; }, &exitCode));
     EXPECT_EQ(exitCode, -1);
+}
+
+// True while a process of that id exists (and is not a zombie of ours).
+bool ProcessAlive(const std::string& pidFile)
+{
+    std::ifstream in(pidFile);
+    pid_t pid = 0;
+    if (!(in >> pid) || pid <= 0) return false;
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return false;
+    const std::size_t close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
+}
+
+TEST(RunProgram, AWaitGivenUpOrStoppedEndsTheProgramAndWhatItStarted)
+{
+    TempDir dir;
+    // The program starts a child of its own, then waits for it; a marker
+    // would show that either went on after the wait.
+    const std::string child = dir.Script(
+        "tree", "sleep 5 &\necho $! > \"$0.grandchild\"\necho $$ > \"$0.pid\"\nwait\n: > \"$0.done\"\n");
+    auto started = [&] { return fs::exists(child + ".grandchild") && fs::exists(child + ".pid"); };
+
+    struct Case {
+        const char* how;
+        bool byStop;
+    };
+    for (const Case& c : {Case{"the wait is given up", false}, Case{"another thread ends it", true}}) {
+        SCOPED_TRACE(c.how);
+        fs::remove(child + ".grandchild");
+        fs::remove(child + ".pid");
+        TProgramStop stop;
+        std::thread stopper;
+        int exitCode = 0;
+        if (c.byStop) {
+            stopper = std::thread([&] {
+                while (!started()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                stop.End();
+            });
+            ASSERT_TRUE(RunProgram({child}, [] { return true; }, &exitCode, std::string(), &stop));
+            stopper.join();
+        } else {
+            ASSERT_TRUE(RunProgram({child}, [&] { return !started(); }, &exitCode));
+        }
+        EXPECT_EQ(exitCode, -1);
+        EXPECT_FALSE(ProcessAlive(child + ".pid"));
+        // The program's own child is ended with it.
+        for (int i = 0; i < 100 && ProcessAlive(child + ".grandchild"); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_FALSE(ProcessAlive(child + ".grandchild"));
+        EXPECT_FALSE(fs::exists(child + ".done"));
+    }
+
+    // An ended stop starts nothing more.
+    TProgramStop ended;
+    ended.End();
+    fs::remove(child + ".pid");
+    EXPECT_TRUE(RunProgram({child}, [] { return true; }, nullptr, std::string(), &ended));
+    EXPECT_FALSE(fs::exists(child + ".pid"));
 }
 
 TEST(RunProgram, MissingProgramIsNotStarted)

@@ -6,11 +6,13 @@
 
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -217,6 +219,72 @@ TEST(LameCoder, CancelDuringTheLastChunkSkipsFlushAndEndEvents) {
   coder.Encode();
   EXPECT_EQ(rec.events, (std::vector<std::string>{"begin-process", "begin-file 0", "end-file 0", "begin-file 1",
                                                    "end-file 1", "end-process"}));
+}
+
+TEST(LameCoder, CodersOnSeveralThreadsEncodeSideBySideAsEachWouldAlone) {
+  TempDir dir;
+  // Four different sounds, each encoded alone first.
+  constexpr int kCoders = 4;
+  std::vector<std::string> alone(kCoders);
+  for (int i = 0; i < kCoders; ++i) {
+    const uint32_t rate = i % 2 ? 16000 : 22050;
+    WriteWav(dir / ("in" + std::to_string(i) + ".wav"), rate, Tone(rate, 1.0 + 0.5 * i));
+    TLameCoder coder;
+    SetUpLikeTheWindow(coder, rate, 32);
+    coder.InputFiles() = {dir / ("in" + std::to_string(i) + ".wav")};
+    coder.OutputFiles = {dir / ("alone" + std::to_string(i) + ".mp3")};
+    coder.Encode();
+    alone[i] = ReadFile(dir / ("alone" + std::to_string(i) + ".mp3"));
+    ASSERT_GT(alone[i].size(), 1000u);
+  }
+  // The same four at once, one coder per thread, several rounds; each
+  // coder keeps its own loop state, so every file comes out the same.
+  for (int round = 0; round < 3; ++round) {
+    std::vector<std::thread> threads;
+    std::vector<std::string> errors(kCoders);
+    std::vector<int> ends(kCoders, 0);
+    for (int i = 0; i < kCoders; ++i) {
+      threads.emplace_back([&, i] {
+        const uint32_t rate = i % 2 ? 16000 : 22050;
+        TLameCoder coder;
+        SetUpLikeTheWindow(coder, rate, 32);
+        coder.HandleWindowMessages = false;
+        coder.OnEndProcess = [&ends, i](TLameCoder*) { ++ends[i]; };
+        coder.InputFiles() = {dir / ("in" + std::to_string(i) + ".wav")};
+        coder.OutputFiles = {dir / ("together" + std::to_string(i) + ".mp3")};
+        try {
+          coder.Encode();
+        } catch (const std::exception& e) {
+          errors[i] = e.what();
+        }
+      });
+    }
+    for (std::thread& t : threads) t.join();
+    for (int i = 0; i < kCoders; ++i) {
+      SCOPED_TRACE("round " + std::to_string(round) + ", coder " + std::to_string(i));
+      EXPECT_EQ(errors[i], "");
+      EXPECT_EQ(ends[i], 1);
+      EXPECT_TRUE(ReadFile(dir / ("together" + std::to_string(i) + ".mp3")) == alone[i]);
+    }
+  }
+
+  // Abort reaches a coder that encodes on another thread.
+  WriteWav(dir / "long.wav", 22050, Tone(22050, 20.0));
+  TLameCoder coder;
+  SetUpLikeTheWindow(coder, 22050, 32);
+  coder.HandleWindowMessages = false;
+  bool ended = false;
+  std::atomic<int> chunks{0};
+  coder.OnProgress = [&](TLameCoder*, uint16_t) { ++chunks; };
+  coder.OnEndProcess = [&](TLameCoder*) { ended = true; };
+  coder.InputFiles() = {dir / "long.wav"};
+  coder.OutputFiles = {dir / "long.mp3"};
+  std::thread worker([&] { coder.Encode(); });
+  while (chunks < 3) std::this_thread::yield();
+  coder.Abort();
+  worker.join();
+  EXPECT_FALSE(ended);
+  EXPECT_LT(chunks.load(), 383);  // 20 s at 22050 Hz are 383 chunks of 1152 samples
 }
 
 TEST(LameCoder, PropertyWriters) {

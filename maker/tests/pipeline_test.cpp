@@ -33,6 +33,7 @@
 #include "platform/power.h"
 #include "platform/program_folder.h"
 #include "speech/speech.h"
+#include "ui/block_encoders.h"
 #include "ui/form_main.h"
 #include "ui/voice_thread.h"
 #include "test_support.h"
@@ -306,81 +307,170 @@ TEST_F(PipelineTest, AbortWhileSpeakingDeletesTheBlockAndANewStartWritesItAgain)
   EXPECT_EQ(Status(f), Lang("Complete"));
 }
 
-TEST_F(PipelineTest, AbortDuringEncodingKeepsTheWavAndStillTags) {
-  const fs::path book = Book("nos.txt", 1100);
-  TFormMain* f = Open(book, "Compression=2\r\nID3=Y\r\n");
-  // The abort is clicked from inside the encoding, at its first progress.
-  auto progress = f->LameCoder->OnProgress;
-  bool clicked = false;
-  f->LameCoder->OnProgress = [&](tovik::TLameCoder* c, uint16_t p) {
-    progress(c, p);
-    if (!clicked) {
-      clicked = true;
-      QTimer::singleShot(0, f, [f] { f->FlatSpeedButtonPlay->click(); });
+// The stages at which a run can be stopped, each with the window set up for
+// it and the moment that shows the stage has come. The compressor and the
+// tagger are slow stand-ins that would leave a marker if they lived on.
+struct StopStage {
+  const char* name;
+  std::string settings;  // extra settings keys
+  enum Moment { kSpeaking, kEncoding, kChildStarted } moment;
+};
+
+const StopStage kStopStages[] = {
+    {"speaking", "Compression=2\r\nID3=Y\r\n", StopStage::kSpeaking},
+    {"encoding", "Compression=2\r\nID3=Y\r\n", StopStage::kEncoding},
+    {"compressing", "Compression=2\r\nIsExtCompressor=Y\r\nExtCompressor=@slow@\r\n", StopStage::kChildStarted},
+    {"tagging", "Compression=2\r\nID3=Y\r\n", StopStage::kChildStarted},
+};
+
+class StopTest : public PipelineTest {
+ protected:
+  // Opens the window for `stage` on a book of two one-minute blocks, with
+  // the slow compressor and a slow tagger in place of the real one; no
+  // message and no file of an earlier stage is left.
+  TFormMain* OpenFor(const StopStage& stage) {
+    messages_.clear();
+    fs::remove_all(Out() / "nos.txt.Tovik");
+    started_ = folder_ / "started";
+    lived_ = folder_ / "lived-on";
+    fs::remove(started_);
+    const std::string slow = "touch '" + started_.string() + "'; sleep 1; touch '" + lived_.string() + "'\n";
+    WriteScript(folder_ / "slow", slow);
+    fs::remove(folder_ / "id3");
+    WriteScript(folder_ / "id3", slow + "exec '" + (kBuild / "id3").string() + "' \"$@\"\n");
+    std::string extra = stage.settings;
+    const std::size_t at = extra.find("@slow@");
+    if (at != std::string::npos) extra.replace(at, 6, (folder_ / "slow").string());
+    TFormMain* f = Open(Book("nos.txt", 1100), extra);
+    EXPECT_EQ(TextProcessor->Blocks.size(), 2u);
+    return f;
+  }
+  // Runs `stop` once the stage has come, from inside the run's own event
+  // handling (also inside the wait for a child).
+  void StopAt(TFormMain* f, const StopStage& stage, std::function<void()> stop) {
+    if (stage.moment == StopStage::kEncoding) {
+      auto progress = f->Encoders->OnProgress;
+      auto fired = std::make_shared<bool>(false);
+      f->Encoders->OnProgress = [f, progress, fired, stop](int32_t n, uint16_t p) {
+        progress(n, p);
+        if (*fired) return;
+        *fired = true;
+        QTimer::singleShot(0, f, stop);
+      };
+      return;
     }
-  };
-  Run(f);
-  const fs::path dir = Out() / "nos.txt.Tovik";
-  EXPECT_TRUE(clicked);
-  EXPECT_EQ(Files(dir), (std::vector<std::string>{"0001.mp3", "0001.wav"}));
-  EXPECT_EQ(ReadMp3(dir / "0001.mp3").album, "nos.txt");  // the tagger ran on the partial file
-  EXPECT_EQ(TextProcessor->BlockNumber, 1);
-  EXPECT_EQ(messages_, std::vector<QString>{Lang("Terminated")});
+    auto* timer = new QTimer(f);
+    QObject::connect(timer, &QTimer::timeout, f, [this, f, timer, stage, stop] {
+      const bool now = stage.moment == StopStage::kSpeaking ? f->ParagraphIndex >= 2 : fs::exists(started_);
+      if (!now) return;
+      timer->stop();
+      stop();
+    });
+    timer->start(5);
+  }
+  // After the stop: nothing of the unfinished blocks is left, and nothing
+  // goes on (no file appears, no child finishes its work).
+  void ExpectNothingLeftOrGoingOn(const fs::path& dir) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1300));
+    QApplication::processEvents();
+    EXPECT_EQ(Files(dir), std::vector<std::string>{});
+    EXPECT_FALSE(fs::exists(lived_)) << "the compressor or the tagger went on";
+    EXPECT_EQ(TVoiceThread::Pending(), 0);
+  }
+  fs::path started_, lived_;
+};
+
+TEST_F(StopTest, AbortAtEveryStageStopsEverythingAndLeavesNoUnfinishedBlock) {
+  for (const StopStage& stage : kStopStages) {
+    SCOPED_TRACE(stage.name);
+    TFormMain* f = OpenFor(stage);
+    StopAt(f, stage, [f] { f->FlatSpeedButtonPlay->click(); });
+    Run(f);
+    EXPECT_EQ(f->State, 2);
+    ExpectNothingLeftOrGoingOn(Out() / "nos.txt.Tovik");
+    EXPECT_EQ(messages_, std::vector<QString>{Lang("Terminated")});
+    // A new Start begins with the first unfinished block.
+    EXPECT_EQ(TextProcessor->BlockNumber, 1);
+    EXPECT_EQ(f->FlatSpinEditIntegerStartFrom->Value(), 1);
+    Close();
+  }
 }
 
-TEST_F(PipelineTest, AbortDuringTheCompressorOrTheTaggerEndsInTheNextBlock) {
-  const fs::path book = Book("nos.txt", 1100);
-  const fs::path started = folder_ / "started";
-  WriteScript(folder_ / "slow", "touch '" + started.string() + "'; sleep 1\n");
-  TFormMain* f = Open(book, "Compression=0\r\nIsExtCompressor=Y\r\nExtCompressor=" + (folder_ / "slow").string() +
-                                "\r\n");
-  QString statusAtAbort;
-  ClickWhen(f, [&] { return fs::exists(started); }, [&] { statusAtAbort = Status(f); });
-  f->FlatSpeedButtonPlay->click();
-  ASSERT_TRUE(WaitUntil([f] { return f->State != 1 && TVoiceThread::Pending() == 0; }));
-  EXPECT_EQ(statusAtAbort, Lang("CompressingBlock") + "1...");  // handled while the compressor ran
-  ASSERT_TRUE(WaitUntil([f] { return TVoiceThread::Pending() == 0 && TextProcessor->BlockNumber == 2; }));
-  ASSERT_TRUE(WaitUntil([] { return TVoiceThread::Pending() == 0; }));
-  const fs::path dir = Out() / "nos.txt.Tovik";
-  EXPECT_EQ(Files(dir), (std::vector<std::string>{"0001.wav"}));  // block 2 made and deleted at once
-  Close();
+TEST_F(StopTest, ClosingTheWindowAtEveryStageStopsTheRunAsTheAbortDoes) {
+  for (const StopStage& stage : kStopStages) {
+    SCOPED_TRACE(stage.name);
+    TFormMain* f = OpenFor(stage);
+    bool closed = false;
+    StopAt(f, stage, [f, &closed] {
+      f->close();
+      closed = true;
+    });
+    f->FlatSpeedButtonPlay->click();
+    ASSERT_TRUE(WaitUntil([&] { return closed; }));
+    // The window is gone and the run with it, at once.
+    EXPECT_FALSE(f->isVisible());
+    EXPECT_NE(f->State, 1);
+    ASSERT_TRUE(WaitUntil([f] { return TVoiceThread::Pending() == 0; }));
+    ExpectNothingLeftOrGoingOn(Out() / "nos.txt.Tovik");
+    EXPECT_TRUE(messages_.empty());
+    Close();
+  }
+}
 
-  // An abort during the compressor of the last block ends the run without
-  // the power-off.
-  fs::remove_all(dir);
-  fs::remove(started);
-  f = Open(Book("nos.txt", 300), "Compression=0\r\nShutDown=Y\r\nIsExtCompressor=Y\r\nExtCompressor=" +
-                                      (folder_ / "slow").string() + "\r\n");
-  ClickWhen(f, [&] { return fs::exists(started); }, [] {});
-  f->FlatSpeedButtonPlay->click();
-  ASSERT_TRUE(WaitUntil([&] { return f->State != 1 && fs::exists(started) && TVoiceThread::Pending() == 0; }));
-  ASSERT_TRUE(WaitUntil([&] { return Status(f) == Lang("Complete"); }));
-  EXPECT_FALSE(fs::exists(folder_ / "powered-off"));
-  EXPECT_EQ(Files(dir), (std::vector<std::string>{"0001.wav"}));
-  Close();
-
-  // The tagger: a slow one beside tovik; block 2 is spoken meanwhile.
+TEST_F(PipelineTest, EncodersWorkWhileTheVoiceGoesOnFewWavFilesWaitAndThePowerOffComesLast) {
+  // One encoder and a tagger that takes its time: the voice runs ahead of
+  // the encoder, and waits once the encoder holds two blocks.
+  const fs::path log = folder_ / "tagged.log";
   fs::remove(folder_ / "id3");
-  fs::remove(started);
-  WriteScript(folder_ / "id3", "touch '" + started.string() + "'; sleep 1; exec '" + (kBuild / "id3").string() +
+  WriteScript(folder_ / "id3", "sleep 0.4; for last; do :; done; echo \"$last\" >> '" + log.string() + "'; exec '" + (kBuild / "id3").string() +
                                    "' \"$@\"\n");
-  fs::remove_all(dir);
-  messages_.clear();
-  // Two blocks of about 1400 characters, so that block 2 is still being
-  // spoken when the tagger of block 1 has started.
-  f = Open(Book("nos.txt", 2800), "Compression=2\r\nID3=Y\r\nStartFrom=1\r\nBlockLength=2\r\n");
-  ASSERT_EQ(TextProcessor->Blocks.size(), 2u);
-  int blockAtAbort = 0;
-  ClickWhen(
-      f, [&] { return fs::exists(started) && TVoiceThread::Pending() > 0; },
-      [&] { blockAtAbort = TextProcessor->BlockNumber; });
-  f->FlatSpeedButtonPlay->click();
-  ASSERT_TRUE(WaitUntil([f] { return f->State != 1 && TVoiceThread::Pending() == 0; }));
-  EXPECT_EQ(Files(dir), (std::vector<std::string>{"0001.mp3"}));
-  EXPECT_EQ(ReadMp3(dir / "0001.mp3").track, 1u);
-  EXPECT_EQ(blockAtAbort, 2);  // block 2 was being spoken while block 1 was tagged
-  EXPECT_EQ(TextProcessor->BlockNumber, 2);
-  EXPECT_EQ(messages_, std::vector<QString>{Lang("Terminated")});
+  TFormMain* f = Open(Book("nos.txt", 3000), "Compression=2\r\nID3=Y\r\nShutDown=Y\r\n");
+  const std::size_t blocks = TextProcessor->Blocks.size();
+  // The power-off notes what the book's folder holds and which blocks were
+  // tagged at that moment.
+  const fs::path dir = Out() / "nos.txt.Tovik", atPowerOff = folder_ / "at-power-off";
+  SetPowerOffCommand({"sh", "-c", "ls '" + dir.string() + "' > '" + atPowerOff.string() + "'; cat '" +
+                                      log.string() + "' >> '" + atPowerOff.string() + "'"});
+  ASSERT_GE(blocks, 4u);
+  f->MakeEncoders(1);
+  ASSERT_EQ(f->EncoderCapacity(), 2);
+  std::size_t mostWavs = 0;
+  bool spokeWhileEncoding = false, waitedForTheEncoder = false;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    std::size_t wavs = 0;
+    for (const std::string& name : Files(dir)) wavs += name.size() > 4 && name.substr(name.size() - 4) == ".wav";
+    mostWavs = std::max(mostWavs, wavs);
+    if (f->Encoders->Count() > 0 && f->VoicePhase == TFormMain::TVoicePhase::Speaking &&
+        TextProcessor->BlockNumber > f->Encoders->LowestBlock())
+      spokeWhileEncoding = true;
+    if (f->VoicePhase == TFormMain::TVoicePhase::WaitingForEncoder &&
+        Status(f).startsWith(Lang("CompressingBlock")))
+      waitedForTheEncoder = true;
+  });
+  watch.start(2);
+  Run(f);
+  watch.stop();
+  EXPECT_TRUE(spokeWhileEncoding);
+  EXPECT_TRUE(waitedForTheEncoder);
+  // Two held by the encoder and the one being spoken.
+  EXPECT_LE(mostWavs, 3u);
+  std::vector<std::string> expected;
+  std::string tagged;
+  for (std::size_t n = 1; n <= blocks; ++n) {
+    char name[8];
+    std::snprintf(name, sizeof name, "%04zu", n);
+    expected.push_back(std::string(name) + ".mp3");
+    tagged += (dir / (std::string(name) + ".mp3")).string() + "\n";
+  }
+  EXPECT_EQ(Files(dir), expected);
+  EXPECT_EQ(ReadFile(log), tagged);  // every block tagged once, in order with one encoder
+  for (std::size_t n = 1; n <= blocks; ++n) EXPECT_EQ(ReadMp3(dir / expected[n - 1]).track, n);
+  // The power-off came when the last block was finished.
+  std::string listed;
+  for (const std::string& name : expected) listed += name + "\n";
+  EXPECT_EQ(ReadFile(atPowerOff), listed + tagged);
+  EXPECT_TRUE(messages_.empty());
 }
 
 TEST_F(PipelineTest, BlockNumbersBeyondTheStartControlGoOnWithFiveDigits) {
@@ -420,17 +510,53 @@ TEST_F(PipelineTest, FailuresOfTheRunAndThePowerOff) {
   Close();
   fs::remove(Out() / "nos.txt.Tovik");
 
-  // A compressor that cannot be started.
+  // A compressor that cannot be started, and one that ends with an error:
+  // the block failed, the run ends there and the WAV file stays.
+  WriteScript(folder_ / "failing", "exit 3\n");
+  for (const char* compressor : {"no such program", "failing"}) {
+    SCOPED_TRACE(compressor);
+    messages_.clear();
+    fs::remove_all(Out() / "nos.txt.Tovik");
+    f = Open(Book("nos.txt", 1100),
+             "IsExtCompressor=Y\r\nExtCompressor=" + (folder_ / compressor).string() + "\r\n");
+    Run(f);
+    EXPECT_EQ(f->State, 2);
+    EXPECT_EQ(messages_, std::vector<QString>{Lang("ExtCompressorError")});
+    EXPECT_EQ(Files(Out() / "nos.txt.Tovik"), std::vector<std::string>{"0001.wav"});
+    EXPECT_NE(Status(f), Lang("Complete"));
+    EXPECT_EQ(TextProcessor->BlockNumber, 1);
+    Close();
+  }
+
+  // The MP3 file cannot be created (a folder of its name is in the way):
+  // the message, the run ends with the block's WAV file, and the block
+  // spoken meanwhile leaves nothing.
+  fs::remove_all(Out() / "nos.txt.Tovik");
+  fs::create_directories(Out() / "nos.txt.Tovik" / "0001.mp3");
   messages_.clear();
-  f = Open(book, "IsExtCompressor=Y\r\nExtCompressor=" + (folder_ / "no such program").string() + "\r\n");
+  f = Open(Book("nos.txt", 1100), "Compression=2\r\n");
   Run(f);
   EXPECT_EQ(f->State, 2);
-  EXPECT_EQ(messages_, std::vector<QString>{Lang("ExtCompressorError")});
-  EXPECT_EQ(Files(Out() / "nos.txt.Tovik"), std::vector<std::string>{"0001.wav"});
+  EXPECT_EQ(messages_, std::vector<QString>{Lang("LameError")});
+  EXPECT_EQ(Files(Out() / "nos.txt.Tovik"), (std::vector<std::string>{"0001.mp3", "0001.wav"}));
+  EXPECT_TRUE(fs::is_directory(Out() / "nos.txt.Tovik" / "0001.mp3"));
+  EXPECT_EQ(TextProcessor->BlockNumber, 1);
   Close();
 
-  // A tagger that cannot be started: the run goes on to its end, and the
-  // power-off follows it.
+  // A tagger that ends with an error: the message once, the run goes on to
+  // its end with the MP3 files.
+  fs::remove_all(Out() / "nos.txt.Tovik");
+  fs::remove(folder_ / "id3");
+  WriteScript(folder_ / "id3", "exit 2\n");
+  messages_.clear();
+  f = Open(Book("nos.txt", 1100), "Compression=3\r\nID3=Y\r\n");
+  Run(f);
+  EXPECT_EQ(messages_, std::vector<QString>{Lang("LameError")});
+  EXPECT_EQ(Files(Out() / "nos.txt.Tovik"), (std::vector<std::string>{"0001.mp3", "0002.mp3"}));
+  Close();
+
+  // A tagger that cannot be started: said once, with the place where it
+  // belongs; the run goes on to its end, and the power-off follows it.
   fs::remove(folder_ / "id3");
   fs::remove_all(Out() / "nos.txt.Tovik");
   messages_.clear();
@@ -440,7 +566,9 @@ TEST_F(PipelineTest, FailuresOfTheRunAndThePowerOff) {
   f->FlatSpeedButtonPlay->click();
   EXPECT_TRUE(WaitUntil([f] { return TVoiceThread::Pending() == 0 && f->State != 1; }));
   setenv("PATH", oldPath.c_str(), 1);
-  EXPECT_EQ(messages_, std::vector<QString>(2, Lang("LameError")));
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_TRUE(messages_[0].endsWith(QString::fromUtf8((folder_ / "id3").string()))) << messages_[0].toStdString();
+  EXPECT_NE(messages_[0], Lang("LameError"));
   EXPECT_EQ(f->State, 2);
   EXPECT_EQ(Files(Out() / "nos.txt.Tovik"), (std::vector<std::string>{"0001.mp3", "0002.mp3"}));
   EXPECT_TRUE(fs::exists(folder_ / "powered-off"));

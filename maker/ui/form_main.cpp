@@ -3,6 +3,7 @@
 #include "ui/form_main.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QEvent>
 #include <QFileDialog>
 #include <QShowEvent>
@@ -18,6 +19,7 @@
 #include "core/text_processor.h"
 #include "platform/message_box.h"
 #include "platform/program_folder.h"
+#include "ui/block_encoders.h"
 #include "ui/glyphs.h"
 
 TFormMain* FormMain = nullptr;
@@ -265,6 +267,14 @@ void TFormMain::changeEvent(QEvent* event) {
   }
 }
 
+void TFormMain::closeEvent(QCloseEvent* event) {
+  // Closing the window during a run stops the run as the Start/abort button
+  // does, with the same clean-up of the unfinished blocks, before the
+  // window goes: nothing goes on writing once it is gone.
+  StopRunForClose();
+  QWidget::closeEvent(event);
+}
+
 void TFormMain::FormShow() {
   auto Step = [](int n) {
     if (SetupStepHook) SetupStepHook(n);
@@ -351,6 +361,11 @@ void TFormMain::FormShow() {
 
 void TFormMain::FormDestroy() {
   if (destroyed_) return;
+  // A window destroyed without being closed stops its run the same way.
+  try {
+    StopRunForClose();
+  } catch (...) {
+  }
   destroyed_ = true;
   // 1. Let the voice finish what it is saying.
   try {
@@ -396,6 +411,8 @@ void TFormMain::FormDestroy() {
   delete LanguageFile;
   LanguageFile = nullptr;
   Files.clear();
+  delete Encoders;  // no encoder is left at work
+  Encoders = nullptr;
   try {
     ReleaseLameCoder();
   } catch (...) {

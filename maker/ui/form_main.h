@@ -10,14 +10,19 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/dictionary.h"
 #include "ui/flat_controls.h"
 
+class QCloseEvent;
 class QFileDialog;
 class QSystemTrayIcon;
+class TBlockEncoders;
+struct TBlockOutcome;
+class TProgramStop;
 class TImageList;
 class TIniFile;
 namespace tovik { class TLameCoder; }
@@ -214,9 +219,33 @@ class TFormMain : public QWidget {
   void VoiceThreadTerminate();  // a worker's termination notification
   void FinishBlock();
   void NextBlock();
-  void LameCoderEndProcess();
   void LameCoderProgress(uint16_t percent);
   uint32_t RunNumber = 0;  // counts the Starts: a late step of an earlier run does not go on into a later one
+  // MP3 output: the voice hands each spoken block to the encoders, which
+  // encode and tag it on threads of their own, and goes on with the next.
+  TBlockEncoders* Encoders = nullptr;
+  void MakeEncoders(int encoders);  // between runs: a new set of that many encoders
+  // Blocks the encoders may hold at once: one encoding and one waiting per
+  // encoder. With that many, the voice waits before its next block.
+  int EncoderCapacity() const;
+  // What the voice does: speaks the current block, waits for an encoder to
+  // take a further block, or has spoken the book's last block.
+  enum class TVoicePhase { Speaking, WaitingForEncoder, Done };
+  TVoicePhase VoicePhase = TVoicePhase::Speaking;
+  std::string BlockBase;  // the file base of the block the voice speaks
+  std::shared_ptr<TProgramStop> CompressorStop;  // ends the external compressor of the run
+  bool TaggerStartFailureShown = false;  // each failure of the tagger is told once a run
+  bool TaggerExitFailureShown = false;
+  void BlockEncoded(const TBlockOutcome& outcome);  // an encoder's report (main thread)
+  void ShowEncoding();  // status and progress of the lowest block the encoders hold
+  void EndOfBook();     // the book's last block is finished
+  // Stops the run at once: the voice, every encoder and tagger, the
+  // compressor; removes the unfinished blocks' files, and the next Start
+  // begins at the lowest unfinished block (failedBlock counts as one).
+  void StopRun(int32_t failedBlock = 0);
+  // StopRun when a run is in progress, then lets the voice's last
+  // notification clean up its block: the window may go then.
+  void StopRunForClose();
   // <<< end of pipeline section >>>
 
   // ---- Settings (form_main_settings.cpp) --------------------------------
@@ -284,6 +313,7 @@ class TFormMain : public QWidget {
  protected:
   void showEvent(QShowEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   void CreateComponents();

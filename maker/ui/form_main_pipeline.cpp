@@ -6,11 +6,15 @@
 // the end of the run follows. The same button aborts the run.
 //
 // Everything here runs on the main thread, driven by the Play button, the
-// workers' termination notifications and the encoder's end event. The
-// encoder and every wait for a child process handle window messages, so
-// later events (the abort, the next block's workers) run nested inside them.
+// workers' termination notifications and the encoders' reports. With MP3
+// output one voice speaks the blocks in order and hands each finished WAV
+// file to the encoders (TBlockEncoders), which encode and tag it on the
+// other cores while the voice goes on; the book ends when the last block
+// is finished. The wait for the external compressor handles window
+// messages, so later events (the abort) run nested inside it.
 #include "ui/form_main.h"
 
+#include <QElapsedTimer>
 #include <QSystemTrayIcon>
 #include <QThread>
 
@@ -30,6 +34,7 @@
 #include "platform/power.h"
 #include "platform/process.h"
 #include "speech/speech.h"
+#include "ui/block_encoders.h"
 #include "ui/voice_thread.h"
 
 namespace {
@@ -43,13 +48,28 @@ void RemoveFile(const std::string& path) {
 
 void ShowLangMessage(const char* key) { ShowMessageCp1251(GetLangText(key)); }
 
+// The tagger could not be started; the path follows.
+constexpr const char16_t* kTaggerNotStarted = u"Невозможно запустить программу записи ID3-тегов: ";
+
 }  // namespace
 
 void TFormMain::ConnectPipelineEvents() {
-  LameCoder->OnEndProcess = [this](tovik::TLameCoder*) { LameCoderEndProcess(); };
   LameCoder->OnProgress = [this](tovik::TLameCoder*, uint16_t percent) { LameCoderProgress(percent); };
   connect(FlatSpeedButtonPlay, &QToolButton::clicked, this, [this] { FlatSpeedButtonPlayClick(); });
+  MakeEncoders(TBlockEncoders::ForThisMachine());
 }
+
+void TFormMain::MakeEncoders(int encoders) {
+  delete Encoders;
+  Encoders = new TBlockEncoders(encoders, this);
+  Encoders->OnBlockDone = [this](const TBlockOutcome& outcome) { BlockEncoded(outcome); };
+  Encoders->OnProgress = [this](int32_t number, uint16_t percent) {
+    // The bar follows the encoders only while the voice does not speak.
+    if (VoicePhase != TVoicePhase::Speaking && number == Encoders->LowestBlock()) LameCoderProgress(percent);
+  };
+}
+
+int TFormMain::EncoderCapacity() const { return 2 * Encoders->Encoders(); }
 
 void TFormMain::FlatSpeedButtonPlayClick() {
   if (State == 2) {
@@ -72,25 +92,66 @@ void TFormMain::FlatSpeedButtonPlayClick() {
     if (tp.BlockNumber < 1 || tp.BlockNumber > static_cast<int32_t>(tp.Blocks.size()))
       tp.BlockNumber = 1;
     AbortRequested = false;
+    TaggerStartFailureShown = false;
+    TaggerExitFailureShown = false;
+    VoicePhase = TVoicePhase::Speaking;
+    CompressorStop = std::make_shared<TProgramStop>();
     ++RunNumber;
     SetState(1);
     if (auto bitrate = settings::BitrateForCompression(tp.Compression)) LameCoder->Bitrate = *bitrate;
     StartBlock();
   } else if (State == 1) {
-    AbortRequested = true;
-    SetState(2);
-    if (Speech != nullptr) {
-      try {
-        Speech->StopSpeaking();
-      } catch (...) {
-      }
-      Speech->CloseWaveFile();
-    }
-    LameCoder->Abort();
+    StopRun();
     ShowLangMessage("Terminated");
     ProgressBarWrite->setValue(ProgressBarWrite->minimum());
   }
   // State 0: nothing (only the hotkey reaches here).
+}
+
+void TFormMain::StopRun(int32_t failedBlock) {
+  AbortRequested = true;
+  SetState(2);
+  if (Speech != nullptr) {
+    try {
+      Speech->StopSpeaking();
+    } catch (...) {
+    }
+    Speech->CloseWaveFile();
+  }
+  LameCoder->Abort();
+  if (CompressorStop) CompressorStop->End();
+
+  // Every encoder and tagger stops now; what they had not finished is gone.
+  // The block the voice speaks is cleaned up by its worker's notification.
+  int32_t lowest = failedBlock;
+  auto unfinished = [&lowest](int32_t block) {
+    if (lowest == 0 || block < lowest) lowest = block;
+  };
+  if (VoicePhase == TVoicePhase::Speaking && TVoiceThread::Pending() > 0 && TextProcessor != nullptr)
+    unfinished(TextProcessor->BlockNumber);
+  for (const TBlockOutcome& o : Encoders->Abort()) {
+    const bool finished = o.Result == TBlockResult::Done || o.Result == TBlockResult::TaggerNotStarted ||
+                          o.Result == TBlockResult::TaggerFailed;
+    if (!finished) unfinished(o.Job.Number);
+  }
+  VoicePhase = TVoicePhase::Speaking;
+  // A later Start begins with the first block that is not finished.
+  if (lowest > 0 && TextProcessor != nullptr && lowest != TextProcessor->BlockNumber) {
+    FlatSpinEditIntegerStartFrom->SetValue(lowest);
+    TextProcessor->BlockNumber = lowest;  // also beyond the control's 9999
+  }
+}
+
+void TFormMain::StopRunForClose() {
+  if (State == 1) StopRun();
+  // The voice ends at once once it has been stopped; its notification
+  // removes the unfinished block's WAV file.
+  QElapsedTimer waited;
+  waited.start();
+  while (TVoiceThread::Pending() > 0 && waited.elapsed() < 5000) {
+    tovik::ProcessWindowMessages();
+    QThread::msleep(1);
+  }
 }
 
 void TFormMain::StartBlock() {
@@ -101,6 +162,7 @@ void TFormMain::StartBlock() {
   tp.BlockNumber = n;
   const std::string text = tp.GetBlock(n);
   MemoText->SetText(Cp1251ToQString(text));
+  VoicePhase = TVoicePhase::Speaking;
 
   const std::vector<std::string> dictionary = DictionaryEntries();
   if (FlatCheckBoxWholeBlocks->Checked())
@@ -112,24 +174,26 @@ void TFormMain::StartBlock() {
   ProgressBarWrite->setValue(0);
 
   const std::string number = std::to_string(n);
+  BlockBase = tp.BlockFileName();
   if (FlatCheckBoxSpeakOnly->Checked()) {
     SetStatus(GetLangText("SpeakBlock") + number + "...");
     Speech->UseSpeakers();
   } else {
-    const std::string base = tp.BlockFileName();
-    const fs::path folder = fs::path(base).parent_path();
+    const fs::path folder = fs::path(BlockBase).parent_path();
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (!fs::is_directory(folder, ec)) {
       ShowLangMessage("CantCreateDir");
+      StopRun();  // blocks the encoders hold are not left half done
       SetState(0);
       return;
     }
     SetStatus(GetLangText("WritingBlock") + number + "...");
     try {
-      Speech->OpenWaveFile(base + ".wav");
+      Speech->OpenWaveFile(BlockBase + ".wav");
     } catch (...) {
       ShowLangMessage("LameError");
+      StopRun();
       SetState(0);
       return;
     }
@@ -164,16 +228,16 @@ void TFormMain::VoiceThreadTerminate() {
     SpeakNextParagraph();
   } catch (const std::exception& e) {
     ReportException(e);
-    if (!Destroying()) SetState(2);
+    if (!Destroying()) StopRun();
   } catch (...) {
     ReportUnknownException();
-    if (!Destroying()) SetState(2);
+    if (!Destroying()) StopRun();
   }
 }
 
 void TFormMain::FinishBlock() {
   TTextProcessor& tp = *TextProcessor;
-  const std::string base = tp.BlockFileName();
+  const std::string base = BlockBase;
   const bool speakOnly = FlatCheckBoxSpeakOnly->Checked();
   auto resetProgress = [this] { ProgressBarWrite->setValue(ProgressBarWrite->minimum()); };
 
@@ -197,47 +261,82 @@ void TFormMain::FinishBlock() {
   if (tp.UseExtCompressor) {
     ProgressBarWrite->setValue(100);
     const uint32_t run = RunNumber;
-    if (RunProgram(settings::ExtCompressorArguments(tp.ExtCompressor, base))) {
+    const std::shared_ptr<TProgramStop> stop = CompressorStop;  // the run's, even if a new run begins meanwhile
+    int exitCode = -1;
+    const bool started = RunProgram(
+        settings::ExtCompressorArguments(tp.ExtCompressor, base),
+        [this, run] {
+          tovik::ProcessWindowMessages();
+          return run == RunNumber && !AbortRequested && !Destroying();
+        },
+        &exitCode, std::string(), stop.get());
+    if (run != RunNumber || Destroying()) {
       // A run started while the compressor ran owns the pipeline now.
-      if (run == RunNumber && !Destroying()) NextBlock();
-    } else {
+    } else if (AbortRequested) {
+      // Stopped with the run: the block is not finished.
+      RemoveFile(base + ".wav");
+    } else if (!started || exitCode != 0) {
+      // Not started, or ended with an error: the block failed.
       ShowMessageCp1251(GetLangText("ExtCompressorError"));
       SetState(2);
+    } else {
+      NextBlock();
     }
     resetProgress();
     resetProgress();
     return;
   }
 
+  // MP3: an encoder takes the WAV file; the voice goes on with the next block.
   resetProgress();
-  LameCoder->InputFiles().clear();
-  LameCoder->OutputFiles.clear();
-  LameCoder->InputFiles().push_back(base + ".wav");
-  LameCoder->OutputFiles.push_back(base + ".mp3");
-  const std::vector<std::string> tagger = settings::TaggerArguments(tp.TextFileName, base);
-  const bool tag = FlatCheckBoxID3->Checked();
-  try {
-    // The end event starts the next block before this returns.
-    LameCoder->Encode();
-  } catch (const std::exception&) {
-    LameCoder->Abort();
-    ShowLangMessage("LameError");
-    SetState(2);
-    resetProgress();
-  }
-  if (tag && !Destroying()) {
-    if (!RunProgram(tagger)) {
-      // The next block is already being spoken: the run goes on.
-      ShowLangMessage("LameError");
-      resetProgress();
-    }
-  }
+  TBlockJob job;
+  job.Number = tp.BlockNumber;
+  job.Base = base;
+  if (FlatCheckBoxID3->Checked()) job.Tagger = settings::TaggerArguments(tp.TextFileName, base);
+  Encoders->Add(*LameCoder, std::move(job));
+  NextBlock();
   resetProgress();
 }
 
-void TFormMain::LameCoderEndProcess() {
-  if (!FlatCheckBoxSpeakOnly->Checked()) RemoveFile(TextProcessor->BlockFileName() + ".wav");
-  NextBlock();
+void TFormMain::BlockEncoded(const TBlockOutcome& outcome) {
+  if (State != 1 || AbortRequested || Destroying()) return;
+  const uint32_t run = RunNumber;
+  switch (outcome.Result) {
+    case TBlockResult::Done:
+    case TBlockResult::Cancelled:
+      break;
+    case TBlockResult::CreateFailed:
+    case TBlockResult::EncodeFailed:
+      // The block failed: the run ends there, with the block's WAV file.
+      StopRun(outcome.Job.Number);
+      ShowLangMessage("LameError");
+      ProgressBarWrite->setValue(ProgressBarWrite->minimum());
+      return;
+    case TBlockResult::TaggerNotStarted:
+      // The MP3 file stays without tags and the run goes on; said once.
+      if (!TaggerStartFailureShown) {
+        TaggerStartFailureShown = true;
+        ShowMessage(Cp1251ToQString(Utf16ToCp1251(kTaggerNotStarted)) + QString::fromUtf8(outcome.Detail));
+      }
+      break;
+    case TBlockResult::TaggerFailed:
+      if (!TaggerExitFailureShown) {
+        TaggerExitFailureShown = true;
+        ShowLangMessage("LameError");
+      }
+      break;
+  }
+  // A message box lets the run go on meanwhile; it may have ended then.
+  if (run != RunNumber || State != 1 || AbortRequested || Destroying()) return;
+  if (VoicePhase != TVoicePhase::Speaking) NextBlock();
+}
+
+void TFormMain::ShowEncoding() {
+  const int32_t lowest = Encoders->LowestBlock();
+  if (lowest == 0) return;
+  SetStatus(GetLangText("CompressingBlock") + std::to_string(lowest) + "...");
+  ProgressBarWrite->setRange(0, 100);
+  ProgressBarWrite->setValue(Encoders->PercentOfLowest());
 }
 
 void TFormMain::LameCoderProgress(uint16_t percent) { ProgressBarWrite->setValue(percent); }
@@ -245,27 +344,45 @@ void TFormMain::LameCoderProgress(uint16_t percent) { ProgressBarWrite->setValue
 void TFormMain::NextBlock() {
   TTextProcessor& tp = *TextProcessor;
   if (static_cast<int32_t>(tp.Blocks.size()) > tp.BlockNumber) {
+    // Not more WAV files waiting than the encoders can take up.
+    if (Encoders->Count() >= EncoderCapacity()) {
+      VoicePhase = TVoicePhase::WaitingForEncoder;
+      ShowEncoding();
+      return;
+    }
     ++tp.BlockNumber;
     StartBlock();
   } else {
-    SetState(2);
-    if (FileIndex < static_cast<int32_t>(Files.size()) - 1) {
-      ++FileIndex;
-      if (OpenTextFile(Files[static_cast<std::size_t>(FileIndex)], true)) {
-        SetState(1);
-        StartBlock();
-      }
-      // A book that did not load ends the run in the state the load left.
-    } else if (FlatCheckBoxShutDown->Checked() && !AbortRequested) {
-      // A run the user stopped does not power the computer off.
-      ShutDownComputer(ShutDownPowerOff | ShutDownForce);
-    } else {
-      const std::string complete = GetLangText("Complete");
-      SetStatus(complete);
-      if (CoolTrayIcon->isVisible())
-        CoolTrayIcon->showMessage(QStringLiteral("Tovik"), Cp1251ToQString(complete),
-                                  QSystemTrayIcon::Information, 10000);
+    // The book is done when its last block is finished.
+    if (Encoders->Count() > 0) {
+      VoicePhase = TVoicePhase::Done;
+      ShowEncoding();
+      return;
     }
+    EndOfBook();
+  }
+  ProgressBarWrite->setValue(ProgressBarWrite->minimum());
+}
+
+void TFormMain::EndOfBook() {
+  VoicePhase = TVoicePhase::Speaking;
+  SetState(2);
+  if (FileIndex < static_cast<int32_t>(Files.size()) - 1) {
+    ++FileIndex;
+    if (OpenTextFile(Files[static_cast<std::size_t>(FileIndex)], true)) {
+      SetState(1);
+      StartBlock();
+    }
+    // A book that did not load ends the run in the state the load left.
+  } else if (FlatCheckBoxShutDown->Checked() && !AbortRequested) {
+    // A run the user stopped does not power the computer off.
+    ShutDownComputer(ShutDownPowerOff | ShutDownForce);
+  } else {
+    const std::string complete = GetLangText("Complete");
+    SetStatus(complete);
+    if (CoolTrayIcon->isVisible())
+      CoolTrayIcon->showMessage(QStringLiteral("Tovik"), Cp1251ToQString(complete),
+                                QSystemTrayIcon::Information, 10000);
   }
   ProgressBarWrite->setValue(ProgressBarWrite->minimum());
 }
