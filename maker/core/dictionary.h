@@ -20,7 +20,9 @@ class EDictionaryGrowth : public std::runtime_error {
   EDictionaryGrowth(const std::string& entry, std::size_t limit)
       : std::runtime_error("The pronunciation dictionary makes the block longer than " +
                            std::to_string(limit) + " characters at the entry \"" + entry +
-                           "\": check the entries whose pronunciation holds the text of a later entry.") {}
+                           "\": check the entries whose pronunciation holds the text of a later entry."),
+        Entry(entry) {}
+  std::string Entry;  // the entry that would grow the block too far
 };
 
 // The text (key) of an entry: what stands before its first "=", empty when

@@ -574,6 +574,32 @@ TEST_F(PipelineTest, FailuresOfTheRunAndThePowerOff) {
   EXPECT_TRUE(fs::exists(folder_ / "powered-off"));
 }
 
+// A pronunciation dictionary whose entries feed each other: the run stops
+// before the block is built, with a message that names the entry, and the
+// book stays loaded.
+TEST_F(PipelineTest, ADictionaryThatGrowsTheBlockWithoutBoundStopsTheRunWithAMessage) {
+  std::string dic;
+  std::string key = "аа";
+  for (int i = 0; i < 64; ++i) {
+    dic += key + "=" + key + key + "\r\n";
+    key += "а";
+  }
+  WriteFile(folder_ / "Tovik.dic", Utf8ToCp1251(dic));
+  std::string text;
+  for (int i = 0; i < 300; ++i) text += "аа ";
+  const fs::path book = folder_ / "feeding.txt";
+  WriteFile(book, Utf8ToCp1251(text + "\r\n"));
+  TFormMain* f = Open(book, "Compression=3\r\n");
+  Run(f);
+  EXPECT_EQ(f->State, 2);
+  ASSERT_EQ(messages_.size(), 1u);
+  // The message ends with one of the entries.
+  const std::string message = messages_[0].toStdString();
+  const std::string entry = message.substr(message.rfind(' ') + 1);
+  EXPECT_NE(dic.find("\n" + entry + "\r"), std::string::npos) << message;
+  EXPECT_TRUE(Files(Out() / "feeding.txt.Tovik").empty());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) { return tovik_test::RunWindowTests(argc, argv); }

@@ -50,6 +50,9 @@ void ShowLangMessage(const char* key) { ShowMessageCp1251(GetLangText(key)); }
 
 // The tagger could not be started; the path follows.
 constexpr const char16_t* kTaggerNotStarted = u"Невозможно запустить программу записи ID3-тегов: ";
+constexpr const char16_t* kDictionaryGrowth =
+    u"Словарь произношения удлиняет блок без меры (произношение одной записи содержит текст "
+    u"следующих). Проверьте запись: ";
 
 }  // namespace
 
@@ -165,10 +168,19 @@ void TFormMain::StartBlock() {
   VoicePhase = TVoicePhase::Speaking;
 
   const std::vector<std::string> dictionary = DictionaryEntries();
-  if (FlatCheckBoxWholeBlocks->Checked())
-    Paragraphs = {tp.FormatBlockText(text, dictionary), std::string()};
-  else
-    Paragraphs = tp.FormatParagraphs(text, dictionary);
+  try {
+    if (FlatCheckBoxWholeBlocks->Checked())
+      Paragraphs = {tp.FormatBlockText(text, dictionary), std::string()};
+    else
+      Paragraphs = tp.FormatParagraphs(text, dictionary);
+  } catch (const EDictionaryGrowth& e) {
+    // The book stays loaded: once the dictionary is mended the run can start again.
+    ShowMessage(Cp1251ToQString(Utf16ToCp1251(kDictionaryGrowth)) + Cp1251ToQString(e.Entry),
+                TMessageKind::Error);
+    StopRun();
+    SetState(2);
+    return;
+  }
 
   ProgressBarWrite->setRange(0, std::max(1, static_cast<int>(Paragraphs.size()) - 1));
   ProgressBarWrite->setValue(0);
