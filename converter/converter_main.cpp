@@ -197,7 +197,7 @@ std::string TemporaryFolder() {
 }
 
 // The process-wide objects that live for the whole run: the spelling engines
-// (creating them loads the spelling library).
+// (each loads its library and dictionaries when first asked).
 void InitGlobals() { CreateSpellers(); }
 void DoneGlobals() { DestroySpellers(); }
 
@@ -276,7 +276,7 @@ int ConverterMain(int argc, char** argv) {
     PrintBanner(1);
     return EndRun(1);
   }
-  RunSpellSelfTest();
+  ScheduleSpellSelfTest();
   TempDir = TemporaryFolder();
   SetDefaultOptions(ConvertOptions);
 

@@ -140,6 +140,16 @@ void MarkUnresolved(Document& doc) {
   ++UnresolvedJoinCount;
 }
 
+// A line that ends in a dash typed as two or more hyphens after a blank
+// ("сказал --"): the next line starts a new word, as after a single " -".
+bool DashAtLineEnd(const char16_t* buf, int count) {
+  int i = count - 1;
+  while (i >= 0 && (buf[i] == u'-' || IsMark(buf[i]))) --i;
+  int hyphens = 0;
+  for (int k = i + 1; k < count; ++k) hyphens += buf[k] == u'-';
+  return hyphens >= 2 && i >= 0 && IsSpace(buf[i]);
+}
+
 // Decides what joins the line built so far and cur, the line that continues it.
 void JoinSeam(Document& doc, const std::u16string& cur) {
   const char16_t* buf = Line.LineBuffer;
@@ -151,7 +161,7 @@ void JoinSeam(Document& doc, const std::u16string& cur) {
   else if (count >= 3)
     before = buf[count - 2];
 
-  if (h != u'-' || IsSpace(before)) {
+  if (h != u'-' || IsSpace(before) || DashAtLineEnd(buf, count)) {
     AppendChar(doc, u' ', LINE_REBUILT);
     return;
   }
@@ -178,10 +188,11 @@ void JoinSeam(Document& doc, const std::u16string& cur) {
     ++rightEnd;
 
   SpellEngine* speller = cyrillic ? RussianSpeller.get() : EnglishSpeller.get();
-  const bool ask = speller && (cyrillic ? RussianHyphenCheck : EnglishHyphenCheck) == 1;
   // Units left + hyphen + right + NUL, marks included, bound the bytes needed.
   const std::size_t need = static_cast<std::size_t>(count - 1 - leftStart) + 1 + rightEnd + 1;
-  if (!ask || need > kSpellScratchSize) {
+  // The speller's self-test (and so its loading) waits for the first seam
+  // that asks it.
+  if (need > kSpellScratchSize || !speller || !HyphenCheckOn(cyrillic)) {
     MarkUnresolved(doc);
     return;
   }

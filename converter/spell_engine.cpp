@@ -85,8 +85,9 @@ const char kProofingToolsKey[] = "Software\\Microsoft\\Shared Tools\\Proofing To
 }  // namespace
 
 SpellEngine::SpellEngine(int languageId, const char* userDictionary, const char* engine,
-                         const char* mainDictionary) {
+                         const char* mainDictionary, Loading loading) {
   Init(languageId, userDictionary, engine, mainDictionary);
+  if (loading == Loading::Now) Load();
 }
 
 void SpellEngine::Init(int languageId, const char* userDictionary, const char* engine,
@@ -110,7 +111,12 @@ void SpellEngine::Init(int languageId, const char* userDictionary, const char* e
   enginePath = take(engine, key.text, "Engine");
   mainDictionaryPath = take(mainDictionary, key.text, "Dictionary");
   userDictionaryPath = take(userDictionary, kProofingToolsKey, "Custom Dictionaries\\1");
+}
 
+void SpellEngine::Load() {
+  if (loaded_) return;
+  loaded_ = true;
+  if (lcid <= 0) return;
   if (!library_.Load(enginePath.text)) return;  // state 0
   if (!library_.CanSpell()) {
     state = 1;
@@ -136,6 +142,8 @@ SpellEngine::~SpellEngine() {
 }
 
 int SpellEngine::OpenUserDictionary(const char* path) {
+  Load();
+  answers_.clear();  // the new words may change earlier answers
   if (!dictionary_.IsOpen() || !library_.CanAddWords()) return -1;
   const char* p = path ? path : userDictionaryPath.text;
   if (!*p) return 1;
@@ -608,7 +616,21 @@ bool SpellEngine::AcceptsDiminutive(const std::string& lower) {
 }
 
 uint16_t SpellEngine::Check(const char* word) {
-  if (!ready || !word) return 0;
+  if (!word) return 0;
+  Load();
+  if (!ready) return 0;
+  // Longer runs of letters are no word; the judgement below would try
+  // every split of them.
+  if (std::strlen(word) > kLongestCheckedWord) return 1;
+  std::string key = word;
+  if (auto known = answers_.find(key); known != answers_.end()) return known->second;
+  const uint16_t answer = Judge(word);
+  if (answers_.size() >= HunspellDictionary::kRememberedWords) answers_.clear();
+  answers_.emplace(std::move(key), answer);
+  return answer;
+}
+
+uint16_t SpellEngine::Judge(const char* word) {
   if (!Accepts(word)) return 1;
   // The dictionary takes any two words joined by a hyphen. A hyphen whose
   // removal gives a word of its own is a misspelling of that word
@@ -655,8 +677,10 @@ uint8_t RussianHyphenCheck = 0;
 uint8_t EnglishHyphenCheck = 0;
 
 void CreateSpellers() {
-  RussianSpeller = std::make_unique<SpellEngine>(1049);
-  EnglishSpeller = std::make_unique<SpellEngine>(1033);
+  RussianSpeller = std::make_unique<SpellEngine>(1049, nullptr, nullptr, nullptr,
+                                                 SpellEngine::Loading::OnFirstWord);
+  EnglishSpeller = std::make_unique<SpellEngine>(1033, nullptr, nullptr, nullptr,
+                                                 SpellEngine::Loading::OnFirstWord);
 }
 
 void DestroySpellers() {
@@ -670,15 +694,44 @@ bool PassesSelfTest(SpellEngine* speller, const char* good, const char* bad) {
   return speller && speller->Check(good) == 0 && speller->Check(bad) != 0;
 }
 
-}  // namespace
+// Self-tests scheduled and not yet run: Russian, English.
+bool SelfTestDue[2] = {false, false};
 
-void RunSpellSelfTest() {
+void RunRussianSelfTest() {
+  SelfTestDue[0] = false;
   // "эксперт" and "уксперт" in code page 1251.
   RussianHyphenCheck =
       PassesSelfTest(RussianSpeller.get(), "\xFD\xEA\xF1\xEF\xE5\xF0\xF2", "\xF3\xEA\xF1\xEF\xE5\xF0\xF2")
           ? 1
           : 0;
+}
+
+void RunEnglishSelfTest() {
+  SelfTestDue[1] = false;
   EnglishHyphenCheck = PassesSelfTest(EnglishSpeller.get(), "future", "fetere") ? 1 : 0;
+}
+
+}  // namespace
+
+void RunSpellSelfTest() {
+  RunRussianSelfTest();
+  RunEnglishSelfTest();
+}
+
+void ScheduleSpellSelfTest() {
+  RussianHyphenCheck = 0;
+  EnglishHyphenCheck = 0;
+  SelfTestDue[0] = true;
+  SelfTestDue[1] = true;
+}
+
+bool HyphenCheckOn(bool cyrillic) {
+  if (cyrillic) {
+    if (SelfTestDue[0]) RunRussianSelfTest();
+    return RussianHyphenCheck == 1;
+  }
+  if (SelfTestDue[1]) RunEnglishSelfTest();
+  return EnglishHyphenCheck == 1;
 }
 
 }  // namespace muldo

@@ -90,6 +90,7 @@ bool HunspellDictionary::Open(HunspellLibrary& library, const std::string& path)
 }
 
 void HunspellDictionary::Close() {
+  answers_.clear();
   if (handle_ && library_ && library_->destroy_) library_->destroy_(handle_);
   handle_ = nullptr;
   library_ = nullptr;
@@ -124,6 +125,7 @@ int HunspellDictionary::AddWordList(const std::string& path) {
   if (!handle_ || !library_ || !library_->CanAddWords()) return -1;
   std::ifstream in(path, std::ios::binary);
   if (!in) return 1;
+  answers_.clear();  // words added now may have been refused before
   std::string line, word;
   while (std::getline(in, line)) {
     while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
@@ -138,9 +140,17 @@ int HunspellDictionary::AddWordList(const std::string& path) {
 
 int HunspellDictionary::Spell(const char* cp1251Word) {
   if (!handle_ || !cp1251Word) return 0;
+  std::string key = cp1251Word;
+  if (auto known = answers_.find(key); known != answers_.end()) return known->second;
   std::string word;
-  if (!Convert(fromCp1251_, cp1251Word, word)) return 0;
-  return library_->spell_(handle_, word.c_str()) != 0 ? 1 : 0;
+  int answer = 0;
+  if (Convert(fromCp1251_, cp1251Word, word)) {
+    ++calls_;
+    answer = library_->spell_(handle_, word.c_str()) != 0 ? 1 : 0;
+  }
+  if (answers_.size() >= kRememberedWords) answers_.clear();
+  answers_.emplace(std::move(key), answer);
+  return answer;
 }
 
 }  // namespace muldo

@@ -188,6 +188,7 @@ TEST_F(SpellEnv, EnvironmentOverridesEachValue) {
 TEST_F(SpellEnv, RealDictionariesPassTheSelfTest) {
   CreateSpellers();
   ASSERT_TRUE(RussianSpeller && EnglishSpeller);
+  RunSpellSelfTest();
   EXPECT_EQ(RussianSpeller->state, 3);  // no custom dictionary named
   EXPECT_EQ(RussianSpeller->ready, 1);
   EXPECT_EQ(RussianSpeller->lcid, 1049);
@@ -195,9 +196,63 @@ TEST_F(SpellEnv, RealDictionariesPassTheSelfTest) {
   EXPECT_STREQ(RussianSpeller->mainDictionaryPath.text, "/usr/share/hunspell/ru_RU");
   EXPECT_STREQ(RussianSpeller->userDictionaryPath.text, "");
   EXPECT_EQ(EnglishSpeller->state, 3);
-  RunSpellSelfTest();
   EXPECT_EQ(RussianHyphenCheck, 1);
   EXPECT_EQ(EnglishHyphenCheck, 1);
+}
+
+// A run loads a speller only when a word is first asked of it, and its
+// self-test waits for the first seam that needs it, with the same outcome.
+TEST_F(SpellEnv, SpellersLoadWhenFirstAsked) {
+  struct Case {
+    const char* name;
+    const char* engine;  // MULDO_SPELL_ENGINE, null for the default
+    bool passes;
+  } cases[] = {{"installed", nullptr, true}, {"unavailable", "", false}};
+  for (const Case& c : cases) {
+    if (c.engine) setenv("MULDO_SPELL_ENGINE", c.engine, 1);
+    else unsetenv("MULDO_SPELL_ENGINE");
+    CreateSpellers();
+    EXPECT_FALSE(RussianSpeller->Loaded()) << c.name;
+    EXPECT_FALSE(EnglishSpeller->Loaded()) << c.name;
+    EXPECT_STREQ(RussianSpeller->mainDictionaryPath.text, "/usr/share/hunspell/ru_RU") << c.name;
+    ScheduleSpellSelfTest();
+    EXPECT_EQ(RussianHyphenCheck, 0) << c.name;
+    EXPECT_FALSE(RussianSpeller->Loaded()) << c.name;
+    EXPECT_EQ(HyphenCheckOn(true), c.passes) << c.name;
+    EXPECT_EQ(RussianHyphenCheck, c.passes ? 1 : 0) << c.name;
+    EXPECT_TRUE(RussianSpeller->Loaded()) << c.name;
+    EXPECT_FALSE(EnglishSpeller->Loaded()) << c.name;
+    EXPECT_EQ(RussianSpeller->ready, c.passes ? 1 : 0) << c.name;
+    EXPECT_EQ(HyphenCheckOn(false), c.passes) << c.name;
+    EXPECT_EQ(EnglishHyphenCheck, c.passes ? 1 : 0) << c.name;
+    EXPECT_TRUE(EnglishSpeller->Loaded()) << c.name;
+    // A flag set by hand afterwards is not overwritten by the self-test.
+    RussianHyphenCheck = 0;
+    EXPECT_FALSE(HyphenCheckOn(true)) << c.name;
+  }
+}
+
+// What reaches Hunspell is bounded: a word is asked once however often a
+// seam brings it, and a run of letters longer than a word is never asked.
+TEST_F(SpellEnv, RepeatedAndOverlongWordsAreNotAskedAgain) {
+  SpellEngine ru(1049);
+  ASSERT_EQ(ru.ready, 1);
+  const std::string words[] = {Cp1251("воз-дух"), Cp1251("воздух"), Cp1251("чичи-кову"), Cp1251("чичикову")};
+  uint16_t first[4];
+  for (int i = 0; i < 4; ++i) first[i] = ru.Check(words[i].c_str());
+  const std::size_t calls = ru.HunspellCalls();
+  EXPECT_GT(calls, 0u);
+  for (int round = 0; round < 3; ++round)
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(ru.Check(words[i].c_str()), first[i]) << i;
+  EXPECT_EQ(ru.HunspellCalls(), calls);
+
+  std::string longest(SpellEngine::kLongestCheckedWord, '\xE0');
+  std::string overlong = longest + "\xE1";
+  overlong[30] = '-';
+  EXPECT_EQ(ru.Check(overlong.c_str()), 1);
+  EXPECT_EQ(ru.HunspellCalls(), calls);
+  ru.Check(longest.c_str());
+  EXPECT_GT(ru.HunspellCalls(), calls);  // a word of the longest length is still judged
 }
 
 TEST_F(SpellEnv, HyphenatedWordsAreJudgedAsWholeWords) {
