@@ -114,6 +114,36 @@ TEST_F(Joining, SeamRuleWithWorkingSpellers) {
   }
 }
 
+// A broken word that no speller knows is taken whole when the book uses
+// another form of it unbroken; a piece of it alone, or a form that shares
+// only the left half, is not enough.
+TEST_F(Joining, BookFormsSettleSeamsTheSpellerCannot) {
+  ConvertOptions.paragraphType = 1;
+  struct Case {
+    const char* name;
+    Strings lines;
+    const char* joined;
+    int unresolved;
+  } cases[] = {
+      {"another case", {"Приехал Костанжогло.", "Мы у Костан-", "жогла были."},
+       "Приехал Костанжогло. Мы у Костанжогла были.", 0},
+      {"no other form", {"Мы у Костан-", "жогла были."}, "Мы у Костан^жогла были.", 1},
+      {"left half only", {"Костанжо и все.", "Мы у Костанжо-", "гла были."},
+       "Костанжо и все. Мы у Костанжо^гла были.", 1},
+      {"pieces of broken words", {"Мы у Костан-", "жогла были, у Костан-", "жоглы."},
+       "Мы у Костан^жогла были, у Костан^жоглы.", 2},
+      {"hyphenated form in the book", {"Шалды-балды и", "Шалды-", "балдой."}, "Шалды-балды и Шалды^балдой.", 1},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    ConvertOptions.paragraphType = 1;
+    Document doc = Read(c.lines);
+    JoinLines(doc);
+    EXPECT_EQ(Texts(doc), Strings{c.joined}) << c.name;
+    EXPECT_EQ(UnresolvedJoinCount, c.unresolved) << c.name;
+  }
+}
+
 TEST_F(Joining, WithoutSpellersEverySameScriptHyphenSeamIsMarked) {
   RussianHyphenCheck = 0;
   EnglishHyphenCheck = 0;
