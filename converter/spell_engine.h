@@ -93,7 +93,6 @@ class SpellEngine {
   bool AcceptsCompound(const std::string& lower);
   bool AcceptsDiminutive(const std::string& lower);
   bool AcceptsVerbForm(const std::string& lower);
-  bool AcceptsOtherEnding(const std::string& lower);
 
   HunspellLibrary library_;
   HunspellDictionary dictionary_;

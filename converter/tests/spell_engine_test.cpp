@@ -297,8 +297,8 @@ TEST_F(SpellEnv, RussianWordFormsAndNamesAreWords) {
     const char* word;
     bool correct;
   } cases[] = {
-      // A stem the dictionary knows with another ending; a particle after a word.
-      {"проникнуло", true}, {"проникнулоы", false}, {"он-де", true}, {"сказал-де", true},
+      // A particle after a word.
+      {"он-де", true}, {"сказал-де", true},
       {"пере-де", false},
       // Surnames, patronymics and villages, capitalised and in lower case after that.
       {"Прозорова", true}, {"Самосвистовым", true}, {"Загозианский", true}, {"Пафнутьевич", true},
