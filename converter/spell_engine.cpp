@@ -127,6 +127,7 @@ void SpellEngine::Load() {
     return;
   }
   state = 4;
+  if (lcid == 1049 && !dictionary_.LetterPairs(letterPairs_)) letterPairs_.clear();
   if (OpenUserDictionary(userDictionaryPath.text) == 0) {
     userDictionaryOpen = 1;
   } else {
@@ -318,6 +319,9 @@ struct RussianWordForms {
   // Plural endings of nouns whose plural the dictionary lacks ("свистами",
   // "брюхами", "гумнам", "кладях"), and the endings of the singular.
   std::vector<std::string> pluralEndings, singularEndings;
+  // The commonest endings of nouns, adjectives and verbs, for a form whose
+  // stem the dictionary knows with another one.
+  std::vector<std::string> endings;
 
   RussianWordForms() {
     // With "о" for the villages named after them ("Захарьево").
@@ -376,6 +380,12 @@ struct RussianWordForms {
     for (const char* e : {"ство", "ства", "ству", "ством", "стве"}) stateNouns.push_back(Win(e));
     for (const char* e : {"ами", "ями", "ам", "ям", "ах", "ях"}) pluralEndings.push_back(Win(e));
     for (const char* e : {"", "о", "а", "я", "ь", "е"}) singularEndings.push_back(Win(e));
+    for (const char* e : {"",   "а",  "я",  "о",  "е",  "и",  "ы",  "у",  "ю",  "ь",  "й",  "ой", "ый",
+                          "ий", "ая", "ое", "ом", "ем", "ам", "ям", "ах", "ях", "ов", "ев", "ей", "ую",
+                          "ть", "ся", "сь", "л",  "ла", "ло", "ли", "ет", "ит", "ут", "ют", "ат", "ят",
+                          "ого", "его", "ому", "ему", "ыми", "ими", "ами", "ями", "ать", "ять", "ить",
+                          "еть", "ешь", "ишь", "лся", "лась", "лось", "лись"})
+      endings.push_back(Win(e));
   }
 
   bool IsVowel(char c) const { return vowels.find(c) != std::string::npos; }
@@ -428,6 +438,8 @@ bool ShortPartFitsHyphen(const std::string& left, const std::string& right, bool
 }
 
 constexpr std::size_t kLongestWordForm = 64;
+// The shortest stem that a word with another ending is taken from.
+constexpr std::size_t kShortestKnownStem = 5;
 
 // cp1251 bytes of Ё and ё, and of Е and е.
 constexpr char kCapitalYo = '\xA8', kSmallYo = '\xB8';
@@ -447,6 +459,9 @@ bool SpellEngine::Accepts(const std::string& word, int prefixesLeft, bool derive
   }
   if (plain != word && dictionary_.Spell(plain.c_str())) return true;
   if (lcid != 1049) return false;
+  // Two letters that no word of the dictionary has side by side make no
+  // form of its words either: such a run of letters is not taken apart.
+  if (!LettersCanStandTogether(plain)) return false;
   const RussianRules& rules = Russian();
   for (const auto& [older, today] : rules.olderEndings) {
     if (!EndsWith(plain, older, 2)) continue;
@@ -550,6 +565,8 @@ bool SpellEngine::AcceptsWordForm(const std::string& plain, int prefixesLeft, bo
   }
   if (EndsWithAny(lower, forms.stateNouns, 4, &tail) && dictionary_.Spell(lower.substr(0, n - tail).c_str()))
     return true;
+  // Only for the word itself, not for what is left after a prefix.
+  if (prefixesLeft == 2 && AcceptsOtherEnding(lower)) return true;
 
   // A reflexive form of a known verb form: "ся" after a consonant or a
   // participle ("окотившаяся"), "сь" after a vowel.
@@ -599,6 +616,33 @@ bool SpellEngine::AcceptsVerbForm(const std::string& lower) {
       if (dictionary_.Spell((stem + v + forms.infinitive).c_str())) return true;
   }
   return false;
+}
+
+// A form whose stem the dictionary knows with another ending: the word
+// ends in an ending of the language, and its stem with another one is a
+// known word ("проникнуло" beside "проникнул").
+bool SpellEngine::AcceptsOtherEnding(const std::string& lower) {
+  const RussianWordForms& forms = WordForms();
+  for (std::size_t cut = 1; cut <= 4; ++cut) {
+    if (lower.size() < cut + kShortestKnownStem) break;
+    const std::string stem = lower.substr(0, lower.size() - cut);
+    if (!WordForms().IsOneOf(lower.substr(stem.size()), forms.endings)) continue;
+    for (const auto& e : forms.endings)
+      if (dictionary_.Spell((stem + e).c_str())) return true;
+  }
+  return false;
+}
+
+bool SpellEngine::LettersCanStandTogether(const std::string& word) const {
+  if (letterPairs_.empty()) return true;
+  const std::string lower = LowerWin(word);
+  for (std::size_t i = 1; i < lower.size(); ++i) {
+    const auto a = static_cast<unsigned char>(lower[i - 1]);
+    const auto b = static_cast<unsigned char>(lower[i]);
+    if (a < 0xE0 || b < 0xE0) continue;  // a hyphen, or a letter outside the alphabet
+    if (!letterPairs_[a * 256 + b]) return false;
+  }
+  return true;
 }
 
 // A diminutive or disparaging form of a known word.

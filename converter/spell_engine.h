@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/hunspell_library.h"
 
@@ -93,10 +94,14 @@ class SpellEngine {
   bool AcceptsCompound(const std::string& lower);
   bool AcceptsDiminutive(const std::string& lower);
   bool AcceptsVerbForm(const std::string& lower);
+  bool AcceptsOtherEnding(const std::string& lower);
+  bool LettersCanStandTogether(const std::string& word) const;
 
   HunspellLibrary library_;
   HunspellDictionary dictionary_;
   bool loaded_ = false;
+  // Letter pairs of the dictionary's words (Russian only; empty: no check).
+  std::vector<bool> letterPairs_;
   std::unordered_map<std::string, uint16_t> answers_;
 };
 

@@ -84,6 +84,8 @@ bool HunspellDictionary::Open(HunspellLibrary& library, const std::string& path)
   }
   library_ = &library;
   handle_ = handle;
+  dicPath_ = dic;
+  encoding_ = target;
   fromCp1251_ = fromCp1251;
   fromUtf8_ = fromUtf8;
   return true;
@@ -136,6 +138,41 @@ int HunspellDictionary::AddWordList(const std::string& path) {
     library_->add_(handle_, word.c_str());
   }
   return in.bad() ? 1 : 0;
+}
+
+bool HunspellDictionary::LetterPairs(std::vector<bool>& pairs) {
+  pairs.assign(256 * 256, false);
+  if (!handle_) return false;
+  std::ifstream in(dicPath_, std::ios::binary);
+  iconv_t toCp1251 = iconv_open("CP1251", encoding_.c_str());
+  if (!in || toCp1251 == kNoConverter) {
+    if (toCp1251 != kNoConverter) iconv_close(toCp1251);
+    return false;
+  }
+  auto lower = [](unsigned char c) -> unsigned {
+    if (c >= 0xC0 && c <= 0xDF) return c + 0x20u;
+    if (c == 0xA8 || c == 0xB8) return 0xE5;  // ё as е
+    return c;
+  };
+  std::string line;
+  std::getline(in, line);  // the word count
+  char out[512];
+  while (std::getline(in, line)) {
+    const std::size_t cut = line.find_first_of("/\t\r ");
+    if (cut != std::string::npos) line.resize(cut);
+    if (line.empty() || line.size() >= sizeof out / 2) continue;
+    char* inPtr = line.data();
+    std::size_t inLeft = line.size();
+    char* outPtr = out;
+    std::size_t outLeft = sizeof out;
+    iconv(toCp1251, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(toCp1251, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1)) continue;
+    const std::size_t n = static_cast<std::size_t>(outPtr - out);
+    for (std::size_t i = 1; i < n; ++i)
+      pairs[lower(static_cast<unsigned char>(out[i - 1])) * 256 + lower(static_cast<unsigned char>(out[i]))] = true;
+  }
+  iconv_close(toCp1251);
+  return true;
 }
 
 int HunspellDictionary::Spell(const char* cp1251Word) {

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace muldo {
 
@@ -65,6 +66,11 @@ class HunspellDictionary {
   // (up to kRememberedWords words, then the memory starts afresh).
   int Spell(const char* cp1251Word);
 
+  // Marks in pairs[a * 256 + b] every two letters a, b (code page 1251,
+  // lower case, "ё" as "е") that stand side by side in a word of the
+  // dictionary's word list. False when the list cannot be read.
+  bool LetterPairs(std::vector<bool>& pairs);
+
   // Words put to the library since the dictionary was made.
   std::size_t SpellCalls() const { return calls_; }
 
@@ -79,6 +85,8 @@ class HunspellDictionary {
   iconv_t fromUtf8_ = reinterpret_cast<iconv_t>(-1);
   std::unordered_map<std::string, int> answers_;
   std::size_t calls_ = 0;
+  std::string dicPath_;
+  std::string encoding_;
 };
 
 }  // namespace muldo
