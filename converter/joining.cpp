@@ -48,7 +48,10 @@ class BookWords {
   bool HasFormOf(const std::u16string& left, const std::u16string& right) {
     if (!lines_) return false;
     Build();
-    const std::u16string l = Lower(left), r = Lower(right);
+    // Only the parts around the seam of a hyphenated word.
+    std::u16string l = Lower(left), r = Lower(right);
+    if (const std::size_t h = l.rfind(u'-'); h != std::u16string::npos) l.erase(0, h + 1);
+    if (const std::size_t h = r.find(u'-'); h != std::u16string::npos) r.resize(h);
     if (std::binary_search(words_.begin(), words_.end(), l + u'-' + r)) return false;
     const std::u16string joined = l + r;
     for (std::size_t cut = 0; cut <= 3 && cut + 2 <= r.size(); ++cut) {
@@ -302,11 +305,38 @@ void JoinSeam(Document& doc, const std::u16string& cur) {
     if (!IsMark(cur[i])) SpellScratch[n++] = static_cast<char>(DosToWin(Dos(cur[i])));
   SpellScratch[n] = '\0';
 
-  if (speller->Check(SpellScratch) == 0) return;  // the hyphen belongs to the word
+  const bool hyphenated = speller->Check(SpellScratch) == 0;
+  // Both halves may be words by chance ("кирпич-ник"): a book that uses
+  // another form of the whole, and never the hyphenated one, settles it.
+  if (hyphenated && !BookHasFormOf(buf, leftStart, count - 1, cur, rightEnd)) return;
+  if (hyphenated) {
+    --Line.count;
+    return;
+  }
   std::memmove(SpellScratch + hyphenAt, SpellScratch + hyphenAt + 1, n - hyphenAt);
   if (speller->Check(SpellScratch) == 0 || BookHasFormOf(buf, leftStart, count - 1, cur, rightEnd)) {
     --Line.count;  // only a line break: the word is whole without it
     return;
+  }
+  // A word broken inside a hyphenated one ("Пи-" "рог-курник"), whose other
+  // parts the speller does not know: the broken part alone decides.
+  const std::string joined(SpellScratch, n - 1);
+  const std::size_t lastHyphen = joined.rfind('-', hyphenAt == 0 ? 0 : hyphenAt - 1);
+  const std::size_t partStart = lastHyphen == std::string::npos || hyphenAt == 0 ? 0 : lastHyphen + 1;
+  std::size_t partEnd = joined.find('-', hyphenAt);
+  if (partEnd == std::string::npos) partEnd = joined.size();
+  if (partStart > 0 || partEnd < joined.size()) {
+    std::string part = joined.substr(partStart, partEnd - partStart);
+    const std::size_t at = hyphenAt - partStart;
+    if (at > 0 && at < part.size()) {
+      std::string hyphenatedPart = part;
+      hyphenatedPart.insert(at, 1, '-');
+      if (speller->Check(hyphenatedPart.c_str()) == 0) return;  // keep the hyphen
+      if (speller->Check(part.c_str()) == 0) {
+        --Line.count;
+        return;
+      }
+    }
   }
   MarkUnresolved(doc);
 }

@@ -133,6 +133,12 @@ TEST_F(Joining, BookFormsSettleSeamsTheSpellerCannot) {
       {"pieces of broken words", {"Мы у Костан-", "жогла были, у Костан-", "жоглы."},
        "Мы у Костан^жогла были, у Костан^жоглы.", 2},
       {"hyphenated form in the book", {"Шалды-балды и", "Шалды-", "балдой."}, "Шалды-балды и Шалды^балдой.", 1},
+      // Both halves are words by chance: the book's "кирпичника" shows the break.
+      {"halves words by chance", {"Пришел кирпич-", "ник, а с ним сын кирпичника."},
+       "Пришел кирпичник, а с ним сын кирпичника.", 0},
+      {"halves words, no other form", {"Пришел кирпич-", "ник."}, "Пришел кирпич-ник.", 0},
+      // A word broken inside a hyphenated one: the broken part alone decides.
+      {"part of a compound", {"Подали пи-", "рог-курник."}, "Подали пирог-курник.", 0},
   };
   for (const Case& c : cases) {
     SetUp();

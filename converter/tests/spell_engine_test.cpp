@@ -253,6 +253,15 @@ TEST_F(SpellEnv, RepeatedAndOverlongWordsAreNotAskedAgain) {
   EXPECT_EQ(ru.HunspellCalls(), calls);
   ru.Check(longest.c_str());
   EXPECT_GT(ru.HunspellCalls(), calls);  // a word of the longest length is still judged
+
+  // Letters that no dictionary word has side by side ("ъы") are looked up
+  // as they stand and not taken apart into stems and endings.
+  const std::size_t before = ru.HunspellCalls();
+  EXPECT_EQ(ru.Check(Cp1251("перевыъыпихнутостями").c_str()), 1);
+  EXPECT_LE(ru.HunspellCalls() - before, 2u);
+  const std::size_t afterImpossible = ru.HunspellCalls();
+  EXPECT_EQ(ru.Check(Cp1251("перевыкипихнутостями").c_str()), 1);
+  EXPECT_GT(ru.HunspellCalls() - afterImpossible, 2u);  // a possible run of letters is taken apart
 }
 
 TEST_F(SpellEnv, HyphenatedWordsAreJudgedAsWholeWords) {
@@ -297,8 +306,8 @@ TEST_F(SpellEnv, RussianWordFormsAndNamesAreWords) {
     const char* word;
     bool correct;
   } cases[] = {
-      // A particle after a word.
-      {"он-де", true}, {"сказал-де", true},
+      // A stem the dictionary knows with another ending; a particle after a word.
+      {"проникнуло", true}, {"проникнулоы", false}, {"он-де", true}, {"сказал-де", true},
       {"пере-де", false},
       // Surnames, patronymics and villages, capitalised and in lower case after that.
       {"Прозорова", true}, {"Самосвистовым", true}, {"Загозианский", true}, {"Пафнутьевич", true},
