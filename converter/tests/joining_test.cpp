@@ -150,6 +150,44 @@ TEST_F(Joining, BookFormsSettleSeamsTheSpellerCannot) {
   }
 }
 
+// Crafted text: many distinct pseudo-words broken at line ends. Runs of
+// letters longer than a word never reach Hunspell, and a seam that comes
+// back asks nothing new.
+TEST_F(Joining, CraftedSeamsAreBoundedInWhatTheyAskTheSpeller) {
+  ConvertOptions.paragraphType = 1;
+  auto pseudoWord = [](int seed, int letters) {
+    std::u16string w;
+    for (int i = 0; i < letters; ++i) w += static_cast<char16_t>(u'а' + (seed * 7 + i * 13 + i * i * seed) % 32);
+    return w;
+  };
+  std::vector<std::u16string> overlong, repeated;
+  // Each seam joins the end of line k to the start of line k + 1.
+  for (int k = 0; k < 200; ++k) overlong.push_back(pseudoWord(k, 40) + U(" и ") + pseudoWord(k + 1000, 40) + u"-");
+  overlong.push_back(pseudoWord(200, 40));
+  for (int k = 0; k < 200; ++k) repeated.push_back(pseudoWord(k % 5, 12) + U(" и ") + pseudoWord(k % 5 + 100, 12) + u"-");
+  repeated.push_back(pseudoWord(0, 12));
+
+  SpellEngine& ru = *RussianSpeller;
+  Document longDoc = Read(overlong);
+  const std::size_t before = ru.HunspellCalls();
+  JoinLines(longDoc);
+  EXPECT_EQ(ru.HunspellCalls(), before);  // every seam joins 80 letters: no word
+  EXPECT_EQ(UnresolvedJoinCount, 200);
+
+  SetUp();
+  ConvertOptions.paragraphType = 1;
+  Document first = Read(std::vector<std::u16string>(repeated.begin(), repeated.begin() + 6));
+  JoinLines(first);
+  const std::size_t afterFirst = ru.HunspellCalls();
+  SetUp();
+  ConvertOptions.paragraphType = 1;
+  Document all = Read(repeated);
+  JoinLines(all);
+  EXPECT_GT(afterFirst, before);
+  // The later seams repeat the first five word pairs: nothing new to ask.
+  EXPECT_EQ(ru.HunspellCalls(), afterFirst);
+}
+
 TEST_F(Joining, WithoutSpellersEverySameScriptHyphenSeamIsMarked) {
   RussianHyphenCheck = 0;
   EnglishHyphenCheck = 0;
