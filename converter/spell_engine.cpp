@@ -679,6 +679,8 @@ uint16_t SpellEngine::Check(const char* word) {
 }
 
 uint16_t SpellEngine::Judge(const char* word) {
+  // Letters that no word of the dictionary has side by side: no word.
+  if (lcid == 1049 && !LettersCanStandTogether(word)) return 1;
   if (!Accepts(word)) return 1;
   // The dictionary takes any two words joined by a hyphen. A hyphen whose
   // removal gives a word of its own is a misspelling of that word

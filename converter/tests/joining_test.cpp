@@ -155,9 +155,14 @@ TEST_F(Joining, BookFormsSettleSeamsTheSpellerCannot) {
 // back asks nothing new.
 TEST_F(Joining, CraftedSeamsAreBoundedInWhatTheyAskTheSpeller) {
   ConvertOptions.paragraphType = 1;
+  // Syllables of common letters, so that the words look like words.
   auto pseudoWord = [](int seed, int letters) {
+    const std::u16string consonants = U("бвгдзклмнпрст"), vowels = U("аеиоу");
     std::u16string w;
-    for (int i = 0; i < letters; ++i) w += static_cast<char16_t>(u'а' + (seed * 7 + i * 13 + i * i * seed) % 32);
+    for (int i = 0; i < letters; ++i) {
+      const int k = seed * 7 + i * 13 + i * i * seed;
+      w += i % 2 ? vowels[k % vowels.size()] : consonants[k % consonants.size()];
+    }
     return w;
   };
   std::vector<std::u16string> overlong, repeated;

@@ -254,11 +254,12 @@ TEST_F(SpellEnv, RepeatedAndOverlongWordsAreNotAskedAgain) {
   ru.Check(longest.c_str());
   EXPECT_GT(ru.HunspellCalls(), calls);  // a word of the longest length is still judged
 
-  // Letters that no dictionary word has side by side ("ъы") are looked up
-  // as they stand and not taken apart into stems and endings.
+  // Letters that no dictionary word has side by side ("ъы") make no word:
+  // nothing is looked up.
   const std::size_t before = ru.HunspellCalls();
   EXPECT_EQ(ru.Check(Cp1251("перевыъыпихнутостями").c_str()), 1);
-  EXPECT_LE(ru.HunspellCalls() - before, 2u);
+  EXPECT_EQ(ru.Check(Cp1251("перевыъы-пихнутостями").c_str()), 1);
+  EXPECT_EQ(ru.HunspellCalls(), before);
   const std::size_t afterImpossible = ru.HunspellCalls();
   EXPECT_EQ(ru.Check(Cp1251("перевыкипихнутостями").c_str()), 1);
   EXPECT_GT(ru.HunspellCalls() - afterImpossible, 2u);  // a possible run of letters is taken apart
