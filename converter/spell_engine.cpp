@@ -148,7 +148,10 @@ int SpellEngine::OpenUserDictionary(const char* path) {
   if (!dictionary_.IsOpen() || !library_.CanAddWords()) return -1;
   const char* p = path ? path : userDictionaryPath.text;
   if (!*p) return 1;
-  return dictionary_.AddWordList(p);
+  const int result = dictionary_.AddWordList(p);
+  // The user's words may put letters side by side that no dictionary word does.
+  if (result == 0 && !letterPairs_.empty()) dictionary_.AddLetterPairs(p, letterPairs_);
+  return result;
 }
 
 namespace {

@@ -140,11 +140,14 @@ int HunspellDictionary::AddWordList(const std::string& path) {
   return in.bad() ? 1 : 0;
 }
 
-bool HunspellDictionary::LetterPairs(std::vector<bool>& pairs) {
-  pairs.assign(256 * 256, false);
-  if (!handle_) return false;
-  std::ifstream in(dicPath_, std::ios::binary);
-  iconv_t toCp1251 = iconv_open("CP1251", encoding_.c_str());
+namespace {
+
+// Marks the letter pairs of the words of a word list (one word a line, its
+// flags after a '/'; countLine: the first line is the word count).
+bool MarkLetterPairs(const std::string& path, const std::string& encoding, bool countLine,
+                     std::vector<bool>& pairs) {
+  std::ifstream in(path, std::ios::binary);
+  iconv_t toCp1251 = iconv_open("CP1251", encoding.c_str());
   if (!in || toCp1251 == kNoConverter) {
     if (toCp1251 != kNoConverter) iconv_close(toCp1251);
     return false;
@@ -155,9 +158,12 @@ bool HunspellDictionary::LetterPairs(std::vector<bool>& pairs) {
     return c;
   };
   std::string line;
-  std::getline(in, line);  // the word count
+  if (countLine) std::getline(in, line);
   char out[512];
   while (std::getline(in, line)) {
+    const std::size_t start = line.find_first_not_of(" \t");
+    if (start == std::string::npos) continue;
+    line.erase(0, start);
     const std::size_t cut = line.find_first_of("/\t\r ");
     if (cut != std::string::npos) line.resize(cut);
     if (line.empty() || line.size() >= sizeof out / 2) continue;
@@ -173,6 +179,17 @@ bool HunspellDictionary::LetterPairs(std::vector<bool>& pairs) {
   }
   iconv_close(toCp1251);
   return true;
+}
+
+}  // namespace
+
+bool HunspellDictionary::LetterPairs(std::vector<bool>& pairs) {
+  pairs.assign(256 * 256, false);
+  return handle_ && MarkLetterPairs(dicPath_, encoding_, true, pairs);
+}
+
+void HunspellDictionary::AddLetterPairs(const std::string& wordList, std::vector<bool>& pairs) {
+  if (pairs.size() == 256 * 256) MarkLetterPairs(wordList, "UTF-8", false, pairs);
 }
 
 int HunspellDictionary::Spell(const char* cp1251Word) {

@@ -70,6 +70,8 @@ class HunspellDictionary {
   // lower case, "ё" as "е") that stand side by side in a word of the
   // dictionary's word list. False when the list cannot be read.
   bool LetterPairs(std::vector<bool>& pairs);
+  // Marks the pairs of a plain word list (UTF-8, one word a line) as well.
+  void AddLetterPairs(const std::string& wordList, std::vector<bool>& pairs);
 
   // Words put to the library since the dictionary was made.
   std::size_t SpellCalls() const { return calls_; }

@@ -412,6 +412,13 @@ TEST_F(SpellEnv, UserDictionaryAddsItsWords) {
   EXPECT_EQ(ru.Check(Cp1251("уксперт").c_str()), 0);
   EXPECT_EQ(ru.Check(Cp1251("Чичиков").c_str()), 0);
 
+  // A user's word with letters side by side that no dictionary word has.
+  const fs::path odd = TempDir() / "odd_words.txt";
+  std::ofstream(odd) << "Къынзал\n";
+  EXPECT_EQ(ru.Check(Cp1251("Къынзал").c_str()), 1);
+  EXPECT_EQ(ru.OpenUserDictionary(odd.c_str()), 0);
+  EXPECT_EQ(ru.Check(Cp1251("Къынзал").c_str()), 0);
+
   setenv("MULDO_CUSTOM_DICTIONARY", words.c_str(), 1);
   SpellEngine fromRegistry(1049);
   EXPECT_EQ(fromRegistry.state, 4);
