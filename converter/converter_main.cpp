@@ -201,7 +201,7 @@ std::string TemporaryFolder() {
 }
 
 // The process-wide objects that live for the whole run: the spelling engines
-// (creating them loads the spelling library).
+// (each loads its library and dictionaries when first asked).
 void InitGlobals() { CreateSpellers(); }
 void DoneGlobals() { DestroySpellers(); }
 
@@ -287,7 +287,7 @@ int ConverterMain(int argc, char** argv) {
   // does; the file in progress leaves no partial output behind (its writer
   // removes it while the stack unwinds).
   try {
-    RunSpellSelfTest();
+    ScheduleSpellSelfTest();
     TempDir = TemporaryFolder();
     SetDefaultOptions(ConvertOptions);
 

@@ -28,6 +28,94 @@ bool IsLetter(char16_t c) {
   return k == 'A' || k == 'a';
 }
 
+// The words of the book as read, for the seams that the speller cannot
+// settle: a broken word that the dictionary does not know is taken as a
+// word when the book uses another form of it (the same letters up to its
+// ending) unbroken somewhere. Built on the first such seam of a file.
+class BookWords {
+ public:
+  void Reset(const std::vector<Abzac>* lines) {
+    lines_ = lines;
+    words_.clear();
+    built_ = false;
+  }
+
+  // Whether the book has, unbroken, a word that starts with the joined word
+  // less at most three letters of its ending, all of them taken from the
+  // right half, and that ends no more than three letters after that stem;
+  // and does not have the halves joined by a hyphen (that form is the
+  // formatter's to find).
+  bool HasFormOf(const std::u16string& left, const std::u16string& right) {
+    if (!lines_) return false;
+    Build();
+    // Only the parts around the seam of a hyphenated word.
+    std::u16string l = Lower(left), r = Lower(right);
+    if (const std::size_t h = l.rfind(u'-'); h != std::u16string::npos) l.erase(0, h + 1);
+    if (const std::size_t h = r.find(u'-'); h != std::u16string::npos) r.resize(h);
+    if (std::binary_search(words_.begin(), words_.end(), l + u'-' + r)) return false;
+    const std::u16string joined = l + r;
+    for (std::size_t cut = 0; cut <= 3 && cut + 2 <= r.size(); ++cut) {
+      const std::u16string stem = joined.substr(0, joined.size() - cut);
+      if (stem.size() < kShortestStem) break;
+      for (auto it = std::lower_bound(words_.begin(), words_.end(), stem);
+           it != words_.end() && it->compare(0, stem.size(), stem) == 0; ++it)
+        if (it->size() <= stem.size() + 3 && it->find(u'-', stem.size()) == std::u16string::npos) return true;
+    }
+    return false;
+  }
+
+ private:
+  static constexpr std::size_t kShortestStem = 5;
+
+  static std::u16string Lower(const std::u16string& w) {
+    std::u16string out = w;
+    for (char16_t& c : out) {
+      if ((c >= u'А' && c <= u'Я') || (c >= u'A' && c <= u'Z')) c = static_cast<char16_t>(c + 0x20);
+      else if (c == u'Ё') c = u'ё';
+    }
+    return out;
+  }
+
+  // Runs of letters with the hyphens inside them; the two pieces of a word
+  // broken at a line end are left out.
+  void Build() {
+    if (built_) return;
+    built_ = true;
+    bool brokenBefore = false;
+    for (const Abzac& a : *lines_) {
+      const std::u16string& t = a.wideText;
+      std::size_t end = t.size();
+      while (end > 0 && (IsSpace(t[end - 1]) || IsMark(t[end - 1]))) --end;
+      const bool broken = end >= 2 && t[end - 1] == u'-' && IsLetter(t[end - 2]);
+      bool first = true;
+      for (std::size_t i = 0; i < end;) {
+        if (!IsLetter(t[i])) {
+          ++i;
+          continue;
+        }
+        std::u16string w;
+        while (i < end && (IsLetter(t[i]) || IsMark(t[i]) ||
+                           (t[i] == u'-' && i + 1 < end && IsLetter(t[i + 1])))) {
+          if (!IsMark(t[i])) w += t[i];
+          ++i;
+        }
+        const bool lastPiece = broken && i + 1 >= end;
+        if (!(first && brokenBefore) && !lastPiece) words_.push_back(Lower(w));
+        first = false;
+      }
+      brokenBefore = broken;
+    }
+    std::sort(words_.begin(), words_.end());
+    words_.erase(std::unique(words_.begin(), words_.end()), words_.end());
+  }
+
+  const std::vector<Abzac>* lines_ = nullptr;
+  std::vector<std::u16string> words_;
+  bool built_ = false;
+};
+
+BookWords Book;
+
 // A paragraph text ends at its first NUL unit. The units are tested a block
 // at a time, which the compiler turns into a few vector instructions.
 void CutAtNul(std::u16string& text) {
@@ -141,6 +229,27 @@ void MarkUnresolved(Document& doc) {
   ++UnresolvedJoinCount;
 }
 
+// A line that ends in a dash typed as two or more hyphens after a blank
+// ("сказал --"): the next line starts a new word, as after a single " -".
+bool DashAtLineEnd(const char16_t* buf, int count) {
+  int i = count - 1;
+  while (i >= 0 && (buf[i] == u'-' || IsMark(buf[i]))) --i;
+  int hyphens = 0;
+  for (int k = i + 1; k < count; ++k) hyphens += buf[k] == u'-';
+  return hyphens >= 2 && i >= 0 && IsSpace(buf[i]);
+}
+
+// The halves of a seam (marks left out) against the book's words.
+bool BookHasFormOf(const char16_t* buf, int leftStart, int leftEnd, const std::u16string& cur,
+                   std::size_t rightEnd) {
+  std::u16string left, right;
+  for (int i = leftStart; i < leftEnd; ++i)
+    if (!IsMark(buf[i])) left += buf[i];
+  for (std::size_t i = 0; i < rightEnd; ++i)
+    if (!IsMark(cur[i])) right += cur[i];
+  return Book.HasFormOf(left, right);
+}
+
 // Decides what joins the line built so far and cur, the line that continues it.
 void JoinSeam(Document& doc, const std::u16string& cur) {
   const char16_t* buf = Line.LineBuffer;
@@ -152,7 +261,7 @@ void JoinSeam(Document& doc, const std::u16string& cur) {
   else if (count >= 3)
     before = buf[count - 2];
 
-  if (h != u'-' || IsSpace(before)) {
+  if (h != u'-' || IsSpace(before) || DashAtLineEnd(buf, count)) {
     AppendChar(doc, u' ', LINE_REBUILT);
     return;
   }
@@ -179,10 +288,11 @@ void JoinSeam(Document& doc, const std::u16string& cur) {
     ++rightEnd;
 
   SpellEngine* speller = cyrillic ? RussianSpeller.get() : EnglishSpeller.get();
-  const bool ask = speller && (cyrillic ? RussianHyphenCheck : EnglishHyphenCheck) == 1;
   // Units left + hyphen + right + NUL, marks included, bound the bytes needed.
   const std::size_t need = static_cast<std::size_t>(count - 1 - leftStart) + 1 + rightEnd + 1;
-  if (!ask || need > kSpellScratchSize) {
+  // The speller's self-test (and so its loading) waits for the first seam
+  // that asks it.
+  if (need > kSpellScratchSize || !speller || !HyphenCheckOn(cyrillic)) {
     MarkUnresolved(doc);
     return;
   }
@@ -196,11 +306,38 @@ void JoinSeam(Document& doc, const std::u16string& cur) {
     if (!IsMark(cur[i])) SpellScratch[n++] = static_cast<char>(DosToWin(Dos(cur[i])));
   SpellScratch[n] = '\0';
 
-  if (speller->Check(SpellScratch) == 0) return;  // the hyphen belongs to the word
+  const bool hyphenated = speller->Check(SpellScratch) == 0;
+  // Both halves may be words by chance ("кирпич-ник"): a book that uses
+  // another form of the whole, and never the hyphenated one, settles it.
+  if (hyphenated && !BookHasFormOf(buf, leftStart, count - 1, cur, rightEnd)) return;
+  if (hyphenated) {
+    --Line.count;
+    return;
+  }
   std::memmove(SpellScratch + hyphenAt, SpellScratch + hyphenAt + 1, n - hyphenAt);
-  if (speller->Check(SpellScratch) == 0) {
+  if (speller->Check(SpellScratch) == 0 || BookHasFormOf(buf, leftStart, count - 1, cur, rightEnd)) {
     --Line.count;  // only a line break: the word is whole without it
     return;
+  }
+  // A word broken inside a hyphenated one ("Пи-" "рог-курник"), whose other
+  // parts the speller does not know: the broken part alone decides.
+  const std::string joined(SpellScratch, n - 1);
+  const std::size_t lastHyphen = joined.rfind('-', hyphenAt == 0 ? 0 : hyphenAt - 1);
+  const std::size_t partStart = lastHyphen == std::string::npos || hyphenAt == 0 ? 0 : lastHyphen + 1;
+  std::size_t partEnd = joined.find('-', hyphenAt);
+  if (partEnd == std::string::npos) partEnd = joined.size();
+  if (partStart > 0 || partEnd < joined.size()) {
+    std::string part = joined.substr(partStart, partEnd - partStart);
+    const std::size_t at = hyphenAt - partStart;
+    if (at > 0 && at < part.size()) {
+      std::string hyphenatedPart = part;
+      hyphenatedPart.insert(at, 1, '-');
+      if (speller->Check(hyphenatedPart.c_str()) == 0) return;  // keep the hyphen
+      if (speller->Check(part.c_str()) == 0) {
+        --Line.count;
+        return;
+      }
+    }
   }
   MarkUnresolved(doc);
 }
@@ -283,6 +420,7 @@ int JoinLines(Document& doc) {
     ClearStatistics();
     std::vector<Abzac> lines = std::move(doc.paragraphs);
     doc.paragraphs.clear();
+    Book.Reset(&lines);
     if (!lines.empty()) {
       TakeLineProperties(lines[0]);
       Line.count = 0;
@@ -299,6 +437,7 @@ int JoinLines(Document& doc) {
       }
       EndLine(doc, LINE_REBUILT);
     }
+    Book.Reset(nullptr);
     r = AnalyseParagraphs(doc, 1);
   }
 

@@ -85,8 +85,9 @@ const char kProofingToolsKey[] = "Software\\Microsoft\\Shared Tools\\Proofing To
 }  // namespace
 
 SpellEngine::SpellEngine(int languageId, const char* userDictionary, const char* engine,
-                         const char* mainDictionary) {
+                         const char* mainDictionary, Loading loading) {
   Init(languageId, userDictionary, engine, mainDictionary);
+  if (loading == Loading::Now) Load();
 }
 
 void SpellEngine::Init(int languageId, const char* userDictionary, const char* engine,
@@ -110,7 +111,12 @@ void SpellEngine::Init(int languageId, const char* userDictionary, const char* e
   enginePath = take(engine, key.text, "Engine");
   mainDictionaryPath = take(mainDictionary, key.text, "Dictionary");
   userDictionaryPath = take(userDictionary, kProofingToolsKey, "Custom Dictionaries\\1");
+}
 
+void SpellEngine::Load() {
+  if (loaded_) return;
+  loaded_ = true;
+  if (lcid <= 0) return;
   if (!library_.Load(enginePath.text)) return;  // state 0
   if (!library_.CanSpell()) {
     state = 1;
@@ -121,6 +127,7 @@ void SpellEngine::Init(int languageId, const char* userDictionary, const char* e
     return;
   }
   state = 4;
+  if (lcid == 1049 && !dictionary_.LetterPairs(letterPairs_)) letterPairs_.clear();
   if (OpenUserDictionary(userDictionaryPath.text) == 0) {
     userDictionaryOpen = 1;
   } else {
@@ -136,10 +143,15 @@ SpellEngine::~SpellEngine() {
 }
 
 int SpellEngine::OpenUserDictionary(const char* path) {
+  Load();
+  answers_.clear();  // the new words may change earlier answers
   if (!dictionary_.IsOpen() || !library_.CanAddWords()) return -1;
   const char* p = path ? path : userDictionaryPath.text;
   if (!*p) return 1;
-  return dictionary_.AddWordList(p);
+  const int result = dictionary_.AddWordList(p);
+  // The user's words may put letters side by side that no dictionary word does.
+  if (result == 0 && !letterPairs_.empty()) dictionary_.AddLetterPairs(p, letterPairs_);
+  return result;
 }
 
 namespace {
@@ -310,6 +322,9 @@ struct RussianWordForms {
   // Plural endings of nouns whose plural the dictionary lacks ("свистами",
   // "брюхами", "гумнам", "кладях"), and the endings of the singular.
   std::vector<std::string> pluralEndings, singularEndings;
+  // The commonest endings of nouns, adjectives and verbs, for a form whose
+  // stem the dictionary knows with another one.
+  std::vector<std::string> endings;
 
   RussianWordForms() {
     // With "о" for the villages named after them ("Захарьево").
@@ -368,6 +383,12 @@ struct RussianWordForms {
     for (const char* e : {"ство", "ства", "ству", "ством", "стве"}) stateNouns.push_back(Win(e));
     for (const char* e : {"ами", "ями", "ам", "ям", "ах", "ях"}) pluralEndings.push_back(Win(e));
     for (const char* e : {"", "о", "а", "я", "ь", "е"}) singularEndings.push_back(Win(e));
+    for (const char* e : {"",   "а",  "я",  "о",  "е",  "и",  "ы",  "у",  "ю",  "ь",  "й",  "ой", "ый",
+                          "ий", "ая", "ое", "ом", "ем", "ам", "ям", "ах", "ях", "ов", "ев", "ей", "ую",
+                          "ть", "ся", "сь", "л",  "ла", "ло", "ли", "ет", "ит", "ут", "ют", "ат", "ят",
+                          "ого", "его", "ому", "ему", "ыми", "ими", "ами", "ями", "ать", "ять", "ить",
+                          "еть", "ешь", "ишь", "лся", "лась", "лось", "лись"})
+      endings.push_back(Win(e));
   }
 
   bool IsVowel(char c) const { return vowels.find(c) != std::string::npos; }
@@ -420,6 +441,8 @@ bool ShortPartFitsHyphen(const std::string& left, const std::string& right, bool
 }
 
 constexpr std::size_t kLongestWordForm = 64;
+// The shortest stem that a word with another ending is taken from.
+constexpr std::size_t kShortestKnownStem = 5;
 
 // cp1251 bytes of Ё and ё, and of Е and е.
 constexpr char kCapitalYo = '\xA8', kSmallYo = '\xB8';
@@ -439,6 +462,9 @@ bool SpellEngine::Accepts(const std::string& word, int prefixesLeft, bool derive
   }
   if (plain != word && dictionary_.Spell(plain.c_str())) return true;
   if (lcid != 1049) return false;
+  // Two letters that no word of the dictionary has side by side make no
+  // form of its words either: such a run of letters is not taken apart.
+  if (!LettersCanStandTogether(plain)) return false;
   const RussianRules& rules = Russian();
   for (const auto& [older, today] : rules.olderEndings) {
     if (!EndsWith(plain, older, 2)) continue;
@@ -469,7 +495,10 @@ bool SpellEngine::Accepts(const std::string& word, int prefixesLeft, bool derive
     shortPart = shortPart || end - start <= 2;
     start = end + 1;
   }
-  for (const std::string& part : parts) {
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    const std::string& part = parts[i];
+    // A particle after a word: "он-де", "сказал-де", as "я-то".
+    if (i > 0 && WordForms().IsParticle(LowerWin(part))) continue;
     // Only the forms that a piece of a broken word hardly ever takes by
     // chance: no prefix taken off ("ни-ловки", "пере-резы"), no comparative
     // ("положи-тельнее"), no reflexive ("перерезы-валась"), and no name
@@ -539,6 +568,9 @@ bool SpellEngine::AcceptsWordForm(const std::string& plain, int prefixesLeft, bo
   }
   if (EndsWithAny(lower, forms.stateNouns, 4, &tail) && dictionary_.Spell(lower.substr(0, n - tail).c_str()))
     return true;
+  // Only for the word itself, not for what is left after a prefix.
+  if (prefixesLeft == 2 && AcceptsOtherEnding(lower)) return true;
+
   // A reflexive form of a known verb form: "ся" after a consonant or a
   // participle ("окотившаяся"), "сь" after a vowel.
   if (n >= 6) {
@@ -589,6 +621,33 @@ bool SpellEngine::AcceptsVerbForm(const std::string& lower) {
   return false;
 }
 
+// A form whose stem the dictionary knows with another ending: the word
+// ends in an ending of the language, and its stem with another one is a
+// known word ("проникнуло" beside "проникнул").
+bool SpellEngine::AcceptsOtherEnding(const std::string& lower) {
+  const RussianWordForms& forms = WordForms();
+  for (std::size_t cut = 1; cut <= 4; ++cut) {
+    if (lower.size() < cut + kShortestKnownStem) break;
+    const std::string stem = lower.substr(0, lower.size() - cut);
+    if (!WordForms().IsOneOf(lower.substr(stem.size()), forms.endings)) continue;
+    for (const auto& e : forms.endings)
+      if (dictionary_.Spell((stem + e).c_str())) return true;
+  }
+  return false;
+}
+
+bool SpellEngine::LettersCanStandTogether(const std::string& word) const {
+  if (letterPairs_.empty()) return true;
+  const std::string lower = LowerWin(word);
+  for (std::size_t i = 1; i < lower.size(); ++i) {
+    const auto a = static_cast<unsigned char>(lower[i - 1]);
+    const auto b = static_cast<unsigned char>(lower[i]);
+    if (a < 0xE0 || b < 0xE0) continue;  // a hyphen, or a letter outside the alphabet
+    if (!letterPairs_[a * 256 + b]) return false;
+  }
+  return true;
+}
+
 // A diminutive or disparaging form of a known word.
 bool SpellEngine::AcceptsDiminutive(const std::string& lower) {
   const RussianWordForms& forms = WordForms();
@@ -608,7 +667,23 @@ bool SpellEngine::AcceptsDiminutive(const std::string& lower) {
 }
 
 uint16_t SpellEngine::Check(const char* word) {
-  if (!ready || !word) return 0;
+  if (!word) return 0;
+  Load();
+  if (!ready) return 0;
+  // Longer runs of letters are no word; the judgement below would try
+  // every split of them.
+  if (std::strlen(word) > kLongestCheckedWord) return 1;
+  std::string key = word;
+  if (auto known = answers_.find(key); known != answers_.end()) return known->second;
+  const uint16_t answer = Judge(word);
+  if (answers_.size() >= HunspellDictionary::kRememberedWords) answers_.clear();
+  answers_.emplace(std::move(key), answer);
+  return answer;
+}
+
+uint16_t SpellEngine::Judge(const char* word) {
+  // Letters that no word of the dictionary has side by side: no word.
+  if (lcid == 1049 && !LettersCanStandTogether(word)) return 1;
   if (!Accepts(word)) return 1;
   // The dictionary takes any two words joined by a hyphen. A hyphen whose
   // removal gives a word of its own is a misspelling of that word
@@ -655,8 +730,10 @@ uint8_t RussianHyphenCheck = 0;
 uint8_t EnglishHyphenCheck = 0;
 
 void CreateSpellers() {
-  RussianSpeller = std::make_unique<SpellEngine>(1049);
-  EnglishSpeller = std::make_unique<SpellEngine>(1033);
+  RussianSpeller = std::make_unique<SpellEngine>(1049, nullptr, nullptr, nullptr,
+                                                 SpellEngine::Loading::OnFirstWord);
+  EnglishSpeller = std::make_unique<SpellEngine>(1033, nullptr, nullptr, nullptr,
+                                                 SpellEngine::Loading::OnFirstWord);
 }
 
 void DestroySpellers() {
@@ -670,15 +747,44 @@ bool PassesSelfTest(SpellEngine* speller, const char* good, const char* bad) {
   return speller && speller->Check(good) == 0 && speller->Check(bad) != 0;
 }
 
-}  // namespace
+// Self-tests scheduled and not yet run: Russian, English.
+bool SelfTestDue[2] = {false, false};
 
-void RunSpellSelfTest() {
+void RunRussianSelfTest() {
+  SelfTestDue[0] = false;
   // "эксперт" and "уксперт" in code page 1251.
   RussianHyphenCheck =
       PassesSelfTest(RussianSpeller.get(), "\xFD\xEA\xF1\xEF\xE5\xF0\xF2", "\xF3\xEA\xF1\xEF\xE5\xF0\xF2")
           ? 1
           : 0;
+}
+
+void RunEnglishSelfTest() {
+  SelfTestDue[1] = false;
   EnglishHyphenCheck = PassesSelfTest(EnglishSpeller.get(), "future", "fetere") ? 1 : 0;
+}
+
+}  // namespace
+
+void RunSpellSelfTest() {
+  RunRussianSelfTest();
+  RunEnglishSelfTest();
+}
+
+void ScheduleSpellSelfTest() {
+  RussianHyphenCheck = 0;
+  EnglishHyphenCheck = 0;
+  SelfTestDue[0] = true;
+  SelfTestDue[1] = true;
+}
+
+bool HyphenCheckOn(bool cyrillic) {
+  if (cyrillic) {
+    if (SelfTestDue[0]) RunRussianSelfTest();
+    return RussianHyphenCheck == 1;
+  }
+  if (SelfTestDue[1]) RunEnglishSelfTest();
+  return EnglishHyphenCheck == 1;
 }
 
 }  // namespace muldo

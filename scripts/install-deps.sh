@@ -25,7 +25,7 @@ packages=(
   espeak-ng lame
   hyphen-ru libhyphen-dev hunspell-tools
   # peers the benchmarks compare against
-  uchardet enca time bc
+  uchardet enca time bc catdoc
 )
 
 if [ "$(id -u)" -ne 0 ]; then

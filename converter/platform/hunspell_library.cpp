@@ -84,12 +84,15 @@ bool HunspellDictionary::Open(HunspellLibrary& library, const std::string& path)
   }
   library_ = &library;
   handle_ = handle;
+  dicPath_ = dic;
+  encoding_ = target;
   fromCp1251_ = fromCp1251;
   fromUtf8_ = fromUtf8;
   return true;
 }
 
 void HunspellDictionary::Close() {
+  answers_.clear();
   if (handle_ && library_ && library_->destroy_) library_->destroy_(handle_);
   handle_ = nullptr;
   library_ = nullptr;
@@ -124,6 +127,7 @@ int HunspellDictionary::AddWordList(const std::string& path) {
   if (!handle_ || !library_ || !library_->CanAddWords()) return -1;
   std::ifstream in(path, std::ios::binary);
   if (!in) return 1;
+  answers_.clear();  // words added now may have been refused before
   std::string line, word;
   while (std::getline(in, line)) {
     while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
@@ -136,11 +140,71 @@ int HunspellDictionary::AddWordList(const std::string& path) {
   return in.bad() ? 1 : 0;
 }
 
+namespace {
+
+// Marks the letter pairs of the words of a word list (one word a line, its
+// flags after a '/'; countLine: the first line is the word count).
+bool MarkLetterPairs(const std::string& path, const std::string& encoding, bool countLine,
+                     std::vector<bool>& pairs) {
+  std::ifstream in(path, std::ios::binary);
+  iconv_t toCp1251 = iconv_open("CP1251", encoding.c_str());
+  if (!in || toCp1251 == kNoConverter) {
+    if (toCp1251 != kNoConverter) iconv_close(toCp1251);
+    return false;
+  }
+  auto lower = [](unsigned char c) -> unsigned {
+    if (c >= 0xC0 && c <= 0xDF) return c + 0x20u;
+    if (c == 0xA8 || c == 0xB8) return 0xE5;  // ё as е
+    return c;
+  };
+  std::string line;
+  if (countLine) std::getline(in, line);
+  char out[512];
+  while (std::getline(in, line)) {
+    const std::size_t start = line.find_first_not_of(" \t");
+    if (start == std::string::npos) continue;
+    line.erase(0, start);
+    const std::size_t cut = line.find_first_of("/\t\r ");
+    if (cut != std::string::npos) line.resize(cut);
+    if (line.empty() || line.size() >= sizeof out / 2) continue;
+    char* inPtr = line.data();
+    std::size_t inLeft = line.size();
+    char* outPtr = out;
+    std::size_t outLeft = sizeof out;
+    iconv(toCp1251, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(toCp1251, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1)) continue;
+    const std::size_t n = static_cast<std::size_t>(outPtr - out);
+    for (std::size_t i = 1; i < n; ++i)
+      pairs[lower(static_cast<unsigned char>(out[i - 1])) * 256 + lower(static_cast<unsigned char>(out[i]))] = true;
+  }
+  iconv_close(toCp1251);
+  return true;
+}
+
+}  // namespace
+
+bool HunspellDictionary::LetterPairs(std::vector<bool>& pairs) {
+  pairs.assign(256 * 256, false);
+  return handle_ && MarkLetterPairs(dicPath_, encoding_, true, pairs);
+}
+
+void HunspellDictionary::AddLetterPairs(const std::string& wordList, std::vector<bool>& pairs) {
+  if (pairs.size() == 256 * 256) MarkLetterPairs(wordList, "UTF-8", false, pairs);
+}
+
 int HunspellDictionary::Spell(const char* cp1251Word) {
   if (!handle_ || !cp1251Word) return 0;
+  std::string key = cp1251Word;
+  if (auto known = answers_.find(key); known != answers_.end()) return known->second;
   std::string word;
-  if (!Convert(fromCp1251_, cp1251Word, word)) return 0;
-  return library_->spell_(handle_, word.c_str()) != 0 ? 1 : 0;
+  int answer = 0;
+  if (Convert(fromCp1251_, cp1251Word, word)) {
+    ++calls_;
+    answer = library_->spell_(handle_, word.c_str()) != 0 ? 1 : 0;
+  }
+  if (answers_.size() >= kRememberedWords) answers_.clear();
+  answers_.emplace(std::move(key), answer);
+  return answer;
 }
 
 }  // namespace muldo

@@ -5,7 +5,10 @@
 
 #include <iconv.h>
 
+#include <cstddef>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace muldo {
 
@@ -59,8 +62,21 @@ class HunspellDictionary {
   int AddWordList(const std::string& path);
 
   // 1 accepted, 0 rejected (also for a word that the dictionary's encoding
-  // cannot hold).
+  // cannot hold). Each word is put to the library once; the answer is kept
+  // (up to kRememberedWords words, then the memory starts afresh).
   int Spell(const char* cp1251Word);
+
+  // Marks in pairs[a * 256 + b] every two letters a, b (code page 1251,
+  // lower case, "ё" as "е") that stand side by side in a word of the
+  // dictionary's word list. False when the list cannot be read.
+  bool LetterPairs(std::vector<bool>& pairs);
+  // Marks the pairs of a plain word list (UTF-8, one word a line) as well.
+  void AddLetterPairs(const std::string& wordList, std::vector<bool>& pairs);
+
+  // Words put to the library since the dictionary was made.
+  std::size_t SpellCalls() const { return calls_; }
+
+  static constexpr std::size_t kRememberedWords = 1 << 17;
 
  private:
   bool Convert(iconv_t converter, const char* in, std::string& out);
@@ -69,6 +85,10 @@ class HunspellDictionary {
   HunspellLibrary::Handle* handle_ = nullptr;
   iconv_t fromCp1251_ = reinterpret_cast<iconv_t>(-1);
   iconv_t fromUtf8_ = reinterpret_cast<iconv_t>(-1);
+  std::unordered_map<std::string, int> answers_;
+  std::size_t calls_ = 0;
+  std::string dicPath_;
+  std::string encoding_;
 };
 
 }  // namespace muldo

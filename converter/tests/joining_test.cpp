@@ -96,6 +96,8 @@ TEST_F(Joining, SeamRuleWithWorkingSpellers) {
       {"страницы 1-", "2", "страницы 1-2", 0},
       {"по-", "English", "по-English", 0},  // scripts differ
       {"слово -", "дальше", "слово - дальше", 0},
+      {"сказал --", "и ушел", "сказал -- и ушел", 0},  // a dash typed as two hyphens
+      {"слово--", "дальше", "слово--дальше", 0},
       {"в-", "торых", "в- торых", 0},  // too short for the word rule
       {"северо-", "западный,", "северо-западный,", 0},
       {"северо-запад-", "ный", "северо-западный", 0},
@@ -110,6 +112,85 @@ TEST_F(Joining, SeamRuleWithWorkingSpellers) {
     EXPECT_EQ(Seam(c.first, c.second), c.joined) << c.first << c.second;
     EXPECT_EQ(UnresolvedJoinCount, c.unresolved) << c.first << c.second;
   }
+}
+
+// A broken word that no speller knows is taken whole when the book uses
+// another form of it unbroken; a piece of it alone, or a form that shares
+// only the left half, is not enough.
+TEST_F(Joining, BookFormsSettleSeamsTheSpellerCannot) {
+  ConvertOptions.paragraphType = 1;
+  struct Case {
+    const char* name;
+    Strings lines;
+    const char* joined;
+    int unresolved;
+  } cases[] = {
+      {"another case", {"Приехал Костанжогло.", "Мы у Костан-", "жогла были."},
+       "Приехал Костанжогло. Мы у Костанжогла были.", 0},
+      {"no other form", {"Мы у Костан-", "жогла были."}, "Мы у Костан^жогла были.", 1},
+      {"left half only", {"Костанжо и все.", "Мы у Костанжо-", "гла были."},
+       "Костанжо и все. Мы у Костанжо^гла были.", 1},
+      {"pieces of broken words", {"Мы у Костан-", "жогла были, у Костан-", "жоглы."},
+       "Мы у Костан^жогла были, у Костан^жоглы.", 2},
+      {"hyphenated form in the book", {"Шалды-балды и", "Шалды-", "балдой."}, "Шалды-балды и Шалды^балдой.", 1},
+      // Both halves are words by chance: the book's "кирпичника" shows the break.
+      {"halves words by chance", {"Пришел кирпич-", "ник, а с ним сын кирпичника."},
+       "Пришел кирпичник, а с ним сын кирпичника.", 0},
+      {"halves words, no other form", {"Пришел кирпич-", "ник."}, "Пришел кирпич-ник.", 0},
+      // A word broken inside a hyphenated one: the broken part alone decides.
+      {"part of a compound", {"Подали пи-", "рог-курник."}, "Подали пирог-курник.", 0},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    ConvertOptions.paragraphType = 1;
+    Document doc = Read(c.lines);
+    JoinLines(doc);
+    EXPECT_EQ(Texts(doc), Strings{c.joined}) << c.name;
+    EXPECT_EQ(UnresolvedJoinCount, c.unresolved) << c.name;
+  }
+}
+
+// Crafted text: many distinct pseudo-words broken at line ends. Runs of
+// letters longer than a word never reach Hunspell, and a seam that comes
+// back asks nothing new.
+TEST_F(Joining, CraftedSeamsAreBoundedInWhatTheyAskTheSpeller) {
+  ConvertOptions.paragraphType = 1;
+  // Syllables of common letters, so that the words look like words.
+  auto pseudoWord = [](int seed, int letters) {
+    const std::u16string consonants = U("бвгдзклмнпрст"), vowels = U("аеиоу");
+    std::u16string w;
+    for (int i = 0; i < letters; ++i) {
+      const int k = seed * 7 + i * 13 + i * i * seed;
+      w += i % 2 ? vowels[k % vowels.size()] : consonants[k % consonants.size()];
+    }
+    return w;
+  };
+  std::vector<std::u16string> overlong, repeated;
+  // Each seam joins the end of line k to the start of line k + 1.
+  for (int k = 0; k < 200; ++k) overlong.push_back(pseudoWord(k, 40) + U(" и ") + pseudoWord(k + 1000, 40) + u"-");
+  overlong.push_back(pseudoWord(200, 40));
+  for (int k = 0; k < 200; ++k) repeated.push_back(pseudoWord(k % 5, 12) + U(" и ") + pseudoWord(k % 5 + 100, 12) + u"-");
+  repeated.push_back(pseudoWord(0, 12));
+
+  SpellEngine& ru = *RussianSpeller;
+  Document longDoc = Read(overlong);
+  const std::size_t before = ru.HunspellCalls();
+  JoinLines(longDoc);
+  EXPECT_EQ(ru.HunspellCalls(), before);  // every seam joins 80 letters: no word
+  EXPECT_EQ(UnresolvedJoinCount, 200);
+
+  SetUp();
+  ConvertOptions.paragraphType = 1;
+  Document first = Read(std::vector<std::u16string>(repeated.begin(), repeated.begin() + 6));
+  JoinLines(first);
+  const std::size_t afterFirst = ru.HunspellCalls();
+  SetUp();
+  ConvertOptions.paragraphType = 1;
+  Document all = Read(repeated);
+  JoinLines(all);
+  EXPECT_GT(afterFirst, before);
+  // The later seams repeat the first five word pairs: nothing new to ask.
+  EXPECT_EQ(ru.HunspellCalls(), afterFirst);
 }
 
 TEST_F(Joining, WithoutSpellersEverySameScriptHyphenSeamIsMarked) {

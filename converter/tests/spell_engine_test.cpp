@@ -188,6 +188,7 @@ TEST_F(SpellEnv, EnvironmentOverridesEachValue) {
 TEST_F(SpellEnv, RealDictionariesPassTheSelfTest) {
   CreateSpellers();
   ASSERT_TRUE(RussianSpeller && EnglishSpeller);
+  RunSpellSelfTest();
   EXPECT_EQ(RussianSpeller->state, 3);  // no custom dictionary named
   EXPECT_EQ(RussianSpeller->ready, 1);
   EXPECT_EQ(RussianSpeller->lcid, 1049);
@@ -195,9 +196,73 @@ TEST_F(SpellEnv, RealDictionariesPassTheSelfTest) {
   EXPECT_STREQ(RussianSpeller->mainDictionaryPath.text, "/usr/share/hunspell/ru_RU");
   EXPECT_STREQ(RussianSpeller->userDictionaryPath.text, "");
   EXPECT_EQ(EnglishSpeller->state, 3);
-  RunSpellSelfTest();
   EXPECT_EQ(RussianHyphenCheck, 1);
   EXPECT_EQ(EnglishHyphenCheck, 1);
+}
+
+// A run loads a speller only when a word is first asked of it, and its
+// self-test waits for the first seam that needs it, with the same outcome.
+TEST_F(SpellEnv, SpellersLoadWhenFirstAsked) {
+  struct Case {
+    const char* name;
+    const char* engine;  // MULDO_SPELL_ENGINE, null for the default
+    bool passes;
+  } cases[] = {{"installed", nullptr, true}, {"unavailable", "", false}};
+  for (const Case& c : cases) {
+    if (c.engine) setenv("MULDO_SPELL_ENGINE", c.engine, 1);
+    else unsetenv("MULDO_SPELL_ENGINE");
+    CreateSpellers();
+    EXPECT_FALSE(RussianSpeller->Loaded()) << c.name;
+    EXPECT_FALSE(EnglishSpeller->Loaded()) << c.name;
+    EXPECT_STREQ(RussianSpeller->mainDictionaryPath.text, "/usr/share/hunspell/ru_RU") << c.name;
+    ScheduleSpellSelfTest();
+    EXPECT_EQ(RussianHyphenCheck, 0) << c.name;
+    EXPECT_FALSE(RussianSpeller->Loaded()) << c.name;
+    EXPECT_EQ(HyphenCheckOn(true), c.passes) << c.name;
+    EXPECT_EQ(RussianHyphenCheck, c.passes ? 1 : 0) << c.name;
+    EXPECT_TRUE(RussianSpeller->Loaded()) << c.name;
+    EXPECT_FALSE(EnglishSpeller->Loaded()) << c.name;
+    EXPECT_EQ(RussianSpeller->ready, c.passes ? 1 : 0) << c.name;
+    EXPECT_EQ(HyphenCheckOn(false), c.passes) << c.name;
+    EXPECT_EQ(EnglishHyphenCheck, c.passes ? 1 : 0) << c.name;
+    EXPECT_TRUE(EnglishSpeller->Loaded()) << c.name;
+    // A flag set by hand afterwards is not overwritten by the self-test.
+    RussianHyphenCheck = 0;
+    EXPECT_FALSE(HyphenCheckOn(true)) << c.name;
+  }
+}
+
+// What reaches Hunspell is bounded: a word is asked once however often a
+// seam brings it, and a run of letters longer than a word is never asked.
+TEST_F(SpellEnv, RepeatedAndOverlongWordsAreNotAskedAgain) {
+  SpellEngine ru(1049);
+  ASSERT_EQ(ru.ready, 1);
+  const std::string words[] = {Cp1251("воз-дух"), Cp1251("воздух"), Cp1251("чичи-кову"), Cp1251("чичикову")};
+  uint16_t first[4];
+  for (int i = 0; i < 4; ++i) first[i] = ru.Check(words[i].c_str());
+  const std::size_t calls = ru.HunspellCalls();
+  EXPECT_GT(calls, 0u);
+  for (int round = 0; round < 3; ++round)
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(ru.Check(words[i].c_str()), first[i]) << i;
+  EXPECT_EQ(ru.HunspellCalls(), calls);
+
+  std::string longest(SpellEngine::kLongestCheckedWord, '\xE0');
+  std::string overlong = longest + "\xE1";
+  overlong[30] = '-';
+  EXPECT_EQ(ru.Check(overlong.c_str()), 1);
+  EXPECT_EQ(ru.HunspellCalls(), calls);
+  ru.Check(longest.c_str());
+  EXPECT_GT(ru.HunspellCalls(), calls);  // a word of the longest length is still judged
+
+  // Letters that no dictionary word has side by side ("ъы") make no word:
+  // nothing is looked up.
+  const std::size_t before = ru.HunspellCalls();
+  EXPECT_EQ(ru.Check(Cp1251("перевыъыпихнутостями").c_str()), 1);
+  EXPECT_EQ(ru.Check(Cp1251("перевыъы-пихнутостями").c_str()), 1);
+  EXPECT_EQ(ru.HunspellCalls(), before);
+  const std::size_t afterImpossible = ru.HunspellCalls();
+  EXPECT_EQ(ru.Check(Cp1251("перевыкипихнутостями").c_str()), 1);
+  EXPECT_GT(ru.HunspellCalls() - afterImpossible, 2u);  // a possible run of letters is taken apart
 }
 
 TEST_F(SpellEnv, HyphenatedWordsAreJudgedAsWholeWords) {
@@ -242,6 +307,9 @@ TEST_F(SpellEnv, RussianWordFormsAndNamesAreWords) {
     const char* word;
     bool correct;
   } cases[] = {
+      // A stem the dictionary knows with another ending; a particle after a word.
+      {"проникнуло", true}, {"проникнулоы", false}, {"он-де", true}, {"сказал-де", true},
+      {"пере-де", false},
       // Surnames, patronymics and villages, capitalised and in lower case after that.
       {"Прозорова", true}, {"Самосвистовым", true}, {"Загозианский", true}, {"Пафнутьевич", true},
       {"Ростиславной", true}, {"Иваныч", true}, {"Захарьево", true}, {"Чичикову", true},
@@ -343,6 +411,13 @@ TEST_F(SpellEnv, UserDictionaryAddsItsWords) {
   EXPECT_EQ(ru.userDictionaryOpen, 1);
   EXPECT_EQ(ru.Check(Cp1251("уксперт").c_str()), 0);
   EXPECT_EQ(ru.Check(Cp1251("Чичиков").c_str()), 0);
+
+  // A user's word with letters side by side that no dictionary word has.
+  const fs::path odd = TempDir() / "odd_words.txt";
+  std::ofstream(odd) << "Къынзал\n";
+  EXPECT_EQ(ru.Check(Cp1251("Къынзал").c_str()), 1);
+  EXPECT_EQ(ru.OpenUserDictionary(odd.c_str()), 0);
+  EXPECT_EQ(ru.Check(Cp1251("Къынзал").c_str()), 0);
 
   setenv("MULDO_CUSTOM_DICTIONARY", words.c_str(), 1);
   SpellEngine fromRegistry(1049);
