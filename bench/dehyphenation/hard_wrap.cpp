@@ -8,11 +8,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
+#include <utility>
 
 extern char** environ;
 
@@ -20,9 +23,19 @@ namespace dehyphenation {
 
 namespace {
 
+// The conversion from `from` to `to`, opened once for each thread: opening
+// one costs far more than converting a word.
+iconv_t Conversion(const char* to, const char* from) {
+  thread_local std::map<std::pair<std::string, std::string>, iconv_t> opened;
+  auto [it, added] = opened.try_emplace({to, from});
+  if (added) it->second = iconv_open(to, from);
+  return it->second;
+}
+
 std::string Iconv(const std::string& in, const char* to, const char* from) {
-  iconv_t cd = iconv_open(to, from);
+  iconv_t cd = Conversion(to, from);
   if (cd == reinterpret_cast<iconv_t>(-1)) return in;
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);  // back to the initial state
   std::string out;
   char* inPtr = const_cast<char*>(in.data());
   std::size_t inLeft = in.size();
@@ -40,43 +53,21 @@ std::string Iconv(const std::string& in, const char* to, const char* from) {
       --inLeft;
     }
   }
-  iconv_close(cd);
   return out;
 }
 
+// UTF-32 in the machine's byte order, as std::u32string holds it.
+const char* const kUtf32 = std::endian::native == std::endian::little ? "UTF-32LE" : "UTF-32BE";
+
 std::u32string Decode(const std::string& s) {
-  std::u32string out;
-  for (std::size_t i = 0; i < s.size();) {
-    unsigned char c = s[i];
-    int n = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : 4;
-    char32_t cp = n == 1 ? c : n == 2 ? (c & 0x1F) : n == 3 ? (c & 0x0F) : (c & 0x07);
-    for (int k = 1; k < n && i + k < s.size(); ++k) cp = (cp << 6) | (s[i + k] & 0x3F);
-    out += cp;
-    i += n;
-  }
+  const std::string units = Iconv(s, kUtf32, "UTF-8");
+  std::u32string out(units.size() / sizeof(char32_t), U'\0');
+  std::memcpy(out.data(), units.data(), out.size() * sizeof(char32_t));
   return out;
 }
 
 std::string Encode(const std::u32string& s) {
-  std::string out;
-  for (char32_t c : s) {
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
+  return Iconv(std::string(reinterpret_cast<const char*>(s.data()), s.size() * sizeof(char32_t)), "UTF-8", kUtf32);
 }
 
 bool IsCyrillic(char32_t c) { return (c >= 0x410 && c <= 0x44F) || c == 0x401 || c == 0x451; }

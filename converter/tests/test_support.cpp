@@ -9,8 +9,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 extern char** environ;
 
@@ -20,40 +18,14 @@ namespace testsupport {
 
 // ---- files and folders ----
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
 fs::path FreshTempDir(const std::string& prefix, bool perTest) {
   std::string name = prefix + "_" + std::to_string(::getpid());
-  if (perTest) {
-    if (const auto* info = ::testing::UnitTest::GetInstance()->current_test_info()) name += "_" + std::string(info->name());
-  }
-  const fs::path dir = fs::temp_directory_path() / name;
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
+  const std::string test = perTest ? test_files::CurrentTestName() : std::string();
+  if (!test.empty()) name += "_" + test;
+  return test_files::FreshTempFolder(name);
 }
 
-ScopedTempDir::ScopedTempDir(const std::string& prefix, bool perTest) : path_(FreshTempDir(prefix, perTest)) {}
-
-ScopedTempDir::~ScopedTempDir() {
-  std::error_code ignored;
-  fs::remove_all(path_, ignored);
-}
-
-std::string ScopedTempDir::File(const std::string& name, const std::string& bytes) const {
-  const fs::path p = path_ / name;
-  WriteFile(p, bytes);
-  return p.string();
-}
+ScopedTempDir::ScopedTempDir(const std::string& prefix, bool perTest) : TempFolder(FreshTempDir(prefix, perTest)) {}
 
 // ---- text ----
 

@@ -1,6 +1,7 @@
 // Helpers shared by the converter's test programs: running the built muldo
 // (or any program) and collecting its output, code-page conversion through
-// iconv, whole files, lines, and temporary folders.
+// iconv, lines, and whole files and temporary folders (over the test_files
+// library that Tovik's tests share).
 #pragma once
 
 #include <sys/types.h>
@@ -9,33 +10,23 @@
 #include <string>
 #include <vector>
 
+#include "test_files.h"
+
 namespace testsupport {
 
 // ---- files and folders ----
 
-// The whole file, empty when it cannot be read.
-std::string ReadFile(const std::filesystem::path& path);
-// Writes bytes as the whole file.
-void WriteFile(const std::filesystem::path& path, const std::string& bytes);
+using test_files::ReadFile;
+using test_files::WriteFile;
 
 // An empty folder "<prefix>_<pid>" (with perTest "<prefix>_<pid>_<test name>")
 // under the system's temporary folder; whatever stood there is removed first.
 std::filesystem::path FreshTempDir(const std::string& prefix, bool perTest = false);
 
 // A FreshTempDir that is removed again with the object.
-class ScopedTempDir {
+class ScopedTempDir : public test_files::TempFolder {
  public:
   explicit ScopedTempDir(const std::string& prefix, bool perTest = false);
-  ~ScopedTempDir();
-  ScopedTempDir(const ScopedTempDir&) = delete;
-  ScopedTempDir& operator=(const ScopedTempDir&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-  // Writes the file name in the folder and returns its path.
-  std::string File(const std::string& name, const std::string& bytes) const;
-
- private:
-  std::filesystem::path path_;
 };
 
 // ---- text ----

@@ -1,5 +1,6 @@
 // Conversion between code page 1251 (Windows Cyrillic), in which Tovik keeps
-// its texts, and UTF-16, which the window and the voice take.
+// its texts, and UTF-16, which the window and the voice take; and between
+// UTF-16 and UTF-8, which the synthesiser and libxml2 speak.
 //
 // Every byte of code page 1251 has a UTF-16 unit, so reading never loses
 // anything (the one unassigned byte, 0x98, stands for U+0098 and comes back
@@ -21,3 +22,9 @@ std::string QStringToCp1251(const QString& text);
 // UTF-8 (our source files, file-system paths) into code page 1251 and back.
 std::string Utf8ToCp1251(std::string_view text);
 std::string Cp1251ToUtf8(std::string_view text);
+
+// UTF-16 to UTF-8; an unpaired surrogate becomes U+FFFD.
+std::string Utf16ToUtf8(std::u16string_view text);
+// UTF-8 to UTF-16; a byte that does not begin a well-formed sequence (or a
+// sequence cut short, a surrogate, a value beyond U+10FFFF) becomes U+FFFD.
+std::u16string Utf8ToUtf16(std::string_view text);

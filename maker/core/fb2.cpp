@@ -15,6 +15,7 @@
 
 #include <memory>
 
+#include "core/cp1251.h"
 #include "core/whole_file.h"
 
 namespace {
@@ -63,40 +64,6 @@ Doc ParseFile(const std::string& path)
     return Doc(doc);
 }
 
-// UTF-8 to UTF-16; a malformed sequence becomes U+FFFD.
-std::u16string Utf8ToUtf16(const unsigned char* s, size_t n)
-{
-    std::u16string out;
-    out.reserve(n);
-    size_t i = 0;
-    while (i < n) {
-        unsigned char c = s[i];
-        char32_t cp;
-        size_t len;
-        if (c < 0x80) { cp = c; len = 1; }
-        else if ((c & 0xE0) == 0xC0) { cp = c & 0x1F; len = 2; }
-        else if ((c & 0xF0) == 0xE0) { cp = c & 0x0F; len = 3; }
-        else if ((c & 0xF8) == 0xF0) { cp = c & 0x07; len = 4; }
-        else { out.push_back(u'\uFFFD'); ++i; continue; }
-        if (i + len > n) { out.push_back(u'\uFFFD'); break; }
-        bool ok = true;
-        for (size_t k = 1; k < len; ++k) {
-            if ((s[i + k] & 0xC0) != 0x80) { ok = false; break; }
-            cp = (cp << 6) | (s[i + k] & 0x3F);
-        }
-        if (!ok) { out.push_back(u'\uFFFD'); ++i; continue; }
-        i += len;
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-            out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-        } else {
-            out.push_back(static_cast<char16_t>(cp));
-        }
-    }
-    return out;
-}
-
 }  // namespace
 
 bool TransformFictionBook(const std::string& bookPath, const std::string& stylesheetPath,
@@ -132,7 +99,7 @@ bool TransformFictionBook(const std::string& bookPath, const std::string& styles
     if (xsltSaveResultToString(&text, &length, output.get(), style.get()) != 0)
         throw EFictionBookError("FictionBook transformation failed: " + bookPath);
     if (text) {
-        result = Utf8ToUtf16(text, static_cast<size_t>(length));
+        result = Utf8ToUtf16(std::string_view(reinterpret_cast<const char*>(text), static_cast<size_t>(length)));
         xmlFree(text);
     }
     return true;

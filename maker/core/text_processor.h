@@ -81,13 +81,18 @@ public:
     static std::vector<std::string> ConverterArguments(const std::string& bookPath,
                                                        const std::string& sourcePath);
 
-    // ---- speech markup (maker/core/markup.cpp, maker/core/propers.cpp) ---
-    // >>> markup section: declarations added by the markup engineer <<<
+    // ---- speech markup (core/markup.cpp, core/propers.cpp) -----------
+    // The SAPI tags of the run settings: the pause after a paragraph, then
+    // the pitch, volume and rate of narration, dialogue and remarks.
     std::vector<std::string> MakeVoiceTags() const;  // pause, narration, dialogue, remark
+    // A block's text as paragraphs of SAPI XML: the dictionary applied,
+    // punctuation adjusted, capitals lowered, each part in its voice. Raises
+    // EDictionaryGrowth (core/dictionary.h) for entries that feed each other.
     std::vector<std::string> FormatParagraphs(const std::string& text, const std::vector<std::string>& dictionary) const;
+    // The same paragraphs joined into one text.
     std::string FormatBlockText(const std::string& text, const std::vector<std::string>& dictionary) const;
+    // The proper names of all blocks, in the proper-name list order.
     std::vector<std::string> FindPropers(const struct TProperSearchReport* report = nullptr) const;  // see core/dictionary.h
-    // <<< end of markup section >>>
 };
 
 // The one text processor of the program (created by the window's set-up;

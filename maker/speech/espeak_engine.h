@@ -70,9 +70,4 @@ private:
     std::string CurrentVoice_;
 };
 
-// UTF-16 to UTF-8 for the engine; unpaired surrogates become U+FFFD.
-std::string Utf16ToUtf8(std::u16string_view text);
-// UTF-8 to UTF-16; a malformed byte becomes U+FFFD.
-std::u16string Utf8ToUtf16(std::string_view text);
-
 }  // namespace sapi

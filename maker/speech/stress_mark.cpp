@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "core/cp1251.h"
 #include "speech/espeak_engine.h"
 
 namespace sapi {

@@ -6,6 +6,7 @@
 
 #include <espeak-ng/speak_lib.h>
 
+#include "core/cp1251.h"
 #include "speech/audio_out.h"
 #include "speech/espeak_engine.h"
 #include "speech/sapi_xml.h"

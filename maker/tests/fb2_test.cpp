@@ -11,6 +11,7 @@
 #include <fstream>
 #include <string>
 
+#include "core/cp1251.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;
@@ -19,30 +20,6 @@ namespace {
 
 const std::string kFixtures = TEST_SOURCE_DIR "/maker/tests/fixtures/fictionbook/";
 const std::string kStylesheet = TEST_SOURCE_DIR "/maker/data/FB2_2_txt.xml";
-
-std::string ToUtf8(const std::u16string& s)
-{
-    std::string out;
-    for (size_t i = 0; i < s.size(); ++i) {
-        char32_t c = s[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < s.size()) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (s[++i] - 0xDC00);
-        }
-        if (c < 0x80) out += static_cast<char>(c);
-        else if (c < 0x800) { out += static_cast<char>(0xC0 | (c >> 6)); out += static_cast<char>(0x80 | (c & 0x3F)); }
-        else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
 
 // A folder of its own for each test, removed afterwards.
 class TempDir : public tovik_test::TempDir {
@@ -109,7 +86,7 @@ TEST(FictionBookTransform, BookInReadingOrderOneParagraphPerIndentedLine)
     for (const char* name : {"book_utf8.fb2", "book_cp1251.fb2"}) {
         std::u16string result;
         ASSERT_TRUE(TransformFictionBook(kFixtures + name, kStylesheet, result)) << name;
-        EXPECT_EQ(ToUtf8(result), kShinelText) << name;
+        EXPECT_EQ(Utf16ToUtf8(result), kShinelText) << name;
     }
 }
 
@@ -121,7 +98,7 @@ TEST(FictionBookTransform, BookWithoutNamespaceComesOutTheSame)
         "<title><p>Глава</p></title><p>Текст   абзаца\n  на двух строках.</p></section></body></FictionBook>");
     std::u16string result;
     ASSERT_TRUE(TransformFictionBook(book, kStylesheet, result));
-    EXPECT_EQ(ToUtf8(result), "\n\n   Глава\n\n   Текст абзаца на двух строках.\n\n");
+    EXPECT_EQ(Utf16ToUtf8(result), "\n\n   Глава\n\n   Текст абзаца на двух строках.\n\n");
 }
 
 TEST(FictionBookTransform, UnreadableDocumentsAreReportedAsNotTransformed)
@@ -163,7 +140,7 @@ TEST(FictionBookTransform, BookCannotReadOtherFiles)
         "</section></body></FictionBook>");
     std::u16string result;
     if (TransformFictionBook(book, kStylesheet, result)) {
-        EXPECT_EQ(ToUtf8(result).find("SECRET"), std::string::npos) << ToUtf8(result);
+        EXPECT_EQ(Utf16ToUtf8(result).find("SECRET"), std::string::npos) << Utf16ToUtf8(result);
     }
 }
 
@@ -220,7 +197,7 @@ TEST(FictionBookTransform, HostileDocumentsReadNothingAndStaySmall)
         } catch (const EFictionBookError&) {
             // The stylesheet gave up on the document: nothing was produced.
         }
-        const std::string text = ToUtf8(result);
+        const std::string text = Utf16ToUtf8(result);
         EXPECT_EQ(text.find("SECRET"), std::string::npos) << c.name << ": " << text.substr(0, 200);
         // Ten to the tenth "lol" would be 30 GB; the document itself is small.
         EXPECT_LT(result.size(), 2 * c.text.size() + 4096) << c.name;

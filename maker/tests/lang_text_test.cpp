@@ -206,4 +206,24 @@ TEST(Cp1251, ConvertsRussianLettersAndMarksWhatItCannotHold) {
   EXPECT_EQ(Cp1251ToUtf8(Utf8ToCp1251("Привет")), "Привет");
 }
 
+// UTF-8 and UTF-16 by hand: every length of sequence, and what cannot be
+// converted becomes U+FFFD without swallowing the text after it.
+TEST(Utf8, ConvertsEveryLengthAndReplacesWhatIsMalformed) {
+  EXPECT_EQ(Utf16ToUtf8(u"aЖ€\U0001F600"), "a\xD0\x96\xE2\x82\xAC\xF0\x9F\x98\x80");
+  EXPECT_EQ(Utf8ToUtf16("a\xD0\x96\xE2\x82\xAC\xF0\x9F\x98\x80"), u"aЖ€\U0001F600");
+  EXPECT_EQ(Utf16ToUtf8(std::u16string(1, char16_t(0xD83D)) + u"x"), "\xEF\xBF\xBDx");  // unpaired surrogate
+  struct Case {
+    const char* utf8;
+    std::u16string expected;
+  } const cases[] = {
+      {"\x80x", u"\uFFFDx"},              // a continuation byte without its lead
+      {"\xFFx", u"\uFFFDx"},              // no lead byte of UTF-8
+      {"\xD0x", u"\uFFFDx"},              // the sequence ends too early
+      {"x\xE2\x82", u"x\uFFFD\uFFFD"},    // cut short at the end
+      {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},  // a surrogate
+      {"\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},  // beyond U+10FFFF
+  };
+  for (const Case& c : cases) EXPECT_EQ(Utf8ToUtf16(c.utf8), c.expected) << c.utf8;
+}
+
 }  // namespace

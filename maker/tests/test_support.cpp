@@ -11,8 +11,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <thread>
 #include <algorithm>
 
@@ -22,17 +20,6 @@ namespace fs = std::filesystem;
 
 namespace tovik_test {
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
 void WriteScript(const fs::path& path, const std::string& body) {
   WriteFile(path, "#!/bin/sh\n" + body);
   fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
@@ -40,30 +27,12 @@ void WriteScript(const fs::path& path, const std::string& body) {
 }
 
 fs::path FreshTestFolder(const std::string& prefix, const std::string& separator) {
-  const fs::path folder = fs::temp_directory_path() /
-                          (prefix + std::to_string(::getpid()) + separator +
-                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-  fs::remove_all(folder);
-  fs::create_directories(folder);
-  return folder;
+  return test_files::FreshTempFolder(prefix + std::to_string(::getpid()) + separator +
+                                     test_files::CurrentTestName());
 }
 
-TempDir::TempDir(const std::string& prefix) {
-  std::string pattern = (fs::temp_directory_path() / (prefix + "XXXXXX")).string();
-  if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "no temporary folder " << pattern;
-  path_ = pattern;
-}
-
-TempDir::~TempDir() {
-  std::error_code ec;
-  fs::remove_all(path_, ec);
-}
-
-std::string TempDir::File(const std::string& name, const std::string& bytes) const {
-  const std::string p = *this / name;
-  WriteFile(p, bytes);
-  return p;
-}
+TempDir::TempDir(const std::string& prefix)
+    : TempFolder(test_files::UniqueTempFolder(prefix)), pathText_(path().string()) {}
 
 std::string TempDir::Script(const std::string& name, const std::string& body) const {
   const std::string p = *this / name;

@@ -1,6 +1,7 @@
 // Helpers shared by Tovik's test programs: whole files and shell scripts,
-// temporary folders, child processes, a sound server of the test's own, and
-// the fixture that opens the main window in a program folder of its own.
+// temporary folders (over the test_files library that Muldo's tests share),
+// child processes, a sound server of the test's own, and the fixture that
+// opens the main window in a program folder of its own.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -23,16 +24,15 @@
 #include "platform/message_box.h"
 #include "platform/program_folder.h"
 #include "speech/speech.h"
+#include "test_files.h"
 #include "ui/form_main.h"
 
 namespace tovik_test {
 
 // ---- files and folders ----
 
-// The whole file, empty when it cannot be read.
-std::string ReadFile(const std::filesystem::path& path);
-// Writes bytes as the whole file.
-void WriteFile(const std::filesystem::path& path, const std::string& bytes);
+using test_files::ReadFile;
+using test_files::WriteFile;
 // Writes a shell script "#!/bin/sh\n<body>" that its owner may run.
 void WriteScript(const std::filesystem::path& path, const std::string& body);
 
@@ -41,22 +41,17 @@ void WriteScript(const std::filesystem::path& path, const std::string& body);
 std::filesystem::path FreshTestFolder(const std::string& prefix, const std::string& separator = "-");
 
 // A new folder "<prefix>XXXXXX" (made by mkdtemp), removed with the object.
-class TempDir {
+class TempDir : public test_files::TempFolder {
  public:
   explicit TempDir(const std::string& prefix);
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
 
-  const std::string& Path() const { return path_; }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-  // Writes the file name in the folder and returns its path.
-  std::string File(const std::string& name, const std::string& bytes) const;
+  const std::string& Path() const { return pathText_; }
+  std::string operator/(const std::string& name) const { return pathText_ + "/" + name; }
   // A shell script stand-in for a program, in the folder; returns its path.
   std::string Script(const std::string& name, const std::string& body) const;
 
  private:
-  std::string path_;
+  std::string pathText_;
 };
 
 // While it lives, no file of the test program can grow beyond `bytes`: a

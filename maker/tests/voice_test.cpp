@@ -18,6 +18,7 @@
 #include <iterator>
 #include <thread>
 
+#include "core/cp1251.h"
 #include "speech/espeak_engine.h"
 #include "speech/sapi_xml.h"
 #include "speech/stress_mark.h"

@@ -2,8 +2,8 @@
 // window's own fields, and the operations of its life: the one-time set-up
 // when it is first shown, the run state, the status line and the shutdown.
 //
-// Several files implement TFormMain, one per area; each area declares its
-// operations in its own section below.
+// Several files implement TFormMain, one per area of the window; the
+// operations below are grouped by area, each group under the name of its file.
 #pragma once
 
 #include <QWidget>
@@ -27,7 +27,6 @@ class TImageList;
 class TIniFile;
 namespace tovik { class TLameCoder; }
 class TSpeech;
-class TTextProcessor;
 class TVoiceThread;
 
 class TFormMain : public QWidget {
@@ -172,28 +171,20 @@ class TFormMain : public QWidget {
   bool OpenTextFile(const std::string& path, bool resetStartBlock);
   void UpdateBlocks();
   void ConnectBookEvents();     // binds the book controls' events to their handlers
-  // >>> book section: further declarations, one line each <<<
-  // <<< end of book section >>>
 
-  // ---- Speech (maker/speech, form_main_speech.cpp) ----------------------
+  // ---- Speech and the MP3 writer (form_main_speech.cpp) -----------------
   void CreateSpeech();       // set-up: Speech := new TSpeech (lists the voices)
   void FillVoiceList();      // set-up: items of FlatComboBoxVoice := Speech's voice names
   void SpeakBlankAndWait();  // destroy: speak " " and wait until the voice is idle
   void ReleaseSpeech();      // destroy: release Speech
-  // >>> speech section <<<
-  // <<< end of speech section >>>
 
-  // ---- MP3 writer (maker/lame) ------------------------------------------
   void CreateLameCoder();    // creation: LameCoder with its design values
   void ReleaseLameCoder();   // destroy
-  // >>> lame section <<<
-  // <<< end of lame section >>>
 
   // ---- Dictionary (form_main_dictionary.cpp) ----------------------------
   void LoadDictionary();
   void SaveDictionary();
   void ConnectDictionaryEvents();
-  // >>> dictionary section <<<
   bool DicEditsCleared = false;  // a search found nothing: the edits show no entry
   std::vector<std::string> DictionaryEntries() const;  // the items of ListBoxDic, code page 1251
   TDictionaryIndex DictionaryIndex;  // the items of ListBoxDic, kept with every change of the list
@@ -208,12 +199,10 @@ class TFormMain : public QWidget {
   void FlatSpeedButtonTestWordClick();
   void FlatEditPronKeyDown(int key);  // Qt key code
   void FlatSpeedButtonPropersClick();
-  // <<< end of dictionary section >>>
 
   // ---- Pipeline (form_main_pipeline.cpp) --------------------------------
   void FlatSpeedButtonPlayClick();
   void ConnectPipelineEvents();
-  // >>> pipeline section <<<
   void StartBlock();
   void SpeakNextParagraph();
   void VoiceThreadTerminate();  // a worker's termination notification
@@ -246,14 +235,12 @@ class TFormMain : public QWidget {
   // StopRun when a run is in progress, then lets the voice's last
   // notification clean up its block: the window may go then.
   void StopRunForClose();
-  // <<< end of pipeline section >>>
 
   // ---- Settings (form_main_settings.cpp) --------------------------------
   void LoadSettings();
   void SaveSettings();
   void UpdateSettingsBrief();
   void ConnectSettingsEvents();
-  // >>> settings section <<<
   void FlatComboBoxVoiceChange();
   void FlatComboBoxCompressChange();
   void FlatSpinEditIntegerSpeedReadChange();
@@ -278,13 +265,11 @@ class TFormMain : public QWidget {
   void FlatCheckBoxEndOfTextClick();
   void FlatCheckBoxID3Click();
   void FlatCheckBoxWholeBlocksClick();
-  // <<< end of settings section >>>
 
   // ---- Panels and commands (form_main_panels.cpp) -----------------------
   void ShowSettings(bool show);
   void ShowDictionary(bool show);
   void ConnectPanelEvents();
-  // >>> panels section <<<
   // The layout is drawn in device-independent pixels, 96 to the inch.
   static constexpr int PixelsPerInch = 96;
   bool AboutShown() const;  // the about panel lies over the compact area
@@ -308,7 +293,6 @@ class TFormMain : public QWidget {
   bool FormKeyDown(int key, Qt::KeyboardModifiers shift);
   // Files and folders dropped on the window, as full paths (the system's bytes).
   void WMDropFiles(const std::vector<std::string>& items);
-  // <<< end of panels section >>>
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -323,5 +307,3 @@ class TFormMain : public QWidget {
 
 // The program's one window (created by the program entry).
 extern TFormMain* FormMain;
-// The one text processor (defined with TTextProcessor).
-extern TTextProcessor* TextProcessor;
