@@ -7,6 +7,7 @@
 #include <new>
 #include <vector>
 
+#include "ansi_codepages.h"
 #include "codepage.h"
 
 namespace muldo {
@@ -24,8 +25,6 @@ uint32_t Le32(const uint8_t* p) {
 constexpr uint32_t kNoEntry = 0xFFFFFFFF;
 constexpr int kEntrySize = 128;
 constexpr int kHeaderDifatEntries = 109;
-
-#include "compound_file_codepages.inc"
 
 template <typename T>
 std::unique_ptr<T[]> Allocate(uint64_t count) {
@@ -57,15 +56,8 @@ int CodePageOfLanguage(uint16_t lid) {
 }
 
 char16_t WindowsCharToUnicode(uint8_t b, int cp) {
-  if (b < 0x80) return b;
-  switch (cp) {
-    case 1250: return kWindows1250[b - 0x80];
-    case 1252: return kWindows1252[b - 0x80];
-    case 1253: return kWindows1253[b - 0x80];
-    case 1254: return kWindows1254[b - 0x80];
-    case 1257: return kWindows1257[b - 0x80];
-    default: return CharToUnicode(b, WIN);
-  }
+  const char16_t* row = AnsiCodePageRow(cp);
+  return AnsiCharToUnicode(b, row ? row : AnsiCodePageRow(1251));
 }
 
 std::string DocfileErrorText(int code) {

@@ -84,7 +84,9 @@ struct DocParagraph {
 // The Windows code page of the language id lid: 1250, 1251, 1252, 1253,
 // 1254 or 1257; 1251 for a language this reader has no code page for.
 int CodePageOfLanguage(uint16_t lid);
-// Byte b of Windows code page cp (one of the above) as a UTF-16 unit.
+// Byte b of Windows code page cp (one of the above) as a UTF-16 unit, from
+// the tables of ansi_codepages.h; a byte the code page leaves undefined gives
+// U+FFFD, never a control character.
 char16_t WindowsCharToUnicode(uint8_t b, int cp);
 
 class Docfile {
