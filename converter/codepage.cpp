@@ -125,6 +125,9 @@ int SymbolFontKindOf(std::string_view fontName) {
 }
 
 char16_t SymbolFontChar(int kind, uint8_t code) {
+  // Code 0x20 of a dingbat font is its blank (LibreOffice writes the blanks
+  // of such text as U+F020).
+  if (kind != FONTKIND_SYMBOL && code == 0x20) return u' ';
   switch (kind) {
     case FONTKIND_WINGDINGS: return kWingdingsBullets.Has(code) ? u'-' : u'#';
     case FONTKIND_DINGBATS: return kDingbatsBullets.Has(code) ? u'-' : u'#';

@@ -178,6 +178,15 @@ class Docfile {
   int ReadWordText();
   int WalkPieceTable(const uint8_t* area, uint32_t areaSize, int badRecordCode);
   void ReadParagraphs();
+  // Calls pageFunction(page, crun) for each FKP page that the bin table at
+  // binAt (binLength bytes) of the table stream names; entrySize is the
+  // size of a run's entry after the page's positions.
+  template <typename PageFunction>
+  void ForEachFkpPage(uint32_t binAt, uint32_t binLength, uint32_t entrySize, PageFunction pageFunction) const;
+  // Text in a dingbat font (Wingdings, Monotype Sorts, Zapf Dingbats), as
+  // the character runs and the font table say, and the symbol characters of
+  // Word's symbol runs, take the look-alike of the font's picture.
+  void FoldSymbolFontText();
   // The code page of the 8-bit text of a Word 6/95 document.
   int Word6CodePage() const;
 };

@@ -57,6 +57,61 @@ TEST_F(CompoundFileTest, Word97TextFromUtf16AndEightBitPieces) {
   EXPECT_EQ(doc_.ccpText, all.size());
 }
 
+TEST_F(CompoundFileTest, TextInADingbatFontGivesItsPicturesNotTheLettersOfItsCodes) {
+  // Fonts 0 Times New Roman, 1 Symbol, 2 Wingdings, 3 Monotype Sorts. Each
+  // part of the text below is one character run.
+  struct Part {
+    std::u16string text;
+    std::string sprms;
+  };
+  const Part parts[] = {
+      {u"Пункт ", Word97::Fonts(0, 0)},
+      // Wingdings ❖ and ▪ as private-use units and as plain codes; its blank.
+      {u"\xF076 v\xF0A7\xF020", Word97::Fonts(2, 2)},
+      // Monotype Sorts ✓ as a digit and as a private-use unit; a picture that is no bullet.
+      {u"3\xF033" u"A", Word97::Fonts(3, 3)},
+      // Symbol-font letters stay the Symbol font's codes.
+      {u"\xF061" u"a", Word97::Fonts(1, 1)},
+      // Symbol characters: the symbol run's font and code, not the "(" that stands for them.
+      {u"(", Word97::Symbol(2, 0xF0D8)},
+      {u"(", Word97::Symbol(1, 0xF0B7)},
+      {u"(", Word97::Symbol(1, 0x61)},
+      {u"(", Word97::Symbol(0, 0x2022)},
+      {u"(", Word97::Fonts(0, 0)},
+      // ASCII in the ASCII font, the other characters in the other font.
+      {u"v\u00B7\xF0A7", Word97::Fonts(2, 0)},
+      {u"v\u00B7", Word97::Fonts(0, 2)},
+      // A field's instruction stays as it is; its result is text of the font.
+      {u"\x13 SYMBOL \x14v\x15", Word97::Fonts(2, 2)},
+      {u"\r", ""},
+  };
+  Word97 w;
+  w.fonts = {u"Times New Roman", u"Symbol", u"Wingdings", u"Monotype Sorts"};
+  std::u16string text;
+  for (const Part& part : parts) {
+    const uint32_t from = static_cast<uint32_t>(text.size());
+    text += part.text;
+    w.charRuns.push_back({from, static_cast<uint32_t>(text.size()), part.sprms});
+  }
+  // An 8-bit piece in Wingdings after it.
+  w.pieces = {{text, false}, {u"vA\r", true}};
+  w.charRuns.push_back({static_cast<uint32_t>(text.size()), static_cast<uint32_t>(text.size() + 2), Word97::Fonts(2, 2)});
+  w.counts = CountsOf(text + u"vA\r");
+  ASSERT_EQ(OpenBytes(w.File()), 0);
+  EXPECT_EQ(Text(), u"Пункт - -- --#\xF061" u"a-\xF0B7\xF061\u2022(-\u00B7-v#\x13 SYMBOL \x14-\x15\r-#\r");
+
+  // Without a font table, or with no dingbat font in it, the text is as it stands.
+  w.fonts = {u"Times New Roman", u"Symbol", u"Arial", u"Wingdings 2"};
+  w.charRuns.pop_back();
+  for (auto& run : w.charRuns)
+    if (run.sprms.size() == 9) run.sprms = Word97::Fonts(1, 1);  // no symbol runs
+  ASSERT_EQ(OpenBytes(w.File()), 0);
+  EXPECT_EQ(Text(), text + u"vA\r");
+  w.fonts.clear();
+  ASSERT_EQ(OpenBytes(w.File()), 0);
+  EXPECT_EQ(Text(), text + u"vA\r");
+}
+
 TEST_F(CompoundFileTest, Word6TextInTheCodePageOfItsLanguage) {
   struct Case {
     uint16_t lid;
