@@ -804,25 +804,25 @@ void Docfile::ReadParagraphs() {
   std::vector<Run> runs;
   StyleSheet styles(table, tableStreamSize, Le32(words + 162), Le32(words + 166));
   ForEachFkpPage(Le32(words + 258), Le32(words + 262), 13, [&](const uint8_t* page, uint32_t crun) {
-      for (uint32_t r = 0; r < crun; ++r) {
-        Run run{Le32(page + 4 * r), Le32(page + 4 * (r + 1)), {}};
-        const uint32_t at = 2u * page[4 * (crun + 1) + 13 * r];
-        if (at > 0 && at < 511) {
-          uint32_t size = 0, from = 0;
-          if (page[at] != 0) {
-            size = 2u * page[at] - 1;
-            from = at + 1;
-          } else {
-            size = 2u * page[at + 1];
-            from = at + 2;
-          }
-          if (size >= 2 && from + size <= 511) {
-            run.props = styles.Props(Le16(page + from));
-            ApplyParagraphSprms(page + from + 2, size - 2, run.props);
-          }
+    for (uint32_t r = 0; r < crun; ++r) {
+      Run run{Le32(page + 4 * r), Le32(page + 4 * (r + 1)), {}};
+      const uint32_t at = 2u * page[4 * (crun + 1) + 13 * r];
+      if (at > 0 && at < 511) {
+        uint32_t size = 0, from = 0;
+        if (page[at] != 0) {
+          size = 2u * page[at] - 1;
+          from = at + 1;
+        } else {
+          size = 2u * page[at + 1];
+          from = at + 2;
         }
-        runs.push_back(run);
+        if (size >= 2 && from + size <= 511) {
+          run.props = styles.Props(Le16(page + from));
+          ApplyParagraphSprms(page + from + 2, size - 2, run.props);
+        }
       }
+      runs.push_back(run);
+    }
   });
   if (runs.empty()) return;
   std::sort(runs.begin(), runs.end(), [](const Run& x, const Run& y) { return x.from < y.from; });
@@ -980,8 +980,8 @@ void Docfile::FoldSymbolFontText() {
         text[k] = code;
       } else if (code < 0x100 && static_cast<size_t>(run.symbolFont) < names.size() && names[run.symbolFont] == "Symbol") {
         text[k] = static_cast<char16_t>(0xF000 + code);
-      } else if (code > 0x20 && (code < 0xD800 || code > 0xDFFF)) {
-        text[k] = code;
+      } else if ((code > 0x20 && code < 0x7F) || (code >= 0xA0 && (code < 0xD800 || code > 0xDFFF))) {
+        text[k] = code;  // a character of an ordinary font; never a control or half a pair
       }
       continue;
     }
