@@ -99,7 +99,7 @@ TEST_F(CompoundFileTest, TextInADingbatFontGivesItsPicturesNotTheLettersOfItsCod
   w.charRuns.push_back({static_cast<uint32_t>(text.size()), static_cast<uint32_t>(text.size() + 2), Word97::Fonts(2, 2)});
   w.counts = CountsOf(text + u"vA\r");
   ASSERT_EQ(OpenBytes(w.File()), 0);
-  EXPECT_EQ(Text(), u"Пункт - -- --#\xF061" u"a-\xF0B7\xF061\u2022((-\u00B7-v#\x13 SYMBOL \x14-\x15\r-#\r");
+  EXPECT_EQ(Text(), u"Пункт - --\u00A0--#\xF061" u"a-\xF0B7\xF061\u2022((-\u00B7-v#\x13 SYMBOL \x14-\x15\r-#\r");
 
   // Without a font table, or with no dingbat font in it, the text is as it stands.
   w.fonts = {u"Times New Roman", u"Symbol", u"Arial", u"Wingdings 2"};

@@ -405,6 +405,7 @@ TEST_F(RtfReader, SymbolFieldsAndOtherFields) {
       {field("SYMBOL 61 \\\\f \"Webdings\""), u"\x2022x"},
       {field("SYMBOL 62 \\\\f \"Webdings\""), u"#x"},
       {field("SYMBOL 65 \\\\f \"Wingdings\""), u"#x"},
+      {field("SYMBOL 32 \\\\f \"Wingdings\""), u"\u00A0x"},
       // Bullets of the dingbat fonts are the bullet's look-alike, not a letter or digit.
       {field("SYMBOL 167 \\\\f \"Wingdings\" \\\\s 10"), u"-x"},
       {field("SYMBOL 118 \\\\f \"Wingdings\""), u"-x"},
@@ -449,6 +450,8 @@ TEST_F(RtfReader, TextInADingbatFontGivesItsPicturesNotTheLettersOfItsCodes) {
       // Monotype Sorts and Zapf Dingbats: the check marks at "3" and "4", ● at "l".
       {"{\\f2 3 \\'34 \\u-3988}{\\f4 3l}", u"- - ---"},
       {"{\\f2 A}", u"#"},
+      // The font's blank in LibreOffice's form (\u61472, U+F020) is the no-break space.
+      {"{\\f2 3\\u61472 3}", u"-\u00A0-"},
       // Symbol-font letters stay the Symbol font's codes, as before.
       {"{\\f3 \\u-3999\\u-3998 a\\'e1}", u"\xF061\xF062" u"aб"},
       // A font the table does not name, and one of another name, is no dingbat font.
