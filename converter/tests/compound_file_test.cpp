@@ -113,6 +113,46 @@ TEST_F(CompoundFileTest, TextInADingbatFontGivesItsPicturesNotTheLettersOfItsCod
   EXPECT_EQ(Text(), text + u"vA\r");
 }
 
+TEST_F(CompoundFileTest, BrokenFontTablesAndCharacterRunsNeverAddControlsOrLoseText) {
+  Word97 w;
+  w.fonts = {u"Times New Roman", u"Wingdings", u"Monotype Sorts"};
+  const std::u16string text = u"Текст \xF076v3(\xF0A7 конец\r";
+  w.pieces = {{text, false}};
+  w.counts = CountsOf(text);
+  w.charRuns = {{0, 6, Word97::Fonts(0, 0)}, {6, 8, Word97::Fonts(1, 1)}, {8, 9, Word97::Fonts(2, 2)},
+                {9, 10, Word97::Symbol(1, 0xF0D8)}, {10, 11, Word97::Fonts(1, 1)}, {11, 18, Word97::Fonts(0, 0)}};
+  std::string table;
+  const std::string word = w.WordStream(&table);
+  const uint32_t fontsAt = Get32(word, 274), fontsLength = Get32(word, 278);
+  const uint32_t pageAt = Get32(table, Get32(word, 250) + 8) * 512;
+  ASSERT_LE(fontsAt + fontsLength, table.size());
+  ASSERT_LE(pageAt + 512, word.size());
+  // Every byte of the font table and of the run page set to 0, 0x7F and
+  // 0xFF in turn: the text keeps its length, and a unit is the one written
+  // or a folded one, never a control character.
+  auto check = [&](const std::string& wordBytes, const std::string& tableBytes, const std::string& what) {
+    ASSERT_EQ(OpenBytes(Build({{u"Root Entry", 5, ""}, {u"WordDocument", 2, wordBytes}, {u"1Table", 2, tableBytes}})), 0)
+        << what;
+    ASSERT_EQ(doc_.textCount, text.size()) << what;
+    for (size_t k = 0; k < text.size(); ++k)
+      if (doc_.text[k] != text[k]) EXPECT_GE(doc_.text[k], 0x20) << what << " unit " << k;
+  };
+  for (const char value : {'\x00', '\x7F', '\xFF'}) {
+    for (uint32_t i = 0; i < fontsLength; ++i) {
+      std::string broken = table;
+      broken[fontsAt + i] = value;
+      check(word, broken, "font table byte " + std::to_string(i));
+    }
+    for (uint32_t i = 0; i < 512; ++i) {
+      std::string broken = word;
+      broken[pageAt + i] = value;
+      check(broken, table, "run page byte " + std::to_string(i));
+    }
+  }
+  check(word, table, "whole");
+  EXPECT_EQ(Text(), u"Текст ----- конец\r");
+}
+
 TEST_F(CompoundFileTest, Word6TextInTheCodePageOfItsLanguage) {
   struct Case {
     uint16_t lid;
