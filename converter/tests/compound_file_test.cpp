@@ -153,6 +153,34 @@ TEST_F(CompoundFileTest, BrokenFontTablesAndCharacterRunsNeverAddControlsOrLoseT
   EXPECT_EQ(Text(), u"Текст ----- конец\r");
 }
 
+TEST(WindowsCharToUnicodeTest, TheSharedCodePageTablesWithNoControlForAnUndefinedByte) {
+  using muldo::WindowsCharToUnicode;
+  const struct {
+    uint8_t byte;
+    int codePage;
+    char16_t unit;
+  } cases[] = {
+      {0x41, 1252, u'A'},    {0xE9, 1252, u'é'},    {0x80, 1252, u'€'},     {0xB9, 1250, u'ą'},
+      {0xE1, 1253, u'α'},    {0xFD, 1254, u'ı'},    {0xE8, 1257, u'č'},     {0xE0, 1251, u'а'},
+      // Bytes the code page leaves undefined are no character (they once
+      // came out as C1 controls).
+      {0x81, 1252, 0xFFFD},  {0x8D, 1252, 0xFFFD},  {0x9D, 1252, 0xFFFD},  {0x81, 1250, 0xFFFD},
+      {0xAA, 1253, 0xFFFD},  {0x8E, 1254, 0xFFFD},  {0xA1, 1257, 0xFFFD},
+      // A code page the tables do not hold reads as Windows-1251.
+      {0xE0, 932, u'а'},     {0xE0, 0, u'а'},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(WindowsCharToUnicode(c.byte, c.codePage), c.unit) << std::hex << int(c.byte) << " " << std::dec << c.codePage;
+}
+
+TEST_F(CompoundFileTest, AnUndefinedByteOfAnEightBitPieceIsNoControlCharacter) {
+  Word97 w;
+  w.pieces = {{u"a\x81" u"b\x9D\r", true}};
+  w.counts = CountsOf(w.pieces[0].text);
+  ASSERT_EQ(OpenBytes(w.File()), 0);
+  EXPECT_EQ(Text(), u"a\uFFFDb\uFFFD\r");
+}
+
 TEST_F(CompoundFileTest, Word6TextInTheCodePageOfItsLanguage) {
   struct Case {
     uint16_t lid;
