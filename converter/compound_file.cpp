@@ -907,14 +907,17 @@ struct CharacterRun {
 void Docfile::FoldSymbolFontText() {
   if (wordVersion != 8 || !tableStream) return;
   const uint8_t* words = wordStream.get();
-  const std::vector<std::string> names = ReadFontNames(tableStream.get(), tableStreamSize, Le32(words + 274), Le32(words + 278));
+  const std::vector<std::string> names =
+      ReadFontNames(tableStream.get(), tableStreamSize, Le32(words + 274), Le32(words + 278));
   std::vector<int> kinds;
   bool anyDingbatFont = false;
   for (const std::string& name : names) {
     kinds.push_back(SymbolFontKindOf(name));
     if (kinds.back() != FONTKIND_SYMBOL) anyDingbatFont = true;
   }
-  auto kindOf = [&](int font) { return font >= 0 && static_cast<size_t>(font) < kinds.size() ? kinds[font] : FONTKIND_SYMBOL; };
+  auto kindOf = [&](int font) {
+    return font >= 0 && static_cast<size_t>(font) < kinds.size() ? kinds[font] : FONTKIND_SYMBOL;
+  };
 
   std::vector<CharacterRun> runs;
   bool anySymbol = false;
@@ -967,7 +970,8 @@ void Docfile::FoldSymbolFontText() {
     if (span == spans_.size()) break;
     const TextSpan& s = spans_[span];
     const uint64_t fc = static_cast<uint64_t>(s.fc) + static_cast<uint64_t>(k - s.start) * (s.eightBit ? 1 : 2);
-    auto it = std::upper_bound(runs.begin(), runs.end(), fc, [](uint64_t v, const CharacterRun& r) { return v < r.from; });
+    auto it = std::upper_bound(runs.begin(), runs.end(), fc,
+                               [](uint64_t v, const CharacterRun& r) { return v < r.from; });
     if (it == runs.begin() || fc >= (it - 1)->to) continue;
     const CharacterRun& run = *(it - 1);
     if (run.special && run.symbolFont >= 0 && c == 0x28) {
@@ -978,7 +982,8 @@ void Docfile::FoldSymbolFontText() {
         text[k] = SymbolFontChar(kind, static_cast<uint8_t>(code & 0xFF));
       } else if (code >= 0xF000 && code <= 0xF0FF) {
         text[k] = code;
-      } else if (code < 0x100 && static_cast<size_t>(run.symbolFont) < names.size() && names[run.symbolFont] == "Symbol") {
+      } else if (code < 0x100 && static_cast<size_t>(run.symbolFont) < names.size() &&
+                 names[run.symbolFont] == "Symbol") {
         text[k] = static_cast<char16_t>(0xF000 + code);
       } else if ((code > 0x20 && code < 0x7F) || (code >= 0xA0 && (code < 0xD800 || code > 0xDFFF))) {
         text[k] = code;  // a character of an ordinary font; never a control or half a pair

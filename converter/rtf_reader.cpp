@@ -321,7 +321,8 @@ int RtfParseChar(int c, int kind);
 
 int RtfPrintChar(int c, int kind) {
   Document& main = *R.mainDocument;
-  if (kind == CHAR_UNICODE || kind == CHAR_TEXT_UNICODE) c = static_cast<char16_t>(c);  // one UTF-16 unit: \u-3913 is U+F0B7
+  // One UTF-16 unit: \u-3913 is U+F0B7.
+  if (kind == CHAR_UNICODE || kind == CHAR_TEXT_UNICODE) c = static_cast<char16_t>(c);
 
   // The page geometry is whatever the document properties say at the first character.
   if (!R.RtfGeometryTaken) {
