@@ -125,6 +125,10 @@ int SymbolFontKindOf(std::string_view fontName) {
 }
 
 char16_t SymbolFontChar(int kind, uint8_t code) {
+  // Code 0x20 of a dingbat font is its blank (LibreOffice writes the blanks
+  // of such text as U+F020): the no-break space, as the Symbol font's blank
+  // and Webdings' give.
+  if (kind != FONTKIND_SYMBOL && code == 0x20) return 0x00A0;
   switch (kind) {
     case FONTKIND_WINGDINGS: return kWingdingsBullets.Has(code) ? u'-' : u'#';
     case FONTKIND_DINGBATS: return kDingbatsBullets.Has(code) ? u'-' : u'#';

@@ -7,6 +7,7 @@
 #include <new>
 #include <vector>
 
+#include "ansi_codepages.h"
 #include "codepage.h"
 
 namespace muldo {
@@ -24,8 +25,6 @@ uint32_t Le32(const uint8_t* p) {
 constexpr uint32_t kNoEntry = 0xFFFFFFFF;
 constexpr int kEntrySize = 128;
 constexpr int kHeaderDifatEntries = 109;
-
-#include "compound_file_codepages.inc"
 
 template <typename T>
 std::unique_ptr<T[]> Allocate(uint64_t count) {
@@ -57,15 +56,8 @@ int CodePageOfLanguage(uint16_t lid) {
 }
 
 char16_t WindowsCharToUnicode(uint8_t b, int cp) {
-  if (b < 0x80) return b;
-  switch (cp) {
-    case 1250: return kWindows1250[b - 0x80];
-    case 1252: return kWindows1252[b - 0x80];
-    case 1253: return kWindows1253[b - 0x80];
-    case 1254: return kWindows1254[b - 0x80];
-    case 1257: return kWindows1257[b - 0x80];
-    default: return CharToUnicode(b, WIN);
-  }
+  const char16_t* row = AnsiCodePageRow(cp);
+  return AnsiCharToUnicode(b, row ? row : AnsiCodePageRow(1251));
 }
 
 std::string DocfileErrorText(int code) {
@@ -444,7 +436,10 @@ int Docfile::ReadWordText() {
     if (int streamRc = ReadStream(tableStream, tableIndex)) return streamRc;
     tableStreamSize = EntrySize(tableIndex);
     rc = WalkPieceTable(tableStream.get(), tableStreamSize, DOCFILE_PIECES_WORD8);
-    if (rc == DOCFILE_OK) ReadParagraphs();
+    if (rc == DOCFILE_OK) {
+      ReadParagraphs();
+      FoldSymbolFontText();
+    }
   }
   text[textCount] = 0;
   return rc;
@@ -517,10 +512,11 @@ struct ParagraphProps {
   int listIndex = 0;  // 1-based index of the list format override; 0: no list
 };
 
-// Applies the Word 97 property modifiers of grpprl (n bytes) to props. The
-// operand length follows from the modifier's size class; a modifier cut off
-// at the end is not applied.
-void ApplyParagraphSprms(const uint8_t* grpprl, size_t n, ParagraphProps& props) {
+// Calls apply(sprm, operand) for each Word 97 property modifier of grpprl
+// (n bytes). The operand length follows from the modifier's size class; a
+// modifier cut off at the end is not applied.
+template <typename Apply>
+void ForEachSprm(const uint8_t* grpprl, size_t n, Apply apply) {
   size_t i = 0;
   while (i + 2 <= n) {
     const uint16_t sprm = Le16(grpprl + i);
@@ -549,7 +545,14 @@ void ApplyParagraphSprms(const uint8_t* grpprl, size_t n, ParagraphProps& props)
         break;
     }
     if (i + length > n) return;
-    const uint8_t* op = grpprl + i;
+    apply(sprm, grpprl + i);
+    i += length;
+  }
+}
+
+// Applies the paragraph modifiers of grpprl (n bytes) that the reader uses to props.
+void ApplyParagraphSprms(const uint8_t* grpprl, size_t n, ParagraphProps& props) {
+  ForEachSprm(grpprl, n, [&](uint16_t sprm, const uint8_t* op) {
     switch (sprm) {
       case 0x2416: props.inTable = op[0] != 0; break;
       case 0x2417: props.rowEnd = op[0] != 0; break;
@@ -557,8 +560,7 @@ void ApplyParagraphSprms(const uint8_t* grpprl, size_t n, ParagraphProps& props)
       case 0x460B: props.listIndex = static_cast<int16_t>(Le16(op)); break;
       default: break;
     }
-    i += length;
-  }
+  });
 }
 
 // One list level: where its numbers start, their form and the text with the
@@ -767,6 +769,26 @@ class StyleSheet {
 
 }  // namespace
 
+template <typename PageFunction>
+void Docfile::ForEachFkpPage(uint32_t binAt, uint32_t binLength, uint32_t entrySize, PageFunction pageFunction) const {
+  // The bin table in the table stream names the FKP pages of the
+  // "WordDocument" stream; each page is read once, however often it is named.
+  if (binLength < 12 || binAt >= tableStreamSize || binLength > tableStreamSize - binAt) return;
+  const uint32_t n = (binLength - 4) / 8;
+  const uint8_t* pages = tableStream.get() + binAt + 4 * (static_cast<size_t>(n) + 1);
+  std::vector<bool> seen(wordStreamSize / 512, false);
+  for (uint32_t b = 0; b < n; ++b) {
+    const uint32_t page512 = Le32(pages + 4 * b) & 0x3FFFFF;
+    const uint64_t pageAt = static_cast<uint64_t>(page512) * 512;
+    if (pageAt + 512 > wordStreamSize || seen[page512]) continue;
+    seen[page512] = true;
+    const uint8_t* page = wordStream.get() + pageAt;
+    const uint32_t crun = page[511];
+    if (crun == 0 || 4 * (crun + 1) + entrySize * crun > 511) continue;
+    pageFunction(page, crun);
+  }
+}
+
 void Docfile::ReadParagraphs() {
   paragraphs.clear();
   if (wordVersion != 8 || !tableStream || wordStreamSize < 266) return;
@@ -781,41 +803,27 @@ void Docfile::ReadParagraphs() {
   };
   std::vector<Run> runs;
   StyleSheet styles(table, tableStreamSize, Le32(words + 162), Le32(words + 166));
-  const uint32_t binAt = Le32(words + 258), binLength = Le32(words + 262);
-  if (binLength >= 12 && binAt < tableStreamSize && binLength <= tableStreamSize - binAt) {
-    const uint32_t n = (binLength - 4) / 8;
-    const uint8_t* pages = table + binAt + 4 * (static_cast<size_t>(n) + 1);
-    // Each page is read once, however often the bin table names it.
-    std::vector<bool> seen(wordStreamSize / 512, false);
-    for (uint32_t b = 0; b < n; ++b) {
-      const uint32_t page512 = Le32(pages + 4 * b) & 0x3FFFFF;
-      const uint64_t pageAt = static_cast<uint64_t>(page512) * 512;
-      if (pageAt + 512 > wordStreamSize || seen[page512]) continue;
-      seen[page512] = true;
-      const uint8_t* page = words + pageAt;
-      const uint32_t crun = page[511];
-      if (crun == 0 || 4 * (crun + 1) + 13 * crun > 511) continue;
-      for (uint32_t r = 0; r < crun; ++r) {
-        Run run{Le32(page + 4 * r), Le32(page + 4 * (r + 1)), {}};
-        const uint32_t at = 2u * page[4 * (crun + 1) + 13 * r];
-        if (at > 0 && at < 511) {
-          uint32_t size = 0, from = 0;
-          if (page[at] != 0) {
-            size = 2u * page[at] - 1;
-            from = at + 1;
-          } else {
-            size = 2u * page[at + 1];
-            from = at + 2;
-          }
-          if (size >= 2 && from + size <= 511) {
-            run.props = styles.Props(Le16(page + from));
-            ApplyParagraphSprms(page + from + 2, size - 2, run.props);
-          }
+  ForEachFkpPage(Le32(words + 258), Le32(words + 262), 13, [&](const uint8_t* page, uint32_t crun) {
+    for (uint32_t r = 0; r < crun; ++r) {
+      Run run{Le32(page + 4 * r), Le32(page + 4 * (r + 1)), {}};
+      const uint32_t at = 2u * page[4 * (crun + 1) + 13 * r];
+      if (at > 0 && at < 511) {
+        uint32_t size = 0, from = 0;
+        if (page[at] != 0) {
+          size = 2u * page[at] - 1;
+          from = at + 1;
+        } else {
+          size = 2u * page[at + 1];
+          from = at + 2;
         }
-        runs.push_back(run);
+        if (size >= 2 && from + size <= 511) {
+          run.props = styles.Props(Le16(page + from));
+          ApplyParagraphSprms(page + from + 2, size - 2, run.props);
+        }
       }
+      runs.push_back(run);
     }
-  }
+  });
   if (runs.empty()) return;
   std::sort(runs.begin(), runs.end(), [](const Run& x, const Run& y) { return x.from < y.from; });
 
@@ -851,6 +859,143 @@ void Docfile::ReadParagraphs() {
       }
     }
     paragraphs.push_back(std::move(paragraph));
+  }
+}
+
+namespace {
+
+// The names of the fonts of a Word 97 font table (SttbfFfn at fc, lcb bytes
+// of the table stream), by font number; a table that does not parse gives
+// the names read up to the fault.
+std::vector<std::string> ReadFontNames(const uint8_t* table, uint32_t size, uint32_t fc, uint32_t lcb) {
+  std::vector<std::string> names;
+  if (lcb < 4 || fc >= size || lcb > size - fc) return names;
+  const uint8_t* p = table + fc;
+  const uint32_t count = Le16(p), extra = Le16(p + 2);
+  if (count == 0xFFFF) return names;  // the extended form is no font table
+  uint32_t at = 4;
+  for (uint32_t i = 0; i < count && at < lcb; ++i) {
+    // Each font: its length less one, then the fixed fields (39 bytes) and
+    // the name in UTF-16 up to a NUL.
+    const uint32_t length = p[at];
+    if (length > lcb - at - 1) break;
+    const uint8_t* ffn = p + at + 1;
+    std::string name;
+    for (uint32_t k = 39; k + 1 < length; k += 2) {
+      const char16_t c = Le16(ffn + k);
+      if (c == 0) break;
+      name += c < 0x80 ? static_cast<char>(c) : '?';
+    }
+    names.push_back(std::move(name));
+    at += 1 + length + extra;
+  }
+  return names;
+}
+
+// The fonts of a run of characters: the font numbers of ASCII (ftc0) and of
+// the other characters (ftc2), and the symbol a symbol run stands for.
+struct CharacterRun {
+  uint32_t from = 0, to = 0;
+  int asciiFont = -1, otherFont = -1;
+  bool special = false;
+  int symbolFont = -1;
+  char16_t symbol = 0;
+};
+
+}  // namespace
+
+void Docfile::FoldSymbolFontText() {
+  if (wordVersion != 8 || !tableStream) return;
+  const uint8_t* words = wordStream.get();
+  const std::vector<std::string> names =
+      ReadFontNames(tableStream.get(), tableStreamSize, Le32(words + 274), Le32(words + 278));
+  std::vector<int> kinds;
+  bool anyDingbatFont = false;
+  for (const std::string& name : names) {
+    kinds.push_back(SymbolFontKindOf(name));
+    if (kinds.back() != FONTKIND_SYMBOL) anyDingbatFont = true;
+  }
+  auto kindOf = [&](int font) {
+    return font >= 0 && static_cast<size_t>(font) < kinds.size() ? kinds[font] : FONTKIND_SYMBOL;
+  };
+
+  std::vector<CharacterRun> runs;
+  bool anySymbol = false;
+  ForEachFkpPage(Le32(words + 250), Le32(words + 254), 1, [&](const uint8_t* page, uint32_t crun) {
+    for (uint32_t r = 0; r < crun; ++r) {
+      CharacterRun run;
+      run.from = Le32(page + 4 * r);
+      run.to = Le32(page + 4 * (r + 1));
+      const uint32_t at = 2u * page[4 * (crun + 1) + r];
+      if (at > 0 && at < 511 && at + 1 + page[at] <= 511) {
+        ForEachSprm(page + at + 1, page[at], [&](uint16_t sprm, const uint8_t* op) {
+          switch (sprm) {
+            case 0x4A4F: run.asciiFont = Le16(op); break;
+            case 0x4A51: run.otherFont = Le16(op); break;
+            case 0x0855: run.special = op[0] != 0; break;
+            case 0x6A09:
+              run.symbolFont = Le16(op);
+              run.symbol = Le16(op + 2);
+              break;
+            default: break;
+          }
+        });
+      }
+      if (run.special && run.symbolFont >= 0) anySymbol = true;
+      runs.push_back(run);
+    }
+  });
+  if (runs.empty() || (!anyDingbatFont && !anySymbol)) return;
+  std::sort(runs.begin(), runs.end(), [](const CharacterRun& x, const CharacterRun& y) { return x.from < y.from; });
+
+  // Field instructions are left as they stand: only their results are text.
+  std::vector<bool> fieldInCode;
+  size_t inCode = 0;
+  size_t span = 0;
+  for (uint32_t k = 0; k < textCount; ++k) {
+    const char16_t c = text[k];
+    if (c == 19) {
+      fieldInCode.push_back(true);
+      ++inCode;
+      continue;
+    }
+    if ((c == 20 || c == 21) && !fieldInCode.empty()) {
+      if (fieldInCode.back()) --inCode;
+      fieldInCode.back() = false;
+      if (c == 21) fieldInCode.pop_back();
+      continue;
+    }
+    if (inCode > 0 || c <= 0x20) continue;
+    while (span < spans_.size() && spans_[span].start + spans_[span].count <= k) ++span;
+    if (span == spans_.size()) break;
+    const TextSpan& s = spans_[span];
+    const uint64_t fc = static_cast<uint64_t>(s.fc) + static_cast<uint64_t>(k - s.start) * (s.eightBit ? 1 : 2);
+    auto it = std::upper_bound(runs.begin(), runs.end(), fc,
+                               [](uint64_t v, const CharacterRun& r) { return v < r.from; });
+    if (it == runs.begin() || fc >= (it - 1)->to) continue;
+    const CharacterRun& run = *(it - 1);
+    if (run.special && run.symbolFont >= 0 && c == 0x28) {
+      // A symbol character: the symbol run's font and code stand for it.
+      const int kind = kindOf(run.symbolFont);
+      const char16_t code = run.symbol;
+      if (kind != FONTKIND_SYMBOL) {
+        text[k] = SymbolFontChar(kind, static_cast<uint8_t>(code & 0xFF));
+      } else if (code >= 0xF000 && code <= 0xF0FF) {
+        text[k] = code;
+      } else if (code < 0x100 && static_cast<size_t>(run.symbolFont) < names.size() &&
+                 names[run.symbolFont] == "Symbol") {
+        text[k] = static_cast<char16_t>(0xF000 + code);
+      } else if ((code > 0x20 && code < 0x7F) || (code >= 0xA0 && (code < 0xD800 || code > 0xDFFF))) {
+        text[k] = code;  // a character of an ordinary font; never a control or half a pair
+      }
+      continue;
+    }
+    // ASCII in the run's ASCII font; other characters in its other font,
+    // but for symbol-font codes, which a dingbat ASCII font also draws.
+    int kind = kindOf(run.asciiFont);
+    if (c >= 0x80 && !(kind != FONTKIND_SYMBOL && c >= 0xF020 && c <= 0xF0FF))
+      kind = run.otherFont >= 0 ? kindOf(run.otherFont) : kind;
+    if (kind != FONTKIND_SYMBOL) text[k] = FoldSymbolFontUnit(c, kind);
   }
 }
 

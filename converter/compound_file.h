@@ -84,7 +84,9 @@ struct DocParagraph {
 // The Windows code page of the language id lid: 1250, 1251, 1252, 1253,
 // 1254 or 1257; 1251 for a language this reader has no code page for.
 int CodePageOfLanguage(uint16_t lid);
-// Byte b of Windows code page cp (one of the above) as a UTF-16 unit.
+// Byte b of Windows code page cp (one of the above) as a UTF-16 unit, from
+// the tables of ansi_codepages.h; a byte the code page leaves undefined gives
+// U+FFFD, never a control character.
 char16_t WindowsCharToUnicode(uint8_t b, int cp);
 
 class Docfile {
@@ -176,6 +178,15 @@ class Docfile {
   int ReadWordText();
   int WalkPieceTable(const uint8_t* area, uint32_t areaSize, int badRecordCode);
   void ReadParagraphs();
+  // Calls pageFunction(page, crun) for each FKP page that the bin table at
+  // binAt (binLength bytes) of the table stream names; entrySize is the
+  // size of a run's entry after the page's positions.
+  template <typename PageFunction>
+  void ForEachFkpPage(uint32_t binAt, uint32_t binLength, uint32_t entrySize, PageFunction pageFunction) const;
+  // Text in a dingbat font (Wingdings, Monotype Sorts, Zapf Dingbats), as
+  // the character runs and the font table say, and the symbol characters of
+  // Word's symbol runs, take the look-alike of the font's picture.
+  void FoldSymbolFontText();
   // The code page of the 8-bit text of a Word 6/95 document.
   int Word6CodePage() const;
 };

@@ -67,6 +67,10 @@ enum CharKind : int {
   CHAR_BYTE = 0,     // a byte of the text, in the code page in force
   CHAR_UNICODE = 1,  // a UTF-16 unit (\u, marks, symbol fields)
   CHAR_WIN = 2,      // a Windows-1251 code of a character control word
+  // The document's own text, drawn in the current font: a byte (plain or
+  // \'hh) and a \u unit. In a dingbat font they are the font's codes.
+  CHAR_TEXT_BYTE = 3,
+  CHAR_TEXT_UNICODE = 4,
 };
 
 // Section properties: kept, never used.
@@ -118,11 +122,17 @@ constexpr int kFieldBufferSize = 256;
 // saves stay within a few megabytes whatever the file holds.
 constexpr std::size_t kMaxGroupDepth = 100000;
 
-// What the font table says of one font's 8-bit text.
+// What the font table says of one font: the code page of its 8-bit text
+// and its name.
 struct FontCodePage {
   int charsetCodePage = 0;  // the page of its \fcharset, 0 for none
   int cpg = 0;              // its \cpg, 0 for none
+  std::string name;         // the name's bytes up to its ";"
+  bool nameEnded = false;   // the ";" has been read
 };
+
+// Font names longer than this are no font this reader tells apart.
+constexpr std::size_t kMaxFontNameLength = 64;
 
 // The reader's state: the current group's properties and everything else the
 // parse keeps from byte to byte.
@@ -156,9 +166,12 @@ struct RtfReaderState {
   std::unordered_map<int, FontCodePage> fonts;
   int fontTableDepth = 0;  // group depth of the font table while it is read, else 0
   int fontEntry = -1;      // the font table entry being read
-  // The code page row of the last font asked for, until the fonts change.
+  int fontEntryDepth = 0;  // the group depth of that entry's \f, where its name stands
+  // The code page row and the symbol-font kind of the last font asked for,
+  // until the fonts change.
   int rowFont = 0;
   const char16_t* row = nullptr;
+  int rowFontKind = FONTKIND_SYMBOL;
 
   // Group depth of the dropped properties of a nested table row, else 0.
   int nestTablePropsDepth = 0;
@@ -179,19 +192,34 @@ const char16_t* DocumentRow() {
 }
 
 // The code page in force for 8-bit text: the current font's \cpg or
-// \fcharset where the font table gives one, else the document's.
+// \fcharset where the font table gives one, else the document's. Also
+// takes the current font's symbol-font kind into R.rowFontKind.
 const char16_t* TextRow() {
   const int font = R.CHP.font >= 0 ? R.CHP.font : R.defaultFont;
   if (R.row != nullptr && R.rowFont == font) return R.row;
   const char16_t* row = nullptr;
+  int kind = FONTKIND_SYMBOL;
   const auto it = R.fonts.find(font);
   if (it != R.fonts.end()) {
     row = RowOf(it->second.cpg);
     if (row == nullptr) row = RowOf(it->second.charsetCodePage);
+    // The name without the blanks around it.
+    std::string_view name = it->second.name;
+    while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
+    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+    kind = SymbolFontKindOf(name);
   }
   R.rowFont = font;
+  R.rowFontKind = kind;
   R.row = row != nullptr ? row : DocumentRow();
   return R.row;
+}
+
+// The symbol-font kind of the current font (FONTKIND_SYMBOL for every font
+// that is no dingbat font, and where the font table does not name it).
+int TextFontKind() {
+  TextRow();
+  return R.rowFontKind;
 }
 
 // The fonts or the document's code page have changed.
@@ -204,6 +232,7 @@ void ResetCodePages() {
   R.fonts.clear();
   R.fontTableDepth = 0;
   R.fontEntry = -1;
+  R.fontEntryDepth = 0;
   R.nestTablePropsDepth = 0;
   ForgetTextRow();
 }
@@ -292,7 +321,8 @@ int RtfParseChar(int c, int kind);
 
 int RtfPrintChar(int c, int kind) {
   Document& main = *R.mainDocument;
-  if (kind == CHAR_UNICODE) c = static_cast<char16_t>(c);  // one UTF-16 unit: \u-3913 is U+F0B7
+  // One UTF-16 unit: \u-3913 is U+F0B7.
+  if (kind == CHAR_UNICODE || kind == CHAR_TEXT_UNICODE) c = static_cast<char16_t>(c);
 
   // The page geometry is whatever the document properties say at the first character.
   if (!R.RtfGeometryTaken) {
@@ -326,8 +356,15 @@ int RtfPrintChar(int c, int kind) {
     char16_t unit;
     if (kind == CHAR_UNICODE) {
       unit = static_cast<char16_t>(c);
+    } else if (kind == CHAR_TEXT_UNICODE) {
+      // A dingbat font's codes come as private-use units or as the codes
+      // themselves; they are its pictures, not the letters of those codes.
+      unit = FoldSymbolFontUnit(static_cast<char16_t>(c), TextFontKind());
     } else if (kind == CHAR_WIN) {
       unit = CharToUnicode(static_cast<uint8_t>(c), WIN);
+    } else if (kind == CHAR_TEXT_BYTE && TextFontKind() != FONTKIND_SYMBOL) {
+      // The byte is the dingbat font's code, whatever the code page says.
+      unit = FoldSymbolFontUnit(static_cast<uint8_t>(c), R.rowFontKind);
     } else {
       unit = AnsiCharToUnicode(static_cast<uint8_t>(c), TextRow());
     }
@@ -485,6 +522,11 @@ int RtfApplyProperty(int number, int value) {
 void RtfFontTableKeyword(int number, int parameter) {
   if (number == IPFN_FONT) {
     R.fontEntry = parameter;
+    R.fontEntryDepth = R.RtfGroupDepth;
+    FontCodePage& font = R.fonts[R.fontEntry];
+    font.name.clear();  // a font defined again takes its new name
+    font.nameEnded = false;
+    ForgetTextRow();
     return;
   }
   if (R.fontEntry < 0) return;
@@ -518,7 +560,7 @@ int RtfSpecialKeyword(int number, int parameter) {
       R.RtfSkipUnknown = true;
       return RTF_OK;
     case IPFN_UNICODE: {
-      const int e = RtfParseChar(parameter, CHAR_UNICODE);
+      const int e = RtfParseChar(parameter, CHAR_TEXT_UNICODE);
       R.RtfUnicodeSkip = R.DOP.uc;
       return e;
     }
@@ -634,6 +676,16 @@ int RtfParseChar(int c, int kind) {
       --R.RtfBinaryCount;
     }
   }
+  // The name of a font table entry: the bytes of its own group up to ";".
+  if (R.fontTableDepth != 0 && R.fontEntry >= 0 && kind == CHAR_TEXT_BYTE && R.RtfGroupDepth == R.fontEntryDepth) {
+    FontCodePage& font = R.fonts[R.fontEntry];
+    if (c == ';') {
+      font.nameEnded = true;
+    } else if (!font.nameEnded && font.name.size() < kMaxFontNameLength) {
+      font.name += static_cast<char>(c);
+    }
+    ForgetTextRow();
+  }
   if (R.RtfDestination != RDS_NORMAL) return RTF_OK;
   // A fallback character of the last \u (a negative \uc means none).
   if (R.RtfUnicodeSkip > 0) {
@@ -732,7 +784,7 @@ int RtfParse() {
       if (e == RTF_OK && R.RtfFieldDepth != 0 && --R.RtfFieldDepth == 0) RtfInterpretField();
       R.RtfUnicodeSkip = 0;
     } else if (R.RtfInputState == RIS_NORMAL) {
-      e = RtfParseChar(ch, CHAR_BYTE);
+      e = RtfParseChar(ch, CHAR_TEXT_BYTE);
     } else if (R.RtfInputState == RIS_HEX) {
       int digit;
       if (ch >= '0' && ch <= '9') {
@@ -750,7 +802,7 @@ int RtfParse() {
         R.hexValue = 0;
         R.hexDigitsLeft = 2;
         R.RtfInputState = RIS_NORMAL;
-        e = RtfParseChar(value, CHAR_BYTE);
+        e = RtfParseChar(value, CHAR_TEXT_BYTE);
       }
     } else {
       return RTF_BAD_INPUT_STATE;

@@ -236,6 +236,15 @@ struct Word97 {
   std::string styleSheet;     // the style sheet as stored (StyleSheet below)
   std::string listTables;     // the lists with their levels (ListTables below)
   std::string listOverrides;  // the list format overrides (ListOverrides below)
+  // Character properties (none when empty): runs of the text units
+  // [from, to), which follow one another within one piece, with their
+  // property modifiers; and the font table's names by font number.
+  struct CharRun {
+    uint32_t from, to;
+    std::string sprms;
+  };
+  std::vector<CharRun> charRuns;
+  std::vector<std::u16string> fonts;
 
   std::string WordStream(std::string* table) const {
     std::string word(1024, '\0');
@@ -273,25 +282,53 @@ struct Word97 {
     *table = std::string(16, 'T') + clx;
     Put32(word, 418, 16);
     Put32(word, 422, static_cast<uint32_t>(clx.size()));
+    // Byte position of text unit k.
+    auto fcOf = [&](uint32_t k) {
+      for (size_t i = 0; i < n; ++i) {
+        if (k < pieces[i].text.size()) {
+          const uint32_t fc = fcs[i];
+          return (fc & 0x40000000u) ? (fc & ~0x40000000u) / 2 + k : fc + 2 * k;
+        }
+        k -= static_cast<uint32_t>(pieces[i].text.size());
+      }
+      return 0u;
+    };
+    auto widthOf = [&](uint32_t k) {
+      for (size_t i = 0; i < n; ++i) {
+        if (k < pieces[i].text.size()) return pieces[i].eightBit ? 1u : 2u;
+        k -= static_cast<uint32_t>(pieces[i].text.size());
+      }
+      return 2u;
+    };
+    if (!charRuns.empty()) {
+      // One FKP page of character runs: their positions, the word offsets
+      // of their modifier groups, then the groups (a length byte first).
+      word.resize((word.size() + 511) / 512 * 512, '\0');
+      const uint32_t pn = static_cast<uint32_t>(word.size() / 512);
+      std::string page(512, '\0');
+      const size_t runs = charRuns.size();
+      size_t at = 4 * (runs + 1) + runs;
+      for (size_t r = 0; r < runs; ++r) {
+        Put32(page, 4 * r, fcOf(charRuns[r].from));
+        at += at & 1;
+        page[4 * (runs + 1) + r] = static_cast<char>(at / 2);
+        page[at] = static_cast<char>(charRuns[r].sprms.size());
+        page.replace(at + 1, charRuns[r].sprms.size(), charRuns[r].sprms);
+        at += 1 + charRuns[r].sprms.size();
+      }
+      const uint32_t last = charRuns.back().to - 1;
+      Put32(page, 4 * runs, fcOf(last) + widthOf(last));
+      page[511] = static_cast<char>(runs);
+      word += page;
+      std::string bin(12, '\0');
+      Put32(bin, 0, fcOf(charRuns.front().from));
+      Put32(bin, 4, fcOf(last) + widthOf(last));
+      Put32(bin, 8, pn);
+      Put32(word, 250, static_cast<uint32_t>(table->size()));
+      Put32(word, 254, 12);
+      *table += bin;
+    }
     if (!paras.empty()) {
-      // Byte position of text unit k.
-      auto fcOf = [&](uint32_t k) {
-        for (size_t i = 0; i < n; ++i) {
-          if (k < pieces[i].text.size()) {
-            const uint32_t fc = fcs[i];
-            return (fc & 0x40000000u) ? (fc & ~0x40000000u) / 2 + k : fc + 2 * k;
-          }
-          k -= static_cast<uint32_t>(pieces[i].text.size());
-        }
-        return 0u;
-      };
-      auto widthOf = [&](uint32_t k) {
-        for (size_t i = 0; i < n; ++i) {
-          if (k < pieces[i].text.size()) return pieces[i].eightBit ? 1u : 2u;
-          k -= static_cast<uint32_t>(pieces[i].text.size());
-        }
-        return 2u;
-      };
       // One FKP page: the runs' positions, their offsets, then the groups.
       word.resize((word.size() + 511) / 512 * 512, '\0');
       const uint32_t pn = static_cast<uint32_t>(word.size() / 512);
@@ -332,9 +369,39 @@ struct Word97 {
       *table += part;
     };
     append(styleSheet, 162);
+    if (!fonts.empty()) {
+      // The font table: the count, no extra data, then each font: its
+      // length, 39 bytes of fixed fields and the name with a closing NUL.
+      std::string fontTable(4, '\0');
+      Put16(fontTable, 0, static_cast<uint32_t>(fonts.size()));
+      for (const std::u16string& name : fonts) {
+        std::string ffn(39, '\0');
+        for (char16_t c : name + u'\0') {
+          ffn += static_cast<char>(c & 0xFF);
+          ffn += static_cast<char>(c >> 8);
+        }
+        fontTable += static_cast<char>(ffn.size()) + ffn;
+      }
+      append(fontTable, 274);
+    }
     append(listTables, 738);
     append(listOverrides, 746);
     return word;
+  }
+
+  // Character property modifiers of Word 97: the ASCII font and the font
+  // of the other characters; a symbol character of font ftc, code xchar.
+  static std::string Fonts(uint16_t ascii, uint16_t other) {
+    std::string s("\x4F\x4A\0\0\x51\x4A\0\0", 8);
+    Put16(s, 2, ascii);
+    Put16(s, 6, other);
+    return s;
+  }
+  static std::string Symbol(uint16_t ftc, uint16_t xchar) {
+    std::string s("\x55\x08\x01\x09\x6A\0\0\0\0", 9);
+    Put16(s, 5, ftc);
+    Put16(s, 7, xchar);
+    return s;
   }
 
   // Paragraph property modifiers of Word 97.

@@ -288,6 +288,9 @@ TEST(SymbolFonts, DingbatBulletsFoldToTheBulletsLookAlike) {
   EXPECT_EQ(FoldSymbolFontUnit(0xF030, FONTKIND_DINGBATS), u'#');
   // Text outside the font's codes stays.
   EXPECT_EQ(FoldSymbolFontUnit(u' ', FONTKIND_WINGDINGS), u' ');
+  // The font's blank is the no-break space, as the Symbol font's blank folds.
+  EXPECT_EQ(FoldSymbolFontUnit(0xF020, FONTKIND_WINGDINGS), u'\u00A0');
+  EXPECT_EQ(FoldSymbolFontUnit(0xF020, FONTKIND_DINGBATS), u'\u00A0');
   EXPECT_EQ(FoldSymbolFontUnit(u'\u0416', FONTKIND_WINGDINGS), u'\u0416');
 }
 

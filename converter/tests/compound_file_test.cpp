@@ -57,6 +57,130 @@ TEST_F(CompoundFileTest, Word97TextFromUtf16AndEightBitPieces) {
   EXPECT_EQ(doc_.ccpText, all.size());
 }
 
+TEST_F(CompoundFileTest, TextInADingbatFontGivesItsPicturesNotTheLettersOfItsCodes) {
+  // Fonts 0 Times New Roman, 1 Symbol, 2 Wingdings, 3 Monotype Sorts. Each
+  // part of the text below is one character run.
+  struct Part {
+    std::u16string text;
+    std::string sprms;
+  };
+  const Part parts[] = {
+      {u"Пункт ", Word97::Fonts(0, 0)},
+      // Wingdings ❖ and ▪ as private-use units and as plain codes; its blank.
+      {u"\xF076 v\xF0A7\xF020", Word97::Fonts(2, 2)},
+      // Monotype Sorts ✓ as a digit and as a private-use unit; a picture that is no bullet.
+      {u"3\xF033" u"A", Word97::Fonts(3, 3)},
+      // Symbol-font letters stay the Symbol font's codes.
+      {u"\xF061" u"a", Word97::Fonts(1, 1)},
+      // Symbol characters: the symbol run's font and code, not the "(" that stands for them.
+      {u"(", Word97::Symbol(2, 0xF0D8)},
+      {u"(", Word97::Symbol(1, 0xF0B7)},
+      {u"(", Word97::Symbol(1, 0x61)},
+      {u"(", Word97::Symbol(0, 0x2022)},
+      {u"(", Word97::Symbol(0, 0x85)},  // a control code gives no control character
+      {u"(", Word97::Fonts(0, 0)},
+      // ASCII in the ASCII font, the other characters in the other font.
+      {u"v\u00B7\xF0A7", Word97::Fonts(2, 0)},
+      {u"v\u00B7", Word97::Fonts(0, 2)},
+      // A field's instruction stays as it is; its result is text of the font.
+      {u"\x13 SYMBOL \x14v\x15", Word97::Fonts(2, 2)},
+      {u"\r", ""},
+  };
+  Word97 w;
+  w.fonts = {u"Times New Roman", u"Symbol", u"Wingdings", u"Monotype Sorts"};
+  std::u16string text;
+  for (const Part& part : parts) {
+    const uint32_t from = static_cast<uint32_t>(text.size());
+    text += part.text;
+    w.charRuns.push_back({from, static_cast<uint32_t>(text.size()), part.sprms});
+  }
+  // An 8-bit piece in Wingdings after it.
+  w.pieces = {{text, false}, {u"vA\r", true}};
+  w.charRuns.push_back({static_cast<uint32_t>(text.size()), static_cast<uint32_t>(text.size() + 2), Word97::Fonts(2, 2)});
+  w.counts = CountsOf(text + u"vA\r");
+  ASSERT_EQ(OpenBytes(w.File()), 0);
+  EXPECT_EQ(Text(), u"Пункт - --\u00A0--#\xF061" u"a-\xF0B7\xF061\u2022((-\u00B7-v#\x13 SYMBOL \x14-\x15\r-#\r");
+
+  // Without a font table, or with no dingbat font in it, the text is as it stands.
+  w.fonts = {u"Times New Roman", u"Symbol", u"Arial", u"Wingdings 2"};
+  w.charRuns.pop_back();
+  for (auto& run : w.charRuns)
+    if (run.sprms.size() == 9) run.sprms = Word97::Fonts(1, 1);  // no symbol runs
+  ASSERT_EQ(OpenBytes(w.File()), 0);
+  EXPECT_EQ(Text(), text + u"vA\r");
+  w.fonts.clear();
+  ASSERT_EQ(OpenBytes(w.File()), 0);
+  EXPECT_EQ(Text(), text + u"vA\r");
+}
+
+TEST_F(CompoundFileTest, BrokenFontTablesAndCharacterRunsNeverAddControlsOrLoseText) {
+  Word97 w;
+  w.fonts = {u"Times New Roman", u"Wingdings", u"Monotype Sorts"};
+  const std::u16string text = u"Текст \xF076v3(\xF0A7 конец\r";
+  w.pieces = {{text, false}};
+  w.counts = CountsOf(text);
+  w.charRuns = {{0, 6, Word97::Fonts(0, 0)}, {6, 8, Word97::Fonts(1, 1)}, {8, 9, Word97::Fonts(2, 2)},
+                {9, 10, Word97::Symbol(1, 0xF0D8)}, {10, 11, Word97::Fonts(1, 1)}, {11, 18, Word97::Fonts(0, 0)}};
+  std::string table;
+  const std::string word = w.WordStream(&table);
+  const uint32_t fontsAt = Get32(word, 274), fontsLength = Get32(word, 278);
+  const uint32_t pageAt = Get32(table, Get32(word, 250) + 8) * 512;
+  ASSERT_LE(fontsAt + fontsLength, table.size());
+  ASSERT_LE(pageAt + 512, word.size());
+  // Every byte of the font table and of the run page set to 0, 0x7F and
+  // 0xFF in turn: the text keeps its length, and a unit is the one written
+  // or a folded one, never a control character.
+  auto check = [&](const std::string& wordBytes, const std::string& tableBytes, const std::string& what) {
+    ASSERT_EQ(OpenBytes(Build({{u"Root Entry", 5, ""}, {u"WordDocument", 2, wordBytes}, {u"1Table", 2, tableBytes}})), 0)
+        << what;
+    ASSERT_EQ(doc_.textCount, text.size()) << what;
+    for (size_t k = 0; k < text.size(); ++k)
+      if (doc_.text[k] != text[k]) EXPECT_GE(doc_.text[k], 0x20) << what << " unit " << k;
+  };
+  for (const char value : {'\x00', '\x7F', '\xFF'}) {
+    for (uint32_t i = 0; i < fontsLength; ++i) {
+      std::string broken = table;
+      broken[fontsAt + i] = value;
+      check(word, broken, "font table byte " + std::to_string(i));
+    }
+    for (uint32_t i = 0; i < 512; ++i) {
+      std::string broken = word;
+      broken[pageAt + i] = value;
+      check(broken, table, "run page byte " + std::to_string(i));
+    }
+  }
+  check(word, table, "whole");
+  EXPECT_EQ(Text(), u"Текст ----- конец\r");
+}
+
+TEST(WindowsCharToUnicodeTest, TheSharedCodePageTablesWithNoControlForAnUndefinedByte) {
+  using muldo::WindowsCharToUnicode;
+  const struct {
+    uint8_t byte;
+    int codePage;
+    char16_t unit;
+  } cases[] = {
+      {0x41, 1252, u'A'},    {0xE9, 1252, u'é'},    {0x80, 1252, u'€'},     {0xB9, 1250, u'ą'},
+      {0xE1, 1253, u'α'},    {0xFD, 1254, u'ı'},    {0xE8, 1257, u'č'},     {0xE0, 1251, u'а'},
+      // Bytes the code page leaves undefined are no character (they once
+      // came out as C1 controls).
+      {0x81, 1252, 0xFFFD},  {0x8D, 1252, 0xFFFD},  {0x9D, 1252, 0xFFFD},  {0x81, 1250, 0xFFFD},
+      {0xAA, 1253, 0xFFFD},  {0x8E, 1254, 0xFFFD},  {0xA1, 1257, 0xFFFD},
+      // A code page the tables do not hold reads as Windows-1251.
+      {0xE0, 932, u'а'},     {0xE0, 0, u'а'},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(WindowsCharToUnicode(c.byte, c.codePage), c.unit) << std::hex << int(c.byte) << " " << std::dec << c.codePage;
+}
+
+TEST_F(CompoundFileTest, AnUndefinedByteOfAnEightBitPieceIsNoControlCharacter) {
+  Word97 w;
+  w.pieces = {{u"a\x81" u"b\x9D\r", true}};
+  w.counts = CountsOf(w.pieces[0].text);
+  ASSERT_EQ(OpenBytes(w.File()), 0);
+  EXPECT_EQ(Text(), u"a\uFFFDb\uFFFD\r");
+}
+
 TEST_F(CompoundFileTest, Word6TextInTheCodePageOfItsLanguage) {
   struct Case {
     uint16_t lid;

@@ -405,6 +405,7 @@ TEST_F(RtfReader, SymbolFieldsAndOtherFields) {
       {field("SYMBOL 61 \\\\f \"Webdings\""), u"\x2022x"},
       {field("SYMBOL 62 \\\\f \"Webdings\""), u"#x"},
       {field("SYMBOL 65 \\\\f \"Wingdings\""), u"#x"},
+      {field("SYMBOL 32 \\\\f \"Wingdings\""), u"\u00A0x"},
       // Bullets of the dingbat fonts are the bullet's look-alike, not a letter or digit.
       {field("SYMBOL 167 \\\\f \"Wingdings\" \\\\s 10"), u"-x"},
       {field("SYMBOL 118 \\\\f \"Wingdings\""), u"-x"},
@@ -427,6 +428,51 @@ TEST_F(RtfReader, SymbolFieldsAndOtherFields) {
     ASSERT_EQ(Read(c.rtf), 1) << c.rtf;
     EXPECT_EQ(FirstText(), c.text) << c.rtf;
   }
+}
+
+TEST_F(RtfReader, TextInADingbatFontGivesItsPicturesNotTheLettersOfItsCodes) {
+  // Word's and LibreOffice's forms of a font table: a panose group and an
+  // alternative name inside the entry, a blank before the ";", the old form
+  // without groups; f5 is no dingbat font ("Wingdings 2").
+  const std::string head =
+      "{\\rtf1\\ansi\\ansicpg1251\\uc0{\\fonttbl{\\f0\\froman\\fcharset204 Times New Roman;}"
+      "{\\f1\\fnil\\fcharset2{\\*\\panose 05000000000000000000}Wingdings;}"
+      "{\\f2\\fnil\\fcharset2 Monotype Sorts{\\*\\falt Arial};}{\\f3\\ftech\\fcharset2 Symbol;}"
+      "{\\f4\\fnil zapf dingbats ;}{\\f5\\fnil\\fcharset2 Wingdings 2;}}\\f0 ";
+  const struct {
+    std::string body;
+    std::u16string text;
+  } cases[] = {
+      // Wingdings bullets as private-use units, as codes and as bytes: ❖ ➢ ■ ▪ ✓.
+      {"{\\f1 \\u-3978\\u-3928 v\\u-3984 \\'a7\\'fc}.", u"------."},
+      // Its other pictures, and the blanks between them.
+      {"{\\f1 A \\u-4031  \\'b7}", u"# # #"},
+      // Monotype Sorts and Zapf Dingbats: the check marks at "3" and "4", ● at "l".
+      {"{\\f2 3 \\'34 \\u-3988}{\\f4 3l}", u"- - ---"},
+      {"{\\f2 A}", u"#"},
+      // The font's blank in LibreOffice's form (\u61472, U+F020) is the no-break space.
+      {"{\\f2 3\\u61472 3}", u"-\u00A0-"},
+      // Symbol-font letters stay the Symbol font's codes, as before.
+      {"{\\f3 \\u-3999\\u-3998 a\\'e1}", u"\xF061\xF062" u"aб"},
+      // A font the table does not name, and one of another name, is no dingbat font.
+      {"{\\f9 v}{\\f5 v\\u-3978}", u"v" u"v\xF076"},
+      // The font ends with its group; the text around it is the document's.
+      {"\\'e0{\\f1 v}v\\f1 v\\plain v", u"а-v-v"},
+      // \uc1: the fallback character of a \u is skipped, not folded.
+      {"{\\f1\\uc1 \\u-3978 v}.", u"-."},
+      // A SYMBOL field gives its own font's character whatever font is current.
+      {"{\\f1 {\\field{\\*\\fldinst SYMBOL 65 \\\\f \"Arial\"}{\\fldrslt }}}", u"A"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(Read(head + c.body + "}"), 1) << c.body << message_;
+    EXPECT_EQ(FirstText(), c.text) << c.body;
+  }
+  // A font defined again takes its new name.
+  ASSERT_EQ(Read("{\\rtf1{\\fonttbl{\\f1 Wingdings;}{\\f1 Arial;}}\\f1 v}"), 1);
+  EXPECT_EQ(FirstText(), u"v");
+  // The next file starts without the fonts of the last one.
+  ASSERT_EQ(Read("{\\rtf1\\f1 v}"), 1);
+  EXPECT_EQ(FirstText(), u"v");
 }
 
 TEST_F(RtfReader, FootnotesFollowTheMainTextAndTheMainLineGoesOn) {
