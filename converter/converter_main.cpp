@@ -235,19 +235,6 @@ void OnSignal(int signalNumber) {
   StopRequested = 1;
 }
 
-void ResetPerFileState(Document& mainDocument, Document& footnoteDocument) {
-  mainDocument = Document{};
-  footnoteDocument = Document{};
-  PictureSeen = 0;
-  TableSeen = 0;
-  UnresolvedJoinCount = 0;
-  HtmlClosed = 1;
-  FirstFootnote = 0;
-  ResetLineBuilderForFile();
-  ParagraphStats.mainDocument = &mainDocument;
-  ParagraphStats.footnoteDocument = &footnoteDocument;
-}
-
 int ConverterMain(int argc, char** argv) {
   InitGlobals();
   ConsoleInit();

@@ -54,9 +54,7 @@ void WalkDocText(const Docfile& d, Document& doc) {
 
   RtfFootnoteDepth = 0;
   ImageCounter = 0;
-  Line.count = 0;
-  Line.FootnoteStart = 0;
-  Line.LastLineLoneHash = false;
+  ClearCurrentLine();
 
   int part = PART_MAIN;
   uint32_t left = counts[PART_MAIN];

@@ -425,16 +425,19 @@ void HtmlNewLines(Document& doc, int n) {
   for (int i = 0; i < levels * 5; ++i) HtmlAppendChar(doc, u' ');
 }
 
-void ReadHtmlInput(Document& doc) {
+void ResetHtmlReaderForFile() {
+  Html.SkipText = 0;
+  Html.ParagraphBreakDone = 0;
   Html.PreLevel = 0;
   Html.ListLevel = 0;
-  Html.ParagraphBreakDone = 0;
-  Html.SkipText = 0;
-  HtmlClosed = 0;
-  PAP.alignment = ALIGN_LEFT;
-  Line.count = 0;
-  Line.LastLineLoneHash = false;
   ResetHtmlTagState();
+}
+
+void ReadHtmlInput(Document& doc) {
+  ResetHtmlReaderForFile();
+  HtmlClosed = 0;  // until the end tag of html
+  PAP.alignment = ALIGN_LEFT;
+  ClearCurrentLine();
   HtmlLexer(doc).Run();
   CloseInput();
 }

@@ -13,7 +13,14 @@ LineBuilder Line;
 PAPBlock PAP;
 ParagraphStatistics ParagraphStats;
 
+void ClearCurrentLine() {
+  Line.count = 0;
+  Line.FootnoteStart = 0;
+  Line.LastLineLoneHash = false;
+}
+
 void ResetLineBuilderForFile() {
+  ClearCurrentLine();
   Line.PendingEmptyLines = 0;
   Line.LineFlags = 0;
   PAP = PAPBlock{};

@@ -90,7 +90,12 @@ extern LineBuilder Line;
 extern PAPBlock PAP;
 extern ParagraphStatistics ParagraphStats;
 
-// Clears PendingEmptyLines, LineFlags, PAP and the statistics (before each file).
+// Empties the current line (FootnoteStart 0) and forgets whether the last
+// line was a lone "#": where every reader's text starts.
+void ClearCurrentLine();
+// The line builder as a new file finds it: the current line cleared, no
+// pending empty lines, no line flags, PAP and the statistics cleared. The
+// statistics' Documents are left for the caller to set.
 void ResetLineBuilderForFile();
 
 // Line types passed through AppendChar to EndLine.

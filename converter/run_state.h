@@ -1,4 +1,45 @@
-// Process-wide state of one Muldo run and the per-file report values.
+// Process-wide state of one Muldo run, the per-file report values, and the
+// per-file reset of every module.
+//
+// The map of Muldo's mutable state: who owns each variable and when it
+// starts afresh. "File": reset by ResetPerFileState before each input file.
+// "Run": set up once (or by an option argument) and kept from file to file.
+// "Use": scratch or a cache that its one user sets up for itself.
+//
+//   module (header)    variable                            lifetime, reset by
+//   run_state          StopRequested                       run (signal handler)
+//                      PictureSeen, TableSeen,             file (here; set by the
+//                      UnresolvedJoinCount, HtmlClosed,     readers, the joining,
+//                      FirstFootnote                        the formatter, the writer)
+//                      TempDir, FormatBuffer               run
+//                      InputPath, OutputPath, BakPath      file (main program, writer)
+//   options            ConvertOptions                      run (option arguments)
+//   console            consoleCodeSet (.cpp)               run
+//   converter_main     the interruption texts (.cpp)       run
+//   byte_input         ReadBuffer, ByteInput, InputFile,   file: CloseInput; OpenInput
+//                      PushBackStack (.cpp)                 and RewindInput too
+//   text_decoder       InputEncoding, the pending unit     file: StartDecoding(ENC_CODEPAGE);
+//                      and UTF-8 queue (.cpp)               the TXT and HTML readers
+//                                                           start it (StartInputDecoding)
+//   codepage_detect    TrigramTotals, TrigramErrors        use (DetectCodePage)
+//   codepage           DosResult (.cpp)                    use
+//   paragraph          Line, PAP, ParagraphStats           file: ResetLineBuilderForFile;
+//                                                           every reader ClearCurrentLine
+//   html_lexer         Html                                file: ResetHtmlReaderForFile,
+//   html_tags          HtmlTags                             also at the entry of ReadHtml
+//   rtf_reader         R (.cpp), ImageCounter,             file: ResetRtfReaderForFile,
+//                      RtfFootnoteDepth                     also at the entry of ReadRtf;
+//                                                           the DOC reader's walk sets the
+//                                                           last two too
+//   doc_reader         WordApp                             run (QuitWord at the end)
+//   spell_engine       RussianSpeller, EnglishSpeller,     run (CreateSpellers,
+//                      RussianHyphenCheck,                  RunSpellSelfTest)
+//                      EnglishHyphenCheck
+//   joining            SpellScratch (.cpp)                 use
+//   format_narrow      FoundWords                          use (each formatter pass)
+//
+// The readers reset their own module at their entry as well, since the DOC
+// reader reads through the RTF reader and the tests call readers on their own.
 #pragma once
 
 #include <csignal>
@@ -35,9 +76,10 @@ extern unsigned char* FormatBuffer;
 bool AllocateWorkBuffers();
 void FreeWorkBuffers();
 
-// Resets everything that belongs to one input file before it is read: the two
-// Documents, the report values above, the line builder's per-file state and the
-// statistics, which then refer to the file's two Documents.
+// Resets everything that belongs to one input file before it is read (the
+// "file" rows of the map above): the two Documents, the report values, the
+// byte input, the text decoder, the line builder and the statistics, which
+// then refer to the file's two Documents, and the HTML and RTF readers.
 void ResetPerFileState(Document& mainDocument, Document& footnoteDocument);
 
 }  // namespace muldo

@@ -28,8 +28,7 @@ int ReadTxt(const std::string& path, Document& doc) {
   if (!ConvertOptions.quietMode) {
     ConsoleWrite(EncodingTag(encoding, cp));
   }
-  Line.count = 0;
-  Line.LastLineLoneHash = false;
+  ClearCurrentLine();
   if (encoding != ENC_CODEPAGE) {
     ReadUnicodeLines(doc);
     StartDecoding(ENC_CODEPAGE);
