@@ -80,7 +80,7 @@ PreparedText interruptedText;
 PreparedText interruptedByUserText;
 PreparedText finishingText;
 
-bool Quiet() { return ConvertOptions.quietMode != 0; }
+bool Quiet() { return ConvertOptions.quietMode; }
 
 // A status item: left out in quiet mode.
 void Status(std::string_view utf8) {
@@ -238,7 +238,7 @@ void OnSignal(int signalNumber) {
 int ConverterMain(int argc, char** argv) {
   InitGlobals();
   ConsoleInit();
-  ConvertOptions.quietMode = (argc > 1 && IsQuietArgument(argv[1])) ? 1 : 0;
+  ConvertOptions.quietMode = argc > 1 && IsQuietArgument(argv[1]);
   if (!Quiet()) PrintBanner(0);
 
   StopRequested = 0;

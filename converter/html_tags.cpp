@@ -91,7 +91,7 @@ enum AlignKind : int {
 
 int KindOf(uint16_t entry) { return entry >> 12; }
 
-bool TableMarksOn() { return ConvertOptions.outputToFile != 0 || ConvertOptions.tableMarks != 0; }
+bool TableMarksOn() { return ConvertOptions.outputToFile || ConvertOptions.tableMarks; }
 
 void OpenFormat(Document& doc, uint16_t bit, int& depth) {
   ++depth;

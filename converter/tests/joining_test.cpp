@@ -72,7 +72,7 @@ class Joining : public ::testing::Test {
   // Two lines joined into one paragraph (joining forced).
   static std::string Seam(const std::string& first, const std::string& second) {
     ResetLineBuilderForFile();
-    ConvertOptions.paragraphType = 1;
+    ConvertOptions.paragraphType = PARAGRAPHS_JOINED;
     Document doc = Read(std::vector<std::string>{first, second});
     JoinLines(doc);
     auto texts = Texts(doc);
@@ -146,7 +146,7 @@ TEST_F(Joining, DamagedDictionaryLeavesTheSeamsToTheFormatter) {
 }
 
 TEST_F(Joining, MarksAroundTheSeamAreLeftOutOfTheWords) {
-  ConvertOptions.paragraphType = 1;
+  ConvertOptions.paragraphType = PARAGRAPHS_JOINED;
   Document doc = Read(std::vector<std::u16string>{U("пара") + char16_t(0x8004) + u"-",
                                                    char16_t(0x8000) + U("граф")});
   JoinLines(doc);
@@ -155,7 +155,7 @@ TEST_F(Joining, MarksAroundTheSeamAreLeftOutOfTheWords) {
 }
 
 TEST_F(Joining, SeamTooLongForTheWordBufferIsMarked) {
-  ConvertOptions.paragraphType = 1;
+  ConvertOptions.paragraphType = PARAGRAPHS_JOINED;
   const std::u16string left(20000, u'а'), right(20000, u'б');
   Document doc = Read(std::vector<std::u16string>{left + u"-", right});
   JoinLines(doc);
@@ -176,7 +176,7 @@ TEST_F(Joining, ParagraphStartRule) {
   };
   for (const Case& c : cases) {
     SetUp();
-    ConvertOptions.paragraphType = 1;
+    ConvertOptions.paragraphType = PARAGRAPHS_JOINED;
     Document doc = Read(Strings{"Начало строки", c.line});
     JoinLines(doc);
     EXPECT_EQ(doc.paragraphs.size(), c.starts ? 2u : 1u) << c.line;
@@ -184,13 +184,13 @@ TEST_F(Joining, ParagraphStartRule) {
   // After a line that ends in "---" (longer than three units) a paragraph starts;
   // after a line that is exactly "---" it does not.
   SetUp();
-  ConvertOptions.paragraphType = 1;
+  ConvertOptions.paragraphType = PARAGRAPHS_JOINED;
   Document a = Read(Strings{"текст ----", "дальше"});
   JoinLines(a);
   EXPECT_EQ(a.paragraphs.size(), 2u);
   SetUp();
   Document b = Read(Strings{"начало", "---", "дальше"});
-  ConvertOptions.paragraphType = 1;
+  ConvertOptions.paragraphType = PARAGRAPHS_JOINED;
   JoinLines(b);
   EXPECT_EQ(Texts(b), (Strings{"начало", "---дальше"}));
 }
@@ -223,7 +223,7 @@ TEST_F(Joining, CapitalisedLinesStayParagraphs) {
   EXPECT_EQ(doc.paragraphs.size(), 4u);
   // Forced joining joins them all.
   SetUp();
-  ConvertOptions.paragraphType = 1;
+  ConvertOptions.paragraphType = PARAGRAPHS_JOINED;
   Document forced = Read(Strings{"Первая строка.", "Вторая строка."});
   JoinLines(forced);
   EXPECT_EQ(Texts(forced), (Strings{"Первая строка. Вторая строка."}));
@@ -233,13 +233,13 @@ TEST_F(Joining, WidthIgnoresLinesRarerThanOneInAHundred) {
   std::vector<std::string> lines;
   for (int i = 0; i < 300; ++i) lines.push_back(std::string(i < 3 ? 70 : 50, 'x'));
   lines.push_back(std::string(120, 'x'));
-  ConvertOptions.paragraphType = 2;
+  ConvertOptions.paragraphType = PARAGRAPHS_EVERY_LINE;
   Document doc = Read(lines);
   JoinLines(doc);
   EXPECT_EQ(doc.lineWidth, 70);
 
   SetUp();
-  ConvertOptions.paragraphType = 2;
+  ConvertOptions.paragraphType = PARAGRAPHS_EVERY_LINE;
   Document few = Read(Strings{std::string(30, 'x'), std::string(120, 'x')});
   JoinLines(few);
   EXPECT_EQ(few.lineWidth, 120);
@@ -250,7 +250,7 @@ TEST_F(Joining, WidthIgnoresLinesRarerThanOneInAHundred) {
   EXPECT_EQ(none.lineWidth, 0);
   EXPECT_EQ(none.lineIndent, 0);
   SetUp();
-  ConvertOptions.paragraphType = 1;
+  ConvertOptions.paragraphType = PARAGRAPHS_JOINED;
   Document noneF;
   JoinLines(noneF);
   EXPECT_EQ(noneF.lineIndent, 1);
@@ -259,7 +259,7 @@ TEST_F(Joining, WidthIgnoresLinesRarerThanOneInAHundred) {
 TEST_F(Joining, IndentTiesTakeTheSmallerIndent) {
   // Two capitalised lines with 2 blanks and two with 4: the common indent is 2,
   // so 3 blanks are stripped and the 4-blank lines keep one.
-  ConvertOptions.paragraphType = 2;
+  ConvertOptions.paragraphType = PARAGRAPHS_EVERY_LINE;
   Document doc = Read(Strings{"    Один", "  Два", "    Три", "  Четыре"});
   JoinLines(doc);
   EXPECT_EQ(doc.lineIndent, 2);
@@ -280,7 +280,7 @@ TEST_F(Joining, SqueezesEvenlySpacedParagraphs) {
   };
   for (const Case& c : cases) {
     SetUp();
-    ConvertOptions.paragraphType = 2;
+    ConvertOptions.paragraphType = PARAGRAPHS_EVERY_LINE;
     std::vector<std::string> lines;
     for (std::size_t i = 0; i < c.emptyBefore.size(); ++i) {
       for (int e = 0; e < c.emptyBefore[i]; ++e) lines.push_back("");
@@ -294,7 +294,7 @@ TEST_F(Joining, SqueezesEvenlySpacedParagraphs) {
   }
   // Switched off, nothing changes.
   SetUp();
-  ConvertOptions.paragraphType = 2;
+  ConvertOptions.paragraphType = PARAGRAPHS_EVERY_LINE;
   ConvertOptions.squeezeEmptyLines = 0;
   Document doc = Read(Strings{"Один", "", "Два", "", "Три"});
   JoinLines(doc);
@@ -302,21 +302,21 @@ TEST_F(Joining, SqueezesEvenlySpacedParagraphs) {
 }
 
 TEST_F(Joining, CleanUpCollapsesBlanksAndDropsAClosingCtrlZ) {
-  ConvertOptions.paragraphType = 2;
+  ConvertOptions.paragraphType = PARAGRAPHS_EVERY_LINE;
   Document doc = Read(std::vector<std::u16string>{U("Слово   слово\u00A0 \u00A0\u00A0слово"), U("   \x1A")});
   JoinLines(doc);
   ASSERT_EQ(doc.paragraphs.size(), 1u);
   EXPECT_EQ(doc.paragraphs[0].wideText, U("Слово слово\u00A0 \u00A0слово"));
 
   SetUp();
-  ConvertOptions.paragraphType = 2;
+  ConvertOptions.paragraphType = PARAGRAPHS_EVERY_LINE;
   Document kept = Read(std::vector<std::u16string>{U("Текст"), U("Текст \x1A")});
   JoinLines(kept);
   EXPECT_EQ(kept.paragraphs.size(), 2u);
 }
 
 TEST_F(Joining, StructuredSpacingBecomesEmptyLines) {
-  ConvertOptions.paragraphType = 2;
+  ConvertOptions.paragraphType = PARAGRAPHS_EVERY_LINE;
   ConvertOptions.squeezeEmptyLines = 0;
   Document doc;
   const int spacing[][2] = {{400, 100}, {0, 0}, {199, 0}};  // sb, sa
@@ -334,7 +334,7 @@ TEST_F(Joining, StructuredSpacingBecomesEmptyLines) {
 }
 
 TEST_F(Joining, BoxDrawingLinesKeepTheirLayout) {
-  ConvertOptions.paragraphType = 1;
+  ConvertOptions.paragraphType = PARAGRAPHS_JOINED;
   Document doc = Read(std::vector<std::u16string>{U("┌──┬──┐"), U("│аб│вг│"), U("└──┴──┘"), U("текст")});
   JoinLines(doc);
   EXPECT_EQ(Texts(doc), (Strings{"┌──┬──┐", "│аб│вг│", "└──┴──┘", "текст"}));
@@ -353,7 +353,7 @@ TEST_F(Joining, EveryParagraphTypeKeepsAllText) {
   for (int type = 0; type < 3; ++type) {
     for (int round = 0; round < 20; ++round) {
       SetUp();
-      ConvertOptions.paragraphType = type;
+      ConvertOptions.paragraphType = static_cast<ParagraphType>(type);
       std::vector<std::u16string> lines;
       for (int l = 0; l < 30; ++l) {
         std::u16string line;
