@@ -5,11 +5,8 @@
 
 #include "byte_input.h"
 #include "codepage.h"
-#include "codepage_detect.h"
-#include "console.h"
 #include "html_reader.h"
 #include "html_tags.h"
-#include "options.h"
 #include "run_state.h"
 #include "text_decoder.h"
 
@@ -443,20 +440,10 @@ void ReadHtmlInput(Document& doc) {
 }
 
 int ReadHtml(const std::string& path, Document& doc) {
-  if (!OpenInput(path)) {
-    ConsoleWrite("\n     ОШИБКА: Файл не открывается !\n");
-    return 0;
-  }
-  int cp = ConvertOptions.inputCodePage;
-  const TextEncoding encoding = StartInputDecoding(cp);
-  if (cp == CP_AUTO && encoding == ENC_CODEPAGE) {
-    RewindInput();
-    cp = DetectCodePage();
-    RewindInput();
-  }
-  if (!ConvertOptions.quietMode) ConsoleWrite(EncodingTag(encoding, cp));
+  const std::optional<TextInput> input = OpenTextInput(path);
+  if (!input) return 0;
   // Unicode input: the bytes below 0x80 through the table, the rest decoded.
-  Html.codePage = encoding == ENC_CODEPAGE ? cp : WIN;
+  Html.codePage = input->encoding == ENC_CODEPAGE ? input->codePage : WIN;
   ReadHtmlInput(doc);
   StartDecoding(ENC_CODEPAGE);
   return 1;
