@@ -1,36 +1,38 @@
 // Process-wide state of one Muldo run, the per-file report values, and the
 // per-file reset of every module.
 //
-// The map of Muldo's mutable state: who owns each variable and when it
-// starts afresh. "File": reset by ResetPerFileState before each input file.
-// "Run": set up once (or by an option argument) and kept from file to file.
-// "Use": scratch or a cache that its one user sets up for itself.
+// The map of Muldo's mutable state: the module that owns each variable and
+// when it starts afresh ("(.cpp)": file-local in the module's source).
+//   file: belongs to one input file; ResetPerFileState resets it, or the
+//         main program and the writer set it anew for each file.
+//   run:  set up once (or by an option argument) and kept from file to file.
+//   use:  scratch or a cache that its one user sets up for itself.
 //
-//   module (header)    variable                            lifetime, reset by
-//   run_state          StopRequested                       run (signal handler)
-//                      PictureSeen, TableSeen,             file (here; set by the
+//   module             variable                            lifetime, reset by
+//   run_state          StopRequested                       run (the signal handler)
+//                      PictureSeen, TableSeen,             file: here; set by the
 //                      UnresolvedJoinCount, HtmlClosed,     readers, the joining,
-//                      FirstFootnote                        the formatter, the writer)
+//                      FirstFootnote                        the formatter, the writer
+//                      InputPath, OutputPath, BakPath      file: set anew
 //                      TempDir, FormatBuffer               run
-//                      InputPath, OutputPath, BakPath      file (main program, writer)
 //   options            ConvertOptions                      run (option arguments)
 //   console            consoleCodeSet (.cpp)               run
 //   converter_main     the interruption texts (.cpp)       run
-//   byte_input         ReadBuffer, ByteInput, InputFile,   file: CloseInput; OpenInput
-//                      PushBackStack (.cpp)                 and RewindInput too
-//   text_decoder       InputEncoding, the pending unit     file: StartDecoding(ENC_CODEPAGE);
-//                      and UTF-8 queue (.cpp)               the TXT and HTML readers
-//                                                           start it (StartInputDecoding)
+//   byte_input         ReadBuffer, ByteInput,              file: CloseInput (OpenInput
+//                      InputFile, PushBackStack (.cpp)      and RewindInput empty it too)
+//   text_decoder       InputEncoding; the pending unit     file: StartDecoding(ENC_CODEPAGE);
+//                      and the UTF-8 queue (.cpp)           the text readers start it
+//                                                           through OpenTextInput
 //   codepage_detect    TrigramTotals, TrigramErrors        use (DetectCodePage)
 //   codepage           DosResult (.cpp)                    use
 //   paragraph          Line, PAP, ParagraphStats           file: ResetLineBuilderForFile;
-//                                                           every reader ClearCurrentLine
+//                                                           every reader clears the line
 //   html_lexer         Html                                file: ResetHtmlReaderForFile,
 //   html_tags          HtmlTags                             also at the entry of ReadHtml
 //   rtf_reader         R (.cpp), ImageCounter,             file: ResetRtfReaderForFile,
 //                      RtfFootnoteDepth                     also at the entry of ReadRtf;
-//                                                           the DOC reader's walk sets the
-//                                                           last two too
+//                                                           the DOC reader's walk sets
+//                                                           the last two too
 //   doc_reader         WordApp                             run (QuitWord at the end)
 //   spell_engine       RussianSpeller, EnglishSpeller,     run (CreateSpellers,
 //                      RussianHyphenCheck,                  RunSpellSelfTest)
