@@ -5,6 +5,8 @@
 
 #include <cstdio>
 
+#include "console.h"
+
 namespace muldo {
 
 uint8_t ReadBuffer[kReadBufferSize];
@@ -34,6 +36,12 @@ bool OpenInput(const std::string& path) {
   struct stat st;
   if (InputFile && fstat(fileno(InputFile), &st) == 0 && S_ISDIR(st.st_mode)) CloseInput();
   return InputFile != nullptr;
+}
+
+bool OpenReaderInput(const std::string& path) {
+  if (OpenInput(path)) return true;
+  ConsoleWrite("\n     ОШИБКА: Файл не открывается !\n");
+  return false;
 }
 
 void CloseInput() {

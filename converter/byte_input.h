@@ -18,6 +18,9 @@ constexpr int kPushBackMax = 256;
 // Opens path (binary) as the InputFile, closing any file open before, and
 // empties the buffer and the push-back stack. False when it cannot be opened.
 bool OpenInput(const std::string& path);
+// OpenInput for a reader: when the file cannot be opened, the error message
+// "ОШИБКА: Файл не открывается !" is printed and false returned.
+bool OpenReaderInput(const std::string& path);
 // Closes the InputFile (nothing when none is open); the buffered bytes are dropped.
 void CloseInput();
 // True while an InputFile is open.

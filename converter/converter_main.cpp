@@ -9,20 +9,19 @@
 #include <string_view>
 
 #include "console.h"
+#include "doc_reader.h"
 #include "file_args.h"
 #include "format_detect.h"
-#include "options.h"
-#include "paragraph.h"
-#include "run_state.h"
-#include "writer.h"
-
 #include "format_document.h"
 #include "html_reader.h"
 #include "joining.h"
-#include "spell_engine.h"
-#include "doc_reader.h"
+#include "options.h"
+#include "paragraph.h"
 #include "rtf_reader.h"
+#include "run_state.h"
+#include "spell_engine.h"
 #include "txt_reader.h"
+#include "writer.h"
 
 namespace muldo {
 
@@ -74,7 +73,6 @@ const char* const kUsageLines[] = {
 };
 
 constexpr std::string_view kNoMemory = "\n     ОШИБКА: Нет свободной памяти !\n";
-constexpr std::string_view kCannotOpen = "\n     ОШИБКА: Файл не открывается !\n";
 constexpr std::string_view kNoHtmlEnd = "\n     ПРЕДУПРЕЖДЕНИЕ: Нет закрывающего тэга </html> !";
 
 // Interruption texts, encoded for the terminal before the handler is installed.
@@ -82,7 +80,7 @@ PreparedText interruptedText;
 PreparedText interruptedByUserText;
 PreparedText finishingText;
 
-bool Quiet() { return ConvertOptions.quietMode != 0; }
+bool Quiet() { return ConvertOptions.quietMode; }
 
 // A status item: left out in quiet mode.
 void Status(std::string_view utf8) {
@@ -101,17 +99,7 @@ void InstallSignalHandlers() {
   }
 }
 
-// The readers that have no implementation of their own yet report the
-// failure their reader gives for a file it cannot take.
-int ReadRtfFile(Document& doc) { return ReadRtf(InputPath, doc); }
-
-int ReadDocFile(Document& doc) { return ReadDoc(InputPath, doc); }
-
-int ReadHtmlFile(Document& doc) { return ReadHtml(InputPath, doc); }
-
-int ReadTxtFile(Document& doc) { return ReadTxt(InputPath, doc); }
-
-// The status text, the reader and the read's result.
+// The status text, the reader of the file's format and the read's result.
 bool ReadInput(Document& mainDocument) {
   Status("\nПреобразование ");
   Status(ConsolePathText(InputPath));
@@ -121,22 +109,22 @@ bool ReadInput(Document& mainDocument) {
     case FORMAT_TXT:
       Status(" [TXT] ");
       ConsoleFlush();
-      ok = ReadTxtFile(mainDocument) != 0;
+      ok = ReadTxt(InputPath, mainDocument) != 0;
       break;
     case FORMAT_RTF:
       Status(" [RTF] <W>.");
       ConsoleFlush();
-      ok = ReadRtfFile(mainDocument) != 0;
+      ok = ReadRtf(InputPath, mainDocument) != 0;
       break;
     case FORMAT_DOC:
       Status(" [DOC] <W>.");
       ConsoleFlush();
-      ok = ReadDocFile(mainDocument) != 0;
+      ok = ReadDoc(InputPath, mainDocument) != 0;
       break;
     case FORMAT_HTM:
       Status(" [HTM] ");
       ConsoleFlush();
-      ok = ReadHtmlFile(mainDocument) != 0;
+      ok = ReadHtml(InputPath, mainDocument) != 0;
       break;
     default:
       ConsoleWrite(" [???]");
@@ -247,23 +235,10 @@ void OnSignal(int signalNumber) {
   StopRequested = 1;
 }
 
-void ResetPerFileState(Document& mainDocument, Document& footnoteDocument) {
-  mainDocument = Document{};
-  footnoteDocument = Document{};
-  PictureSeen = 0;
-  TableSeen = 0;
-  UnresolvedJoinCount = 0;
-  HtmlClosed = 1;
-  FirstFootnote = 0;
-  ResetLineBuilderForFile();
-  ParagraphStats.mainDocument = &mainDocument;
-  ParagraphStats.footnoteDocument = &footnoteDocument;
-}
-
 int ConverterMain(int argc, char** argv) {
   InitGlobals();
   ConsoleInit();
-  ConvertOptions.quietMode = (argc > 1 && IsQuietArgument(argv[1])) ? 1 : 0;
+  ConvertOptions.quietMode = argc > 1 && IsQuietArgument(argv[1]);
   if (!Quiet()) PrintBanner(0);
 
   StopRequested = 0;

@@ -54,9 +54,7 @@ void WalkDocText(const Docfile& d, Document& doc) {
 
   RtfFootnoteDepth = 0;
   ImageCounter = 0;
-  Line.count = 0;
-  Line.FootnoteStart = 0;
-  Line.LastLineLoneHash = false;
+  ClearCurrentLine();
 
   int part = PART_MAIN;
   uint32_t left = counts[PART_MAIN];
@@ -145,7 +143,7 @@ void WalkDocText(const Docfile& d, Document& doc) {
             RtfAppendChar(doc, u'\n', LINE_TXT);
             break;
           }
-          if (ConvertOptions.outputToFile != 0 || ConvertOptions.tableMarks) {
+          if (ConvertOptions.outputToFile || ConvertOptions.tableMarks) {
             // An empty cell follows the blank after the mark before it.
             AppendText(doc, previous == 7 ? "#" : " #");
             TableSeen = 1;

@@ -388,7 +388,7 @@ void MarkHeadings(Document& doc) {
   const int n = int(paras.size());
   const int r = ConvertOptions.rightMargin;
   const int a = ConvertOptions.paraIndent;
-  const bool centre = ConvertOptions.centreAlways != 0;
+  const bool centre = ConvertOptions.centreAlways;
   // Whether a text is empty shows in its first byte; only the last byte of
   // the text before a heading needs the NUL that may end it.
   bool prevEmpty = n > 0 && CutAtNul(Limited(paras[0]), 1).empty();

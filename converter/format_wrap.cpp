@@ -37,14 +37,14 @@ inline bool IsStop(char c) { return c == ' ' || c == '\t' || c == '\0'; }
 class LineWrapper {
  public:
   LineWrapper(int left, int first, int width, int alignment, bool noJustify)
-      : left_(left), W_(width), alignment_(alignment), noJustify_(noJustify) {
-    B_.assign(static_cast<size_t>(first), ' ');
+      : left_(left), width_(width), alignment_(alignment), noJustify_(noJustify) {
+    out_.assign(static_cast<size_t>(first), ' ');
     col_ = first;
-    wordStart_ = gapFloor_ = N();
+    wordStart_ = gapFloor_ = Built();
   }
 
   std::string Run(const char* text, int length) {
-    B_.reserve(static_cast<size_t>(length) + static_cast<size_t>(length) / 4 + 16);
+    out_.reserve(static_cast<size_t>(length) + static_cast<size_t>(length) / 4 + 16);
     if (length > 0 && text[0] == '-') gapFloor_ += 2;  // the blank after a leading dash keeps its width
     // A blank before '-' is no break opportunity: no line begins with a dash.
     auto breaksHere = [&](int i) {
@@ -54,15 +54,15 @@ class LineWrapper {
     const bool anyNul = length > 0 && std::memchr(text, '\0', static_cast<size_t>(length));
     const bool anyTab = length > 0 && std::memchr(text, '\t', static_cast<size_t>(length));
     for (int ci = 0; ci <= length;) {
-      if (col_ < W_ && ci < length) {
+      if (col_ < width_ && ci < length) {
         // Short of column W every byte takes one column and nothing but the
         // last break opportunity matters: the window is copied at once.
-        const int window = std::min(W_ - col_, length - ci);
+        const int window = std::min(width_ - col_, length - ci);
         const char* src = text + ci;
         if (!anyNul || !std::memchr(src, '\0', static_cast<size_t>(window))) {
-          const int at = N();
-          B_.append(src, static_cast<size_t>(window));
-          char* out = B_.data() + at;
+          const int at = Built();
+          out_.append(src, static_cast<size_t>(window));
+          char* out = out_.data() + at;
           if (anyTab) {
             for (char* tab = out; (tab = static_cast<char*>(std::memchr(tab, '\t', out + window - tab)));) *tab = ' ';
           }
@@ -78,16 +78,16 @@ class LineWrapper {
         }
       }
       if (ci == length || text[ci] == '\0') {
-        if (col_ > W_) Overflow(true);
+        if (col_ > width_) Overflow(true);
         break;
       }
       if (breaksHere(ci)) {
-        if (col_ == W_) {
+        if (col_ == width_) {
           LineFull();
-        } else if (col_ < W_) {
+        } else if (col_ < width_) {
           ++col_;
-          B_.push_back(' ');
-          wordStart_ = N();
+          out_.push_back(' ');
+          wordStart_ = Built();
         } else {
           Overflow(false);
         }
@@ -105,20 +105,21 @@ class LineWrapper {
         break;
       }
       const int run = end - ci;
-      if (col_ <= W_ && col_ + run > W_) breakPos_ = N() + (W_ - col_);
-      B_.append(text + ci, static_cast<size_t>(run));
+      if (col_ <= width_ && col_ + run > width_) breakPos_ = Built() + (width_ - col_);
+      out_.append(text + ci, static_cast<size_t>(run));
       col_ += run;
       ci = end;
     }
     EndOfParagraph();
-    return std::move(B_);
+    return std::move(out_);
   }
 
  private:
-  int N() const { return static_cast<int>(B_.size()); }
+  // The number of bytes built so far: the position of the next one.
+  int Built() const { return static_cast<int>(out_.size()); }
 
   void Insert(int pos, int count) {
-    if (count > 0) B_.insert(static_cast<size_t>(pos), static_cast<size_t>(count), ' ');
+    if (count > 0) out_.insert(static_cast<size_t>(pos), static_cast<size_t>(count), ' ');
   }
 
   // A blank or a non-breaking space: where a word glued together by them may
@@ -132,32 +133,32 @@ class LineWrapper {
   // byte before wordStart - 1 gets an equal share, and the rightmost gaps one
   // more each for the rest. All the blanks are put in with one move of each piece.
   void Justify() {
-    const int missing = W_ - col_;
+    const int missing = width_ - col_;
     if (missing <= 0) return;
     // The last blank of each gap, right to left; with as many gaps as blanks
     // missing, the gaps further left get none and need not be found.
     gaps_.clear();
     for (int k = wordStart_ - 2; static_cast<int>(gaps_.size()) < missing;) {
-      while (k > gapFloor_ && B_[k] != ' ') --k;
+      while (k > gapFloor_ && out_[k] != ' ') --k;
       if (k <= gapFloor_) break;
       gaps_.push_back(k);
-      while (k > gapFloor_ && B_[k] == ' ') --k;
+      while (k > gapFloor_ && out_[k] == ' ') --k;
     }
     const int count = static_cast<int>(gaps_.size());
     if (count == 0) return;
     const int share = missing / count;
     const int extra = missing % count;
-    int from = N();
-    B_.resize(static_cast<size_t>(from + missing));
-    int to = N();
+    int from = Built();
+    out_.resize(static_cast<size_t>(from + missing));
+    int to = Built();
     for (int g = 0; g < count; ++g) {
       const int k = gaps_[static_cast<size_t>(g)];
       const int piece = from - k;
       to -= piece;
-      std::memmove(B_.data() + to, B_.data() + k, static_cast<size_t>(piece));
+      std::memmove(out_.data() + to, out_.data() + k, static_cast<size_t>(piece));
       const int blanks = share + (g < extra ? 1 : 0);
       to -= blanks;
-      std::memset(B_.data() + to, ' ', static_cast<size_t>(blanks));
+      std::memset(out_.data() + to, ' ', static_cast<size_t>(blanks));
       from = k;
     }
     col_ += missing;
@@ -169,10 +170,10 @@ class LineWrapper {
   void FinishLine(bool movesWord) {
     int added = 0;
     if (alignment_ == ALIGN_CENTRE) {
-      added = std::max(0, (W_ - col_) / 2);
+      added = std::max(0, (width_ - col_) / 2);
       Insert(lineStart_, added);
     } else if (alignment_ == ALIGN_RIGHT) {
-      added = std::max(0, W_ - col_);
+      added = std::max(0, width_ - col_);
       Insert(lineStart_, added);
     } else if (!noJustify_) {
       Justify();  // moves wordStart itself
@@ -184,33 +185,33 @@ class LineWrapper {
 
   // A blank or TAB exactly at column W ends the line; the blank itself is not written.
   void LineFull() {
-    B_.push_back('\n');
+    out_.push_back('\n');
     FinishLine(false);
-    lineStart_ = wordStart_ = gapFloor_ = N();
+    lineStart_ = wordStart_ = gapFloor_ = Built();
     col_ = 0;
   }
 
   // The word just copied has passed column W.
   void Overflow(bool atEnd) {
-    const int wlen = N() - wordStart_;
+    const int wlen = Built() - wordStart_;
     const int prefix = col_ - wlen;
-    if (prefix > W_ / 2 && wordStart_ > lineStart_) {
-      B_[wordStart_ - 1] = '\n';
+    if (prefix > width_ / 2 && wordStart_ > lineStart_) {
+      out_[wordStart_ - 1] = '\n';
       col_ = col_ - wlen - 1;
       FinishLine(true);
       gapFloor_ = lineStart_ = wordStart_;
-      col_ = N() - wordStart_;
-      breakPos_ = wordStart_ + W_;
+      col_ = Built() - wordStart_;
+      breakPos_ = wordStart_ + width_;
     }
-    if (col_ > W_) {
+    if (col_ > width_) {
       if (IsRowOfOneByte()) {
         // A rule of one repeated character is cut at the margin.
-        if (breakPos_ >= wordStart_ && breakPos_ < N()) B_.resize(static_cast<size_t>(breakPos_));
+        if (breakPos_ >= wordStart_ && breakPos_ < Built()) out_.resize(static_cast<size_t>(breakPos_));
         if (!atEnd) {
-          B_.push_back('\n');
+          out_.push_back('\n');
           Insert(lineStart_, left_);
           breakPos_ += left_;
-          gapFloor_ = lineStart_ = N();
+          gapFloor_ = lineStart_ = Built();
           col_ = 0;
         }
       } else {
@@ -220,57 +221,57 @@ class LineWrapper {
           // one is cut at the margin.
           int at = breakPos_;
           const int floor = std::max(wordStart_, lineStart_);
-          while (at > floor && !IsSpace(B_[at])) --at;
+          while (at > floor && !IsSpace(out_[at])) --at;
           if (at > floor) {
-            B_[at] = '\n';
+            out_[at] = '\n';
             wordStart_ = at + 1;
             col_ = at - lineStart_;
             FinishLine(true);
             gapFloor_ = lineStart_ = wordStart_;
-            col_ = N() - wordStart_;
-            breakPos_ = wordStart_ + W_;
+            col_ = Built() - wordStart_;
+            breakPos_ = wordStart_ + width_;
             continue;
           }
-          B_.insert(static_cast<size_t>(breakPos_), 1, '\n');
+          out_.insert(static_cast<size_t>(breakPos_), 1, '\n');
           Insert(lineStart_, left_);
           breakPos_ += left_;
           gapFloor_ = lineStart_ = breakPos_ + 1;
-          col_ = N() - breakPos_ - 1;
-          breakPos_ = breakPos_ + W_ + 1;
-        } while (col_ > W_);
+          col_ = Built() - breakPos_ - 1;
+          breakPos_ = breakPos_ + width_ + 1;
+        } while (col_ > width_);
       }
     }
     ++col_;
-    B_.push_back(' ');
-    wordStart_ = N();
+    out_.push_back(' ');
+    wordStart_ = Built();
   }
 
   bool IsRowOfOneByte() const {
-    if (wordStart_ >= N()) return false;
-    const char first = B_[wordStart_];
-    for (int i = wordStart_ + 1; i < N(); ++i) {
-      if (B_[i] != first) return false;
+    if (wordStart_ >= Built()) return false;
+    const char first = out_[wordStart_];
+    for (int i = wordStart_ + 1; i < Built(); ++i) {
+      if (out_[i] != first) return false;
     }
     return true;
   }
 
   void EndOfParagraph() {
     if (alignment_ == ALIGN_CENTRE) {
-      while (N() > 0 && B_.back() == ' ') {
-        B_.pop_back();
+      while (Built() > 0 && out_.back() == ' ') {
+        out_.pop_back();
         --col_;
       }
-      Insert(lineStart_, std::max(0, (W_ - col_) / 2));
+      Insert(lineStart_, std::max(0, (width_ - col_) / 2));
     } else if (alignment_ == ALIGN_RIGHT) {
-      Insert(lineStart_, std::max(0, W_ - col_));
+      Insert(lineStart_, std::max(0, width_ - col_));
     }
     Insert(lineStart_, left_);
-    while (N() > 0 && B_.back() == ' ') B_.pop_back();
+    while (Built() > 0 && out_.back() == ' ') out_.pop_back();
   }
 
-  std::string B_;
+  std::string out_;  // the lines built so far, split by '\n'
   const int left_;
-  const int W_;
+  const int width_;
   const int alignment_;
   const bool noJustify_;
   int lineStart_ = 0;
@@ -363,7 +364,7 @@ void LayoutParagraphs(Document& doc, const IndentInputs& in) {
     }
     if (len != static_cast<int>(p.narrowText.size())) p.narrowText.resize(static_cast<size_t>(len));
     int left = 0, first = a, right = r;
-    if (ConvertOptions.autoIndent == 0) {
+    if (!ConvertOptions.autoIndent) {
       // fixed indents
     } else if (!geometry) {
       first = PlainFirstIndent(doc, p);
@@ -373,7 +374,7 @@ void LayoutParagraphs(Document& doc, const IndentInputs& in) {
       first = p.firstIndent;
       right = p.rightLimit;
     }
-    p.narrowText = WrapText(p.narrowText, left, first, right, p.alignment, ConvertOptions.raggedRight != 0);
+    p.narrowText = WrapText(p.narrowText, left, first, right, p.alignment, ConvertOptions.raggedRight);
     p.narrowLength = static_cast<int>(p.narrowText.size());
   }
 }

@@ -5,11 +5,8 @@
 
 #include "byte_input.h"
 #include "codepage.h"
-#include "codepage_detect.h"
-#include "console.h"
 #include "html_reader.h"
 #include "html_tags.h"
-#include "options.h"
 #include "run_state.h"
 #include "text_decoder.h"
 
@@ -425,35 +422,28 @@ void HtmlNewLines(Document& doc, int n) {
   for (int i = 0; i < levels * 5; ++i) HtmlAppendChar(doc, u' ');
 }
 
-void ReadHtmlInput(Document& doc) {
+void ResetHtmlReaderForFile() {
+  Html.SkipText = 0;
+  Html.ParagraphBreakDone = 0;
   Html.PreLevel = 0;
   Html.ListLevel = 0;
-  Html.ParagraphBreakDone = 0;
-  Html.SkipText = 0;
-  HtmlClosed = 0;
-  PAP.alignment = ALIGN_LEFT;
-  Line.count = 0;
-  Line.LastLineLoneHash = false;
   ResetHtmlTagState();
+}
+
+void ReadHtmlInput(Document& doc) {
+  ResetHtmlReaderForFile();
+  HtmlClosed = 0;  // until the end tag of html
+  PAP.alignment = ALIGN_LEFT;
+  ClearCurrentLine();
   HtmlLexer(doc).Run();
   CloseInput();
 }
 
 int ReadHtml(const std::string& path, Document& doc) {
-  if (!OpenInput(path)) {
-    ConsoleWrite("\n     ОШИБКА: Файл не открывается !\n");
-    return 0;
-  }
-  int cp = ConvertOptions.inputCodePage;
-  const TextEncoding encoding = StartInputDecoding(cp);
-  if (cp == CP_AUTO && encoding == ENC_CODEPAGE) {
-    RewindInput();
-    cp = DetectCodePage();
-    RewindInput();
-  }
-  if (!ConvertOptions.quietMode) ConsoleWrite(EncodingTag(encoding, cp));
+  const std::optional<TextInput> input = OpenTextInput(path);
+  if (!input) return 0;
   // Unicode input: the bytes below 0x80 through the table, the rest decoded.
-  Html.codePage = encoding == ENC_CODEPAGE ? cp : WIN;
+  Html.codePage = input->encoding == ENC_CODEPAGE ? input->codePage : WIN;
   ReadHtmlInput(doc);
   StartDecoding(ENC_CODEPAGE);
   return 1;

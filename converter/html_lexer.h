@@ -32,7 +32,8 @@ enum HtmlSkipBits : int {
 };
 
 // The reader state of one HTML file that both the lexer and the tag actions
-// use; set at the entry of ReadHtml, meaningless between files.
+// use; reset (ResetHtmlReaderForFile) at the entry of ReadHtml, meaningless
+// between files.
 struct HtmlReaderState {
   int SkipText = 0;            // SKIP_ bits; while non-zero nothing is output
   int ParagraphBreakDone = 0;  // 1 right after the paragraph break of p or /p
@@ -67,6 +68,10 @@ struct HtmlEntityGroup {
   bool empty() const { return first == last; }
 };
 HtmlEntityGroup HtmlEntityTable(int letter);
+
+// The reader state and the tag state as a new file finds them; codePage is
+// left for ReadHtml to set.
+void ResetHtmlReaderForFile();
 
 // Reads the open InputFile (byte input) as HTML in the code page Html.codePage
 // into doc: the reader state is reset first, the file is closed at the end.

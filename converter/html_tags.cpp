@@ -91,7 +91,7 @@ enum AlignKind : int {
 
 int KindOf(uint16_t entry) { return entry >> 12; }
 
-bool TableMarksOn() { return ConvertOptions.outputToFile != 0 || ConvertOptions.tableMarks != 0; }
+bool TableMarksOn() { return ConvertOptions.outputToFile || ConvertOptions.tableMarks; }
 
 void OpenFormat(Document& doc, uint16_t bit, int& depth) {
   ++depth;
@@ -107,6 +107,35 @@ void CloseFormat(Document& doc, uint16_t bit, int& depth) {
     HtmlTags.FormatBits &= static_cast<uint16_t>(~bit);
     HtmlAppendChar(doc, static_cast<char16_t>(MARK_FORMAT | HtmlTags.FormatBits));
   }
+}
+
+// Format bits of the format marks.
+constexpr uint16_t kBold = 1;
+constexpr uint16_t kUnderline = 2;
+constexpr uint16_t kItalic = 4;
+constexpr uint16_t kStrike = 8;
+
+// The tags that only switch a format bit on at their start and off at their
+// end (address is a block too: it begins on a new line).
+struct FormatTagRow {
+  Tag tag;
+  uint16_t bit;
+  int HtmlTagState::*depth;
+  int newLines;  // line ends before the switch, at the start and at the end
+};
+constexpr FormatTagRow kFormatTagRows[] = {
+    {Tag::Address, kItalic, &HtmlTagState::ItalicDepth, 1},
+    {Tag::Bold, kBold, &HtmlTagState::BoldDepth, 0},
+    {Tag::Italic, kItalic, &HtmlTagState::ItalicDepth, 0},
+    {Tag::Underline, kUnderline, &HtmlTagState::UnderlineDepth, 0},
+    {Tag::Strike, kStrike, &HtmlTagState::StrikeDepth, 0},
+};
+
+const FormatTagRow* FindFormatTag(Tag tag) {
+  for (const FormatTagRow& row : kFormatTagRows) {
+    if (row.tag == tag) return &row;
+  }
+  return nullptr;
 }
 
 void CopyAlignment() { PAP.alignment = HtmlTags.AlignStack[HtmlTags.AlignTop] & 15; }
@@ -246,43 +275,16 @@ void HtmlTagAction(const ParamList& params, Document& doc) {
   if (Html.SkipText != 0) return;
 
   HtmlTagState& t = HtmlTags;
+  if (const FormatTagRow* row = FindFormatTag(tag)) {
+    if (row->newLines > 0) HtmlNewLines(doc, row->newLines);
+    if (closing) {
+      CloseFormat(doc, row->bit, t.*row->depth);
+    } else {
+      OpenFormat(doc, row->bit, t.*row->depth);
+    }
+    return;
+  }
   switch (tag) {
-    case Tag::Address:
-      HtmlNewLines(doc, 1);
-      if (closing) {
-        CloseFormat(doc, 4, t.ItalicDepth);
-      } else {
-        OpenFormat(doc, 4, t.ItalicDepth);
-      }
-      break;
-    case Tag::Bold:
-      if (closing) {
-        CloseFormat(doc, 1, t.BoldDepth);
-      } else {
-        OpenFormat(doc, 1, t.BoldDepth);
-      }
-      break;
-    case Tag::Italic:
-      if (closing) {
-        CloseFormat(doc, 4, t.ItalicDepth);
-      } else {
-        OpenFormat(doc, 4, t.ItalicDepth);
-      }
-      break;
-    case Tag::Underline:
-      if (closing) {
-        CloseFormat(doc, 2, t.UnderlineDepth);
-      } else {
-        OpenFormat(doc, 2, t.UnderlineDepth);
-      }
-      break;
-    case Tag::Strike:
-      if (closing) {
-        CloseFormat(doc, 8, t.StrikeDepth);
-      } else {
-        OpenFormat(doc, 8, t.StrikeDepth);
-      }
-      break;
     case Tag::Indented:
       if (closing) {
         LeaveList();
@@ -345,12 +347,12 @@ void HtmlTagAction(const ParamList& params, Document& doc) {
       break;
     case Tag::Heading:
       if (closing) {
-        CloseFormat(doc, 1, t.BoldDepth);
+        CloseFormat(doc, kBold, t.BoldDepth);
         HtmlNewLines(doc, 2);
         PopAlignment(KIND_HEADING);
       } else {
         HtmlNewLines(doc, 2);
-        OpenFormat(doc, 1, t.BoldDepth);
+        OpenFormat(doc, kBold, t.BoldDepth);
         PushAlignment(params, KIND_HEADING);
       }
       break;
@@ -392,11 +394,11 @@ void HtmlTagAction(const ParamList& params, Document& doc) {
       break;
     case Tag::Th:
       if (closing) {
-        CloseFormat(doc, 1, t.BoldDepth);
+        CloseFormat(doc, kBold, t.BoldDepth);
         EndCell(doc);
         PopAlignment(KIND_TH);
       } else {
-        OpenFormat(doc, 1, t.BoldDepth);
+        OpenFormat(doc, kBold, t.BoldDepth);
         PushAlignment(params, KIND_TH);
       }
       break;

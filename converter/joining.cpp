@@ -414,7 +414,7 @@ int JoinLines(Document& doc) {
 
   int r = AnalyseParagraphs(doc, 0);
   const int type = ConvertOptions.paragraphType;
-  const bool join = type == 1 || (type == 0 && !(r & kLinesMostlyCapitalised));
+  const bool join = type == PARAGRAPHS_JOINED || (type == PARAGRAPHS_AUTO && !(r & kLinesMostlyCapitalised));
 
   if (join) {
     ClearStatistics();

@@ -13,7 +13,7 @@ namespace muldo {
 ConvertOptionsRecord ConvertOptions;
 
 void SetDefaultOptions(ConvertOptionsRecord& options) {
-  const uint8_t quiet = options.quietMode;
+  const bool quiet = options.quietMode;
   options = ConvertOptionsRecord{};
   options.quietMode = quiet;
 }
@@ -96,23 +96,23 @@ class OptionWalk {
       case 'E':
         if (!ValueChar(v)) break;
         if (v == '0') {
-          o.eolMode = 1;
+          o.eolMode = EOL_LF;
         } else if (v == '1') {
-          o.eolMode = 0;
+          o.eolMode = EOL_CR;
         } else if (v == '2') {
-          o.eolMode = 2;
+          o.eolMode = EOL_CRLF;
         } else {
-          o.eolMode = 2;
+          o.eolMode = EOL_CRLF;
           --pos_;  // examined again as an option letter
         }
         break;
       case 'F':
         if (!AtEnd() && text_[pos_] == '-') {
           ++pos_;
-          o.formatText = 0;
+          o.formatText = false;
         } else {
-          o.formatText = 1;
-          o.autoIndent = 0;
+          o.formatText = true;
+          o.autoIndent = false;
         }
         break;
       case 'I':
@@ -161,7 +161,7 @@ class OptionWalk {
         break;
       case 'W':
         if (!ValueChar(v)) break;
-        o.outputToFile = Upper(v) == 'C' ? 0 : 1;
+        o.outputToFile = Upper(v) != 'C';
         break;
       case 'Z':
         if (!ValueChar(v)) break;
@@ -179,9 +179,9 @@ class OptionWalk {
       case 'A':
         if (!ValueChar(v)) break;
         switch (Upper(v)) {
-          case 'F': o.paragraphType = 1; break;
-          case 'P': o.paragraphType = 2; break;
-          default: o.paragraphType = 0; break;  // "-" among them
+          case 'F': o.paragraphType = PARAGRAPHS_JOINED; break;
+          case 'P': o.paragraphType = PARAGRAPHS_EVERY_LINE; break;
+          default: o.paragraphType = PARAGRAPHS_AUTO; break;  // "-" among them
         }
         break;
       case 'B': o.tableMarks = Switch(); break;
@@ -199,7 +199,7 @@ class OptionWalk {
       case 'R': o.squeezeEmptyLines = Switch(); break;
       case 'S':
         if (!ValueChar(v)) break;
-        o.footnotesAtEnd = Upper(v) == 'E' ? 1 : 0;
+        o.footnotesAtEnd = Upper(v) == 'E';
         break;
       case 'T': o.htmlTitle = Switch(); break;
       case 'U': o.removeNbsp = Switch(); break;

@@ -1,38 +1,51 @@
 // The converter's one global option record, set from the command line.
 #pragma once
 
-#include <cstdint>
 #include <string_view>
 
 namespace muldo {
 
+// The line end of the output file (option e: "e0" gives LF, "e1" CR, "e2" CR LF).
+enum EolMode : int {
+  EOL_CR = 0,
+  EOL_LF = 1,
+  EOL_CRLF = 2,
+};
+
+// How the lines of the input become paragraphs (option za: A, F, P).
+enum ParagraphType : int {
+  PARAGRAPHS_AUTO = 0,        // joined unless the lines are mostly capitalised
+  PARAGRAPHS_JOINED = 1,      // always joined
+  PARAGRAPHS_EVERY_LINE = 2,  // every line a paragraph
+};
+
 struct ConvertOptionsRecord {
   int paraIndent = 5;
-  int eolMode = 2;         // 0 CR, 1 LF, 2 CR LF
+  EolMode eolMode = EOL_CRLF;
   int inputCodePage = 0;   // CodePage; 0 = detect
   int outputCodePage = 2;  // CodePage 1..5
   int rightMargin = 76;
   int maxEmptyLines = 2;
   int inputFormat = 0;     // InputFormat; 0 = detect
-  int outputToFile = 1;    // 0 = standard output
-  int paragraphType = 0;   // 0 automatic, 1 always join, 2 every line a paragraph
+  bool outputToFile = true;  // false: the console (standard output)
+  ParagraphType paragraphType = PARAGRAPHS_AUTO;
   int playSpacing = 0;
-  int autoIndent = 1;
-  uint8_t deleteBak = 0;
-  uint8_t centreAlways = 0;
-  uint8_t detectHeadings = 1;
-  uint8_t formatText = 1;
-  uint8_t recurseDirs = 0;
-  uint8_t raggedRight = 0;
-  uint8_t htmlTitle = 0;
-  uint8_t noWord = 0;
-  uint8_t quietMode = 0;
-  uint8_t squeezeEmptyLines = 1;
-  uint8_t removeNbsp = 0;
-  uint8_t formatPseudographics = 0;
-  uint8_t footnotesAtEnd = 0;
-  uint8_t pictureInfo = 1;
-  uint8_t tableMarks = 1;
+  bool autoIndent = true;
+  bool deleteBak = false;
+  bool centreAlways = false;
+  bool detectHeadings = true;
+  bool formatText = true;
+  bool recurseDirs = false;
+  bool raggedRight = false;
+  bool htmlTitle = false;
+  bool noWord = false;
+  bool quietMode = false;
+  bool squeezeEmptyLines = true;
+  bool removeNbsp = false;
+  bool formatPseudographics = false;
+  bool footnotesAtEnd = false;
+  bool pictureInfo = true;
+  bool tableMarks = true;
 };
 
 extern ConvertOptionsRecord ConvertOptions;

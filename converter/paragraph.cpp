@@ -13,7 +13,14 @@ LineBuilder Line;
 PAPBlock PAP;
 ParagraphStatistics ParagraphStats;
 
+void ClearCurrentLine() {
+  Line.count = 0;
+  Line.FootnoteStart = 0;
+  Line.LastLineLoneHash = false;
+}
+
 void ResetLineBuilderForFile() {
+  ClearCurrentLine();
   Line.PendingEmptyLines = 0;
   Line.LineFlags = 0;
   PAP = PAPBlock{};
@@ -169,14 +176,7 @@ void EndLine(Document& doc, int type) {
       a.abzacFlags = Line.LineFlags;
       if (type == LINE_STRUCTURED) a.abzacFlags |= ABZ_STRUCTURED;
       if (type == LINE_FOOTNOTE) a.abzacFlags |= ABZ_STRUCTURED | ABZ_FOOTNOTE;
-      if (type != LINE_TXT) {
-        a.li = PAP.li;
-        a.ri = PAP.ri;
-        a.fi = PAP.fi;
-        a.sb = PAP.sb;
-        a.sa = PAP.sa;
-        a.alignment = PAP.alignment;
-      }
+      if (type != LINE_TXT) SetParagraphProperties(a, PAP);
       a.emptyBefore = Line.PendingEmptyLines;
       a.narrowLength = length;
       Line.PendingEmptyLines = 0;

@@ -51,6 +51,20 @@ struct Abzac {
   int footnoteNo = 0;
 };
 
+// An Abzac's paragraph properties (li, ri, fi, sb, sa, alignment) as a
+// PAPBlock, and a PAPBlock's properties given to an Abzac.
+inline PAPBlock ParagraphPropertiesOf(const Abzac& a) {
+  return PAPBlock{a.li, a.ri, a.fi, a.sb, a.sa, a.alignment};
+}
+inline void SetParagraphProperties(Abzac& a, const PAPBlock& pap) {
+  a.li = pap.li;
+  a.ri = pap.ri;
+  a.fi = pap.fi;
+  a.sb = pap.sb;
+  a.sa = pap.sa;
+  a.alignment = pap.alignment;
+}
+
 // The paragraphs of one input file.
 struct Document {
   std::vector<Abzac> paragraphs;
@@ -90,7 +104,12 @@ extern LineBuilder Line;
 extern PAPBlock PAP;
 extern ParagraphStatistics ParagraphStats;
 
-// Clears PendingEmptyLines, LineFlags, PAP and the statistics (before each file).
+// Empties the current line (FootnoteStart 0) and forgets whether the last
+// line was a lone "#": where every reader's text starts.
+void ClearCurrentLine();
+// The line builder as a new file finds it: the current line cleared, no
+// pending empty lines, no line flags, PAP and the statistics cleared. The
+// statistics' Documents are left for the caller to set.
 void ResetLineBuilderForFile();
 
 // Line types passed through AppendChar to EndLine.

@@ -822,16 +822,22 @@ int RtfParse() {
 
 }  // namespace
 
+void ResetRtfReaderForFile() {
+  R.RtfGeometryTaken = false;
+  ResetGroupState();
+  ResetCodePages();
+  RtfFootnoteDepth = 0;
+  ImageCounter = 0;
+}
+
 int ReadRtf(const std::string& path, Document& mainDocument) {
   if (!OpenInput(path)) {
     ConsoleWrite("\n     ОШИБКА: Файл не открывается !\n");
     return 0;
   }
   RewindInput();
-  R.RtfGeometryTaken = false;
   ParagraphStats.codePage = WIN;
-  ResetGroupState();
-  ResetCodePages();
+  ResetRtfReaderForFile();
   R.mainDocument = &mainDocument;
   Document spareFootnotes;
   if (ParagraphStats.footnoteDocument == nullptr) ParagraphStats.footnoteDocument = &spareFootnotes;

@@ -20,6 +20,11 @@ extern int RtfFootnoteDepth;
 // ParagraphStats.footnoteDocument as a footnote line.
 void RtfAppendChar(Document& doc, char16_t unit, int lineType);
 
+// The reader's group, code-page and footnote state, the picture count and
+// whether the page geometry was taken, as a new file finds them (also at the
+// entry of ReadRtf, which the DOC reader calls for the office way).
+void ResetRtfReaderForFile();
+
 // Reads the RTF file at path into mainDocument (which is
 // ParagraphStats.mainDocument; the per-file state has been reset). Prints
 // the error message itself. 1 on success, 0 on failure.

@@ -3,6 +3,11 @@
 
 #include <cstdlib>
 
+#include "byte_input.h"
+#include "html_lexer.h"
+#include "paragraph.h"
+#include "rtf_reader.h"
+#include "text_decoder.h"
 
 namespace muldo {
 
@@ -29,6 +34,23 @@ bool AllocateWorkBuffers() {
 void FreeWorkBuffers() {
   std::free(FormatBuffer);
   FormatBuffer = nullptr;
+}
+
+void ResetPerFileState(Document& mainDocument, Document& footnoteDocument) {
+  mainDocument = Document{};
+  footnoteDocument = Document{};
+  PictureSeen = 0;
+  TableSeen = 0;
+  UnresolvedJoinCount = 0;
+  HtmlClosed = 1;
+  FirstFootnote = 0;
+  CloseInput();
+  StartDecoding(ENC_CODEPAGE);
+  ResetLineBuilderForFile();
+  ParagraphStats.mainDocument = &mainDocument;
+  ParagraphStats.footnoteDocument = &footnoteDocument;
+  ResetHtmlReaderForFile();
+  ResetRtfReaderForFile();
 }
 
 }  // namespace muldo

@@ -1,4 +1,47 @@
-// Process-wide state of one Muldo run and the per-file report values.
+// Process-wide state of one Muldo run, the per-file report values, and the
+// per-file reset of every module.
+//
+// The map of Muldo's mutable state: the module that owns each variable and
+// when it starts afresh ("(.cpp)": file-local in the module's source).
+//   file: belongs to one input file; ResetPerFileState resets it, or the
+//         main program and the writer set it anew for each file.
+//   run:  set up once (or by an option argument) and kept from file to file.
+//   use:  scratch or a cache that its one user sets up for itself.
+//
+//   module             variable                            lifetime, reset by
+//   run_state          StopRequested                       run (the signal handler)
+//                      PictureSeen, TableSeen,             file: here; set by the
+//                      UnresolvedJoinCount, HtmlClosed,     readers, the joining,
+//                      FirstFootnote                        the formatter, the writer
+//                      InputPath, OutputPath, BakPath      file: set anew
+//                      TempDir, FormatBuffer               run
+//   options            ConvertOptions                      run (option arguments)
+//   console            consoleCodeSet (.cpp)               run
+//   converter_main     the interruption texts (.cpp)       run
+//   byte_input         ReadBuffer, ByteInput,              file: CloseInput (OpenInput
+//                      InputFile, PushBackStack (.cpp)      and RewindInput empty it too)
+//   text_decoder       InputEncoding; the pending unit     file: StartDecoding(ENC_CODEPAGE);
+//                      and the UTF-8 queue (.cpp)           the text readers start it
+//                                                           through OpenTextInput
+//   codepage_detect    TrigramTotals, TrigramErrors        use (DetectCodePage)
+//   codepage           DosResult (.cpp)                    use
+//   paragraph          Line, PAP, ParagraphStats           file: ResetLineBuilderForFile;
+//                                                           every reader clears the line
+//   html_lexer         Html                                file: ResetHtmlReaderForFile,
+//   html_tags          HtmlTags                             also at the entry of ReadHtml
+//   rtf_reader         R (.cpp), ImageCounter,             file: ResetRtfReaderForFile,
+//                      RtfFootnoteDepth                     also at the entry of ReadRtf;
+//                                                           the DOC reader's walk sets
+//                                                           the last two too
+//   doc_reader         WordApp                             run (QuitWord at the end)
+//   spell_engine       RussianSpeller, EnglishSpeller,     run (CreateSpellers,
+//                      RussianHyphenCheck,                  RunSpellSelfTest)
+//                      EnglishHyphenCheck
+//   joining            SpellScratch (.cpp)                 use
+//   format_narrow      FoundWords                          use (each formatter pass)
+//
+// The readers reset their own module at their entry as well, since the DOC
+// reader reads through the RTF reader and the tests call readers on their own.
 #pragma once
 
 #include <csignal>
@@ -35,9 +78,10 @@ extern unsigned char* FormatBuffer;
 bool AllocateWorkBuffers();
 void FreeWorkBuffers();
 
-// Resets everything that belongs to one input file before it is read: the two
-// Documents, the report values above, the line builder's per-file state and the
-// statistics, which then refer to the file's two Documents.
+// Resets everything that belongs to one input file before it is read (the
+// "file" rows of the map above): the two Documents, the report values, the
+// byte input, the text decoder, the line builder and the statistics, which
+// then refer to the file's two Documents, and the HTML and RTF readers.
 void ResetPerFileState(Document& mainDocument, Document& footnoteDocument);
 
 }  // namespace muldo

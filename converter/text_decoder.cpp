@@ -4,6 +4,9 @@
 #include <cstdint>
 
 #include "codepage.h"
+#include "codepage_detect.h"
+#include "console.h"
+#include "options.h"
 
 namespace muldo {
 
@@ -183,6 +186,20 @@ TextEncoding StartInputDecoding(int cp) {
   const TextEncoding encoding = cp == CP_AUTO ? DetectUnicodeInput() : ENC_CODEPAGE;
   StartDecoding(encoding);
   return encoding;
+}
+
+std::optional<TextInput> OpenTextInput(const std::string& path) {
+  if (!OpenReaderInput(path)) return std::nullopt;
+  TextInput input;
+  input.codePage = ConvertOptions.inputCodePage;
+  input.encoding = StartInputDecoding(input.codePage);
+  if (input.codePage == CP_AUTO && input.encoding == ENC_CODEPAGE) {
+    RewindInput();
+    input.codePage = DetectCodePage();
+    RewindInput();
+  }
+  if (!ConvertOptions.quietMode) ConsoleWrite(EncodingTag(input.encoding, input.codePage));
+  return input;
 }
 
 int ReadUnit() {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
 #include "byte_input.h"
@@ -39,6 +40,20 @@ TextEncoding DetectUnicodeInput();
 // input code page is automatic (cp 0), ENC_CODEPAGE otherwise. Starts
 // decoding in it.
 TextEncoding StartInputDecoding(int cp);
+
+// How a text reader (TXT, HTML) reads its open input.
+struct TextInput {
+  TextEncoding encoding = ENC_CODEPAGE;
+  int codePage = 0;  // CodePage: given or detected; for Unicode input the option's value
+};
+
+// Opens path for a text reader (OpenReaderInput) and settles how it is read:
+// with the input code page automatic, a byte-order mark or a UTF-8 sample
+// gives a Unicode encoding, else the code-page detection gives the code page;
+// with a code page given, that one. Decoding is started in the encoding, the
+// input stands at its first character, and the tag "<X>." is printed unless
+// quiet. Nothing when the file cannot be opened (the message is printed).
+std::optional<TextInput> OpenTextInput(const std::string& path);
 
 // Sets InputEncoding and forgets any half-read character.
 void StartDecoding(TextEncoding encoding);

@@ -3,34 +3,19 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <optional>
 
 #include "byte_input.h"
 #include "codepage.h"
-#include "codepage_detect.h"
-#include "console.h"
-#include "options.h"
 #include "text_decoder.h"
 
 namespace muldo {
 
 int ReadTxt(const std::string& path, Document& doc) {
-  if (!OpenInput(path)) {
-    ConsoleWrite("\n     ОШИБКА: Файл не открывается !\n");
-    return 0;
-  }
-  int cp = ConvertOptions.inputCodePage;
-  const TextEncoding encoding = StartInputDecoding(cp);
-  if (cp == CP_AUTO && encoding == ENC_CODEPAGE) {
-    RewindInput();
-    cp = DetectCodePage();
-    RewindInput();
-  }
-  if (!ConvertOptions.quietMode) {
-    ConsoleWrite(EncodingTag(encoding, cp));
-  }
-  Line.count = 0;
-  Line.LastLineLoneHash = false;
-  if (encoding != ENC_CODEPAGE) {
+  const std::optional<TextInput> input = OpenTextInput(path);
+  if (!input) return 0;
+  ClearCurrentLine();
+  if (input->encoding != ENC_CODEPAGE) {
     ReadUnicodeLines(doc);
     StartDecoding(ENC_CODEPAGE);
     CloseInput();
@@ -42,7 +27,7 @@ int ReadTxt(const std::string& path, Document& doc) {
   // line end, TAB, NUL nor a character that may be box drawing); 0 for the others.
   char16_t plain[256];
   for (int b = 0; b < 256; ++b) {
-    const char16_t c = unicode[b] = CharToUnicode(static_cast<uint8_t>(b), cp);
+    const char16_t c = unicode[b] = CharToUnicode(static_cast<uint8_t>(b), input->codePage);
     plain[b] = (b != 13 && c > u'\n' && c != u'\t' && c < kNoBoxDrawingBelow) ? c : 0;
   }
 

@@ -29,9 +29,9 @@ void Put(OutputStream& out, std::string_view bytes) {
 
 // The line end of the stream: a line feed on the console, else by eolMode.
 std::string_view EolOf(const OutputStream& out) {
-  static const std::string_view kEnds[] = {"\r", "\n", "\r\n"};
-  const int mode = ConvertOptions.eolMode;
-  return out.console ? "\n" : kEnds[(mode >= 0 && mode <= 2) ? mode : 2];
+  static const std::string_view kEnds[] = {"\r", "\n", "\r\n"};  // by EolMode
+  const EolMode mode = ConvertOptions.eolMode;
+  return out.console ? "\n" : kEnds[(mode >= EOL_CR && mode <= EOL_CRLF) ? mode : EOL_CRLF];
 }
 
 // The paragraph writer gathers its bytes here and hands them to the stream in

@@ -327,26 +327,10 @@ TEST_F(FormatTest, NonBreakingSpaceAtALineEndKeepsTheLineWithinTheMargin) {
 
 // Russian prose of the corpus as one cp866 paragraph of about 45 KB.
 std::string CorpusParagraph() {
-  const std::string utf8 = ReadFile(TEST_CORPUS_DIR "/gogol_shinel.txt");
-  std::u16string wide;
-  for (size_t i = 0; i < utf8.size() && wide.size() < 45000;) {
-    const uint8_t b = uint8_t(utf8[i]);
-    char32_t c = b;
-    int n = 1;
-    if (b >= 0xF0) {
-      c = b & 7;
-      n = 4;
-    } else if (b >= 0xE0) {
-      c = b & 15;
-      n = 3;
-    } else if (b >= 0xC0) {
-      c = b & 31;
-      n = 2;
-    }
-    for (int k = 1; k < n && i + k < utf8.size(); ++k) c = (c << 6) | (uint8_t(utf8[i + k]) & 63);
-    i += n;
-    if (c == '\n' || c == '\r' || c == '\t' || c == 0xA0) c = ' ';
-    if (c < 0x10000) wide.push_back(char16_t(c));
+  std::u16string wide = testsupport::Utf8ToUtf16(ReadFile(TEST_CORPUS_DIR "/gogol_shinel.txt"));
+  wide.resize(std::min<size_t>(wide.size(), 45000));
+  for (char16_t& c : wide) {
+    if (c == u'\n' || c == u'\r' || c == u'\t' || c == 0xA0) c = u' ';
   }
   std::string dos = Dos(wide);
   for (char& ch : dos) {

@@ -31,6 +31,7 @@ using testsupport::ReadFile;
 using testsupport::RunMuldo;
 using testsupport::RunResult;
 using testsupport::SplitLines;
+using testsupport::Utf16ToUtf8;
 using testsupport::WriteFile;
 constexpr auto kGetline = testsupport::FinalLine::kOnlyIfNotEmpty;
 
@@ -44,15 +45,8 @@ std::string Shown(const std::u16string& text) {
       out += "{HR}";
     } else if (IsMark(c)) {
       out += "{F" + std::to_string(c - MARK_FORMAT) + "}";
-    } else if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
     } else {
-      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+      out += Utf16ToUtf8(std::u16string(1, c));
     }
   }
   return out;

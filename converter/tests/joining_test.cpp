@@ -72,7 +72,7 @@ class Joining : public ::testing::Test {
   // Two lines joined into one paragraph (joining forced).
   static std::string Seam(const std::string& first, const std::string& second) {
     ResetLineBuilderForFile();
-    ConvertOptions.paragraphType = 1;
+    ConvertOptions.paragraphType = PARAGRAPHS_JOINED;
     Document doc = Read(std::vector<std::string>{first, second});
     JoinLines(doc);
     auto texts = Texts(doc);
@@ -118,7 +118,7 @@ TEST_F(Joining, SeamRuleWithWorkingSpellers) {
 // another form of it unbroken; a piece of it alone, or a form that shares
 // only the left half, is not enough.
 TEST_F(Joining, BookFormsSettleSeamsTheSpellerCannot) {
-  ConvertOptions.paragraphType = 1;
+  ConvertOptions.paragraphType = muldo::PARAGRAPHS_JOINED;
   struct Case {
     const char* name;
     Strings lines;
@@ -142,7 +142,7 @@ TEST_F(Joining, BookFormsSettleSeamsTheSpellerCannot) {
   };
   for (const Case& c : cases) {
     SetUp();
-    ConvertOptions.paragraphType = 1;
+    ConvertOptions.paragraphType = muldo::PARAGRAPHS_JOINED;
     Document doc = Read(c.lines);
     JoinLines(doc);
     EXPECT_EQ(Texts(doc), Strings{c.joined}) << c.name;
@@ -154,7 +154,7 @@ TEST_F(Joining, BookFormsSettleSeamsTheSpellerCannot) {
 // letters longer than a word never reach Hunspell, and a seam that comes
 // back asks nothing new.
 TEST_F(Joining, CraftedSeamsAreBoundedInWhatTheyAskTheSpeller) {
-  ConvertOptions.paragraphType = 1;
+  ConvertOptions.paragraphType = muldo::PARAGRAPHS_JOINED;
   // Syllables of common letters, so that the words look like words.
   auto pseudoWord = [](int seed, int letters) {
     const std::u16string consonants = U("бвгдзклмнпрст"), vowels = U("аеиоу");
@@ -180,12 +180,12 @@ TEST_F(Joining, CraftedSeamsAreBoundedInWhatTheyAskTheSpeller) {
   EXPECT_EQ(UnresolvedJoinCount, 200);
 
   SetUp();
-  ConvertOptions.paragraphType = 1;
+  ConvertOptions.paragraphType = muldo::PARAGRAPHS_JOINED;
   Document first = Read(std::vector<std::u16string>(repeated.begin(), repeated.begin() + 6));
   JoinLines(first);
   const std::size_t afterFirst = ru.HunspellCalls();
   SetUp();
-  ConvertOptions.paragraphType = 1;
+  ConvertOptions.paragraphType = muldo::PARAGRAPHS_JOINED;
   Document all = Read(repeated);
   JoinLines(all);
   EXPECT_GT(afterFirst, before);
@@ -227,7 +227,7 @@ TEST_F(Joining, DamagedDictionaryLeavesTheSeamsToTheFormatter) {
 }
 
 TEST_F(Joining, MarksAroundTheSeamAreLeftOutOfTheWords) {
-  ConvertOptions.paragraphType = 1;
+  ConvertOptions.paragraphType = PARAGRAPHS_JOINED;
   Document doc = Read(std::vector<std::u16string>{U("пара") + char16_t(0x8004) + u"-",
                                                    char16_t(0x8000) + U("граф")});
   JoinLines(doc);
@@ -236,7 +236,7 @@ TEST_F(Joining, MarksAroundTheSeamAreLeftOutOfTheWords) {
 }
 
 TEST_F(Joining, SeamTooLongForTheWordBufferIsMarked) {
-  ConvertOptions.paragraphType = 1;
+  ConvertOptions.paragraphType = PARAGRAPHS_JOINED;
   const std::u16string left(20000, u'а'), right(20000, u'б');
   Document doc = Read(std::vector<std::u16string>{left + u"-", right});
   JoinLines(doc);
@@ -257,7 +257,7 @@ TEST_F(Joining, ParagraphStartRule) {
   };
   for (const Case& c : cases) {
     SetUp();
-    ConvertOptions.paragraphType = 1;
+    ConvertOptions.paragraphType = PARAGRAPHS_JOINED;
     Document doc = Read(Strings{"Начало строки", c.line});
     JoinLines(doc);
     EXPECT_EQ(doc.paragraphs.size(), c.starts ? 2u : 1u) << c.line;
@@ -265,13 +265,13 @@ TEST_F(Joining, ParagraphStartRule) {
   // After a line that ends in "---" (longer than three units) a paragraph starts;
   // after a line that is exactly "---" it does not.
   SetUp();
-  ConvertOptions.paragraphType = 1;
+  ConvertOptions.paragraphType = PARAGRAPHS_JOINED;
   Document a = Read(Strings{"текст ----", "дальше"});
   JoinLines(a);
   EXPECT_EQ(a.paragraphs.size(), 2u);
   SetUp();
   Document b = Read(Strings{"начало", "---", "дальше"});
-  ConvertOptions.paragraphType = 1;
+  ConvertOptions.paragraphType = PARAGRAPHS_JOINED;
   JoinLines(b);
   EXPECT_EQ(Texts(b), (Strings{"начало", "---дальше"}));
 }
@@ -304,7 +304,7 @@ TEST_F(Joining, CapitalisedLinesStayParagraphs) {
   EXPECT_EQ(doc.paragraphs.size(), 4u);
   // Forced joining joins them all.
   SetUp();
-  ConvertOptions.paragraphType = 1;
+  ConvertOptions.paragraphType = PARAGRAPHS_JOINED;
   Document forced = Read(Strings{"Первая строка.", "Вторая строка."});
   JoinLines(forced);
   EXPECT_EQ(Texts(forced), (Strings{"Первая строка. Вторая строка."}));
@@ -314,13 +314,13 @@ TEST_F(Joining, WidthIgnoresLinesRarerThanOneInAHundred) {
   std::vector<std::string> lines;
   for (int i = 0; i < 300; ++i) lines.push_back(std::string(i < 3 ? 70 : 50, 'x'));
   lines.push_back(std::string(120, 'x'));
-  ConvertOptions.paragraphType = 2;
+  ConvertOptions.paragraphType = PARAGRAPHS_EVERY_LINE;
   Document doc = Read(lines);
   JoinLines(doc);
   EXPECT_EQ(doc.lineWidth, 70);
 
   SetUp();
-  ConvertOptions.paragraphType = 2;
+  ConvertOptions.paragraphType = PARAGRAPHS_EVERY_LINE;
   Document few = Read(Strings{std::string(30, 'x'), std::string(120, 'x')});
   JoinLines(few);
   EXPECT_EQ(few.lineWidth, 120);
@@ -331,7 +331,7 @@ TEST_F(Joining, WidthIgnoresLinesRarerThanOneInAHundred) {
   EXPECT_EQ(none.lineWidth, 0);
   EXPECT_EQ(none.lineIndent, 0);
   SetUp();
-  ConvertOptions.paragraphType = 1;
+  ConvertOptions.paragraphType = PARAGRAPHS_JOINED;
   Document noneF;
   JoinLines(noneF);
   EXPECT_EQ(noneF.lineIndent, 1);
@@ -340,7 +340,7 @@ TEST_F(Joining, WidthIgnoresLinesRarerThanOneInAHundred) {
 TEST_F(Joining, IndentTiesTakeTheSmallerIndent) {
   // Two capitalised lines with 2 blanks and two with 4: the common indent is 2,
   // so 3 blanks are stripped and the 4-blank lines keep one.
-  ConvertOptions.paragraphType = 2;
+  ConvertOptions.paragraphType = PARAGRAPHS_EVERY_LINE;
   Document doc = Read(Strings{"    Один", "  Два", "    Три", "  Четыре"});
   JoinLines(doc);
   EXPECT_EQ(doc.lineIndent, 2);
@@ -361,7 +361,7 @@ TEST_F(Joining, SqueezesEvenlySpacedParagraphs) {
   };
   for (const Case& c : cases) {
     SetUp();
-    ConvertOptions.paragraphType = 2;
+    ConvertOptions.paragraphType = PARAGRAPHS_EVERY_LINE;
     std::vector<std::string> lines;
     for (std::size_t i = 0; i < c.emptyBefore.size(); ++i) {
       for (int e = 0; e < c.emptyBefore[i]; ++e) lines.push_back("");
@@ -375,7 +375,7 @@ TEST_F(Joining, SqueezesEvenlySpacedParagraphs) {
   }
   // Switched off, nothing changes.
   SetUp();
-  ConvertOptions.paragraphType = 2;
+  ConvertOptions.paragraphType = PARAGRAPHS_EVERY_LINE;
   ConvertOptions.squeezeEmptyLines = 0;
   Document doc = Read(Strings{"Один", "", "Два", "", "Три"});
   JoinLines(doc);
@@ -383,21 +383,21 @@ TEST_F(Joining, SqueezesEvenlySpacedParagraphs) {
 }
 
 TEST_F(Joining, CleanUpCollapsesBlanksAndDropsAClosingCtrlZ) {
-  ConvertOptions.paragraphType = 2;
+  ConvertOptions.paragraphType = PARAGRAPHS_EVERY_LINE;
   Document doc = Read(std::vector<std::u16string>{U("Слово   слово\u00A0 \u00A0\u00A0слово"), U("   \x1A")});
   JoinLines(doc);
   ASSERT_EQ(doc.paragraphs.size(), 1u);
   EXPECT_EQ(doc.paragraphs[0].wideText, U("Слово слово\u00A0 \u00A0слово"));
 
   SetUp();
-  ConvertOptions.paragraphType = 2;
+  ConvertOptions.paragraphType = PARAGRAPHS_EVERY_LINE;
   Document kept = Read(std::vector<std::u16string>{U("Текст"), U("Текст \x1A")});
   JoinLines(kept);
   EXPECT_EQ(kept.paragraphs.size(), 2u);
 }
 
 TEST_F(Joining, StructuredSpacingBecomesEmptyLines) {
-  ConvertOptions.paragraphType = 2;
+  ConvertOptions.paragraphType = PARAGRAPHS_EVERY_LINE;
   ConvertOptions.squeezeEmptyLines = 0;
   Document doc;
   const int spacing[][2] = {{400, 100}, {0, 0}, {199, 0}};  // sb, sa
@@ -415,7 +415,7 @@ TEST_F(Joining, StructuredSpacingBecomesEmptyLines) {
 }
 
 TEST_F(Joining, BoxDrawingLinesKeepTheirLayout) {
-  ConvertOptions.paragraphType = 1;
+  ConvertOptions.paragraphType = PARAGRAPHS_JOINED;
   Document doc = Read(std::vector<std::u16string>{U("┌──┬──┐"), U("│аб│вг│"), U("└──┴──┘"), U("текст")});
   JoinLines(doc);
   EXPECT_EQ(Texts(doc), (Strings{"┌──┬──┐", "│аб│вг│", "└──┴──┘", "текст"}));
@@ -434,7 +434,7 @@ TEST_F(Joining, EveryParagraphTypeKeepsAllText) {
   for (int type = 0; type < 3; ++type) {
     for (int round = 0; round < 20; ++round) {
       SetUp();
-      ConvertOptions.paragraphType = type;
+      ConvertOptions.paragraphType = static_cast<ParagraphType>(type);
       std::vector<std::u16string> lines;
       for (int l = 0; l < 30; ++l) {
         std::u16string line;

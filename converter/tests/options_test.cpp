@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "options.h"
@@ -14,6 +15,18 @@ ConvertOptionsRecord Parse(const std::string& argument) {
   ParseOptions(argument);
   return ConvertOptions;
 }
+
+// A field of the record read as an int, whatever its type (int, bool or an enum).
+class OptionField {
+ public:
+  template <typename T>
+  OptionField(T ConvertOptionsRecord::*field)
+      : read_([field](const ConvertOptionsRecord& o) { return static_cast<int>(o.*field); }) {}
+  int operator()(const ConvertOptionsRecord& o) const { return read_(o); }
+
+ private:
+  std::function<int(const ConvertOptionsRecord&)> read_;
+};
 
 }  // namespace
 
@@ -56,7 +69,7 @@ TEST(Options, TheMakersArgument) {
 
 struct IntCase {
   const char* argument;
-  int ConvertOptionsRecord::*field;
+  OptionField field;
   int expected;
 };
 
@@ -125,12 +138,12 @@ TEST(Options, NumbersAndValueLetters) {
       {"-fd", &R::autoIndent, 1},
       {"-f-", &R::autoIndent, 1},
   };
-  for (const IntCase& c : cases) EXPECT_EQ(Parse(c.argument).*c.field, c.expected) << c.argument;
+  for (const IntCase& c : cases) EXPECT_EQ(c.field(Parse(c.argument)), c.expected) << c.argument;
 }
 
 struct SwitchCase {
   const char* argument;
-  uint8_t ConvertOptionsRecord::*field;
+  OptionField field;
   int expected;
 };
 
@@ -161,7 +174,7 @@ TEST(Options, Switches) {
       {"-zw", &R::noWord, 1},
       {"-ZW", &R::noWord, 1},
   };
-  for (const SwitchCase& c : cases) EXPECT_EQ(Parse(c.argument).*c.field, c.expected) << c.argument;
+  for (const SwitchCase& c : cases) EXPECT_EQ(c.field(Parse(c.argument)), c.expected) << c.argument;
 }
 
 TEST(Options, CharactersThatNameNoOptionChangeNothing) {

@@ -577,20 +577,18 @@ std::string RunMuldo(const std::vector<std::string>& args) {
 }
 
 std::string Cp1251ToUtf8(const std::string& bytes) {
-  std::string out;
+  std::u16string text;
   for (char b : bytes) {
     const auto c = static_cast<unsigned char>(b);
     if (c < 0x80) {
-      out += b;
+      text += static_cast<char16_t>(c);
     } else if (c >= 0xC0) {  // the Russian letters А..я
-      const char16_t u = static_cast<char16_t>(0x410 + (c - 0xC0));
-      out += static_cast<char>(0xC0 | (u >> 6));
-      out += static_cast<char>(0x80 | (u & 0x3F));
+      text += static_cast<char16_t>(0x410 + (c - 0xC0));
     } else {
-      out += '?';
+      text += u'?';
     }
   }
-  return out;
+  return testsupport::Utf16ToUtf8(text);
 }
 
 TEST_F(RtfReader, TheMakersCallOnAnRtfBook) {

@@ -69,11 +69,11 @@ TEST_F(Writer, LineEndsFollowTheOutput) {
   Document doc;
   doc.paragraphs = {Para("l1\nl2"), Para("l3", 1)};
   EXPECT_EQ(Write(doc, true), "l1\nl2\n\nl3");
-  ConvertOptions.eolMode = 2;
+  ConvertOptions.eolMode = EOL_CRLF;
   EXPECT_EQ(Write(doc, false), "l1\r\nl2\r\n\r\nl3");
-  ConvertOptions.eolMode = 1;
+  ConvertOptions.eolMode = EOL_LF;
   EXPECT_EQ(Write(doc, false), "l1\nl2\n\nl3");
-  ConvertOptions.eolMode = 0;
+  ConvertOptions.eolMode = EOL_CR;
   EXPECT_EQ(Write(doc, false), "l1\rl2\r\rl3");
 }
 
