@@ -214,12 +214,7 @@ bool StartsParagraph(const Abzac& cur, const Abzac& prev) {
 
 void TakeLineProperties(const Abzac& a) {
   Line.LineFlags = a.abzacFlags;
-  PAP.li = a.li;
-  PAP.ri = a.ri;
-  PAP.fi = a.fi;
-  PAP.sb = a.sb;
-  PAP.sa = a.sa;
-  PAP.alignment = a.alignment;
+  PAP = ParagraphPropertiesOf(a);
   Line.PendingEmptyLines = a.emptyBefore;
 }
 

@@ -179,7 +179,7 @@ struct RtfReaderState {
   std::u16string mainLineAside;
 };
 
-RtfReaderState R;
+RtfReaderState Reader;
 
 // Code page rows: the row of a held page, else nullptr.
 const char16_t* RowOf(int codePage) { return codePage > 0 ? AnsiCodePageRow(codePage) : nullptr; }
@@ -187,20 +187,20 @@ const char16_t* RowOf(int codePage) { return codePage > 0 ? AnsiCodePageRow(code
 // The document's own code page: its \ansicpg, Windows-1251 when it has
 // none or one that is not held.
 const char16_t* DocumentRow() {
-  const char16_t* row = RowOf(R.ansiCodePage);
+  const char16_t* row = RowOf(Reader.ansiCodePage);
   return row != nullptr ? row : ByteToUnicode[WIN];
 }
 
 // The code page in force for 8-bit text: the current font's \cpg or
 // \fcharset where the font table gives one, else the document's. Also
-// takes the current font's symbol-font kind into R.rowFontKind.
+// takes the current font's symbol-font kind into Reader.rowFontKind.
 const char16_t* TextRow() {
-  const int font = R.CHP.font >= 0 ? R.CHP.font : R.defaultFont;
-  if (R.row != nullptr && R.rowFont == font) return R.row;
+  const int font = Reader.CHP.font >= 0 ? Reader.CHP.font : Reader.defaultFont;
+  if (Reader.row != nullptr && Reader.rowFont == font) return Reader.row;
   const char16_t* row = nullptr;
   int kind = FONTKIND_SYMBOL;
-  const auto it = R.fonts.find(font);
-  if (it != R.fonts.end()) {
+  const auto it = Reader.fonts.find(font);
+  if (it != Reader.fonts.end()) {
     row = RowOf(it->second.cpg);
     if (row == nullptr) row = RowOf(it->second.charsetCodePage);
     // The name without the blanks around it.
@@ -209,47 +209,47 @@ const char16_t* TextRow() {
     while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
     kind = SymbolFontKindOf(name);
   }
-  R.rowFont = font;
-  R.rowFontKind = kind;
-  R.row = row != nullptr ? row : DocumentRow();
-  return R.row;
+  Reader.rowFont = font;
+  Reader.rowFontKind = kind;
+  Reader.row = row != nullptr ? row : DocumentRow();
+  return Reader.row;
 }
 
 // The symbol-font kind of the current font (FONTKIND_SYMBOL for every font
 // that is no dingbat font, and where the font table does not name it).
 int TextFontKind() {
   TextRow();
-  return R.rowFontKind;
+  return Reader.rowFontKind;
 }
 
 // The fonts or the document's code page have changed.
-void ForgetTextRow() { R.row = nullptr; }
+void ForgetTextRow() { Reader.row = nullptr; }
 
 // Code pages as at the start of a file: none declared, no fonts.
 void ResetCodePages() {
-  R.ansiCodePage = 0;
-  R.defaultFont = 0;
-  R.fonts.clear();
-  R.fontTableDepth = 0;
-  R.fontEntry = -1;
-  R.fontEntryDepth = 0;
-  R.nestTablePropsDepth = 0;
+  Reader.ansiCodePage = 0;
+  Reader.defaultFont = 0;
+  Reader.fonts.clear();
+  Reader.fontTableDepth = 0;
+  Reader.fontEntry = -1;
+  Reader.fontEntryDepth = 0;
+  Reader.nestTablePropsDepth = 0;
   ForgetTextRow();
 }
 
 // Group state as it is at program start; every file begins with it, so a
 // file given up on an error leaves nothing behind for the next one.
 void ResetGroupState() {
-  R.groups.clear();
-  R.RtfGroupDepth = 0;
-  R.CHP = CHPBlock{};
-  R.SEP = SEPBlock{};
-  R.DOP = DOPBlock{};
-  R.RtfDestination = RDS_NORMAL;
-  R.RtfInputState = RIS_NORMAL;
-  R.RtfSkipUnknown = false;
-  R.RtfBinaryCount = 0;
-  R.RtfLastParameter = 0;
+  Reader.groups.clear();
+  Reader.RtfGroupDepth = 0;
+  Reader.CHP = CHPBlock{};
+  Reader.SEP = SEPBlock{};
+  Reader.DOP = DOPBlock{};
+  Reader.RtfDestination = RDS_NORMAL;
+  Reader.RtfInputState = RIS_NORMAL;
+  Reader.RtfSkipUnknown = false;
+  Reader.RtfBinaryCount = 0;
+  Reader.RtfLastParameter = 0;
 }
 
 // The symbol fonts of SYMBOL fields, in this order.
@@ -320,28 +320,28 @@ int DecimalValue(std::string_view text) {
 int RtfParseChar(int c, int kind);
 
 int RtfPrintChar(int c, int kind) {
-  Document& main = *R.mainDocument;
+  Document& main = *Reader.mainDocument;
   // One UTF-16 unit: \u-3913 is U+F0B7.
   if (kind == CHAR_UNICODE || kind == CHAR_TEXT_UNICODE) c = static_cast<char16_t>(c);
 
   // The page geometry is whatever the document properties say at the first character.
-  if (!R.RtfGeometryTaken) {
+  if (!Reader.RtfGeometryTaken) {
     main.docFlags |= 1;
-    main.paperw = R.DOP.paperw;
-    main.paperh = R.DOP.paperh;
-    main.margl = R.DOP.margl;
-    main.margt = R.DOP.margt;
-    main.margr = R.DOP.margr;
-    main.margb = R.DOP.margb;
-    main.pgnstart = R.DOP.pgnstart;
-    main.facingp = R.DOP.facingp;
-    main.landscape = R.DOP.landscape;
-    R.RtfGeometryTaken = true;
+    main.paperw = Reader.DOP.paperw;
+    main.paperh = Reader.DOP.paperh;
+    main.margl = Reader.DOP.margl;
+    main.margt = Reader.DOP.margt;
+    main.margr = Reader.DOP.margr;
+    main.margb = Reader.DOP.margb;
+    main.pgnstart = Reader.DOP.pgnstart;
+    main.facingp = Reader.DOP.facingp;
+    main.landscape = Reader.DOP.landscape;
+    Reader.RtfGeometryTaken = true;
   }
 
-  const FormatBytes format{R.CHP.bold, R.CHP.underline, R.CHP.italic};
-  if (!(format == R.RtfLastFormat)) {
-    R.RtfLastFormat = format;
+  const FormatBytes format{Reader.CHP.bold, Reader.CHP.underline, Reader.CHP.italic};
+  if (!(format == Reader.RtfLastFormat)) {
+    Reader.RtfLastFormat = format;
     char16_t mark = MARK_FORMAT;
     if (format.bold != 0) mark |= 1;
     if (format.underline != 0) mark |= 2;
@@ -351,7 +351,7 @@ int RtfPrintChar(int c, int kind) {
 
   // CR ends a line; LF ends one too, unless it follows a CR (a \par before
   // the end of a footnote gives one line end, not two).
-  if (c == 13 || (c == 10 && R.RtfPrevChar != 13)) RtfAppendChar(main, u'\n', LINE_STRUCTURED);
+  if (c == 13 || (c == 10 && Reader.RtfPrevChar != 13)) RtfAppendChar(main, u'\n', LINE_STRUCTURED);
   if (c != 10 && c != 13) {
     char16_t unit;
     if (kind == CHAR_UNICODE) {
@@ -364,46 +364,46 @@ int RtfPrintChar(int c, int kind) {
       unit = CharToUnicode(static_cast<uint8_t>(c), WIN);
     } else if (kind == CHAR_TEXT_BYTE && TextFontKind() != FONTKIND_SYMBOL) {
       // The byte is the dingbat font's code, whatever the code page says.
-      unit = FoldSymbolFontUnit(static_cast<uint8_t>(c), R.rowFontKind);
+      unit = FoldSymbolFontUnit(static_cast<uint8_t>(c), Reader.rowFontKind);
     } else {
       unit = AnsiCharToUnicode(static_cast<uint8_t>(c), TextRow());
     }
     RtfAppendChar(main, unit, LINE_STRUCTURED);
   }
-  R.RtfPrevChar = c;
+  Reader.RtfPrevChar = c;
   return RTF_OK;
 }
 
 int RtfSkipDestination() {
-  R.RtfDestination = RDS_SKIP;
+  Reader.RtfDestination = RDS_SKIP;
   return RTF_OK;
 }
 
 int RtfPushState() {
-  if (R.groups.size() >= kMaxGroupDepth) return RTF_NO_MEMORY;
+  if (Reader.groups.size() >= kMaxGroupDepth) return RTF_NO_MEMORY;
   try {
-    R.groups.push_back(RtfGroupSave{R.CHP, PAP, R.SEP, R.DOP, R.RtfDestination, R.RtfInputState});
+    Reader.groups.push_back(RtfGroupSave{Reader.CHP, PAP, Reader.SEP, Reader.DOP, Reader.RtfDestination, Reader.RtfInputState});
   } catch (const std::bad_alloc&) {
     return RTF_NO_MEMORY;
   }
-  R.RtfInputState = RIS_NORMAL;
-  ++R.RtfGroupDepth;
+  Reader.RtfInputState = RIS_NORMAL;
+  ++Reader.RtfGroupDepth;
   return RTF_OK;
 }
 
 int RtfPopState() {
-  if (R.groups.empty()) return RTF_STACK_UNDERFLOW;
-  const RtfGroupSave& save = R.groups.back();
-  R.CHP = save.chp;
+  if (Reader.groups.empty()) return RTF_STACK_UNDERFLOW;
+  const RtfGroupSave& save = Reader.groups.back();
+  Reader.CHP = save.chp;
   PAP = save.pap;
-  R.SEP = save.sep;
-  R.DOP = save.dop;
-  R.RtfDestination = save.destination;
-  R.RtfInputState = save.inputState;
-  R.groups.pop_back();
-  --R.RtfGroupDepth;
-  if (R.fontTableDepth > R.RtfGroupDepth) R.fontTableDepth = 0;
-  if (R.nestTablePropsDepth > R.RtfGroupDepth) R.nestTablePropsDepth = 0;
+  Reader.SEP = save.sep;
+  Reader.DOP = save.dop;
+  Reader.RtfDestination = save.destination;
+  Reader.RtfInputState = save.inputState;
+  Reader.groups.pop_back();
+  --Reader.RtfGroupDepth;
+  if (Reader.fontTableDepth > Reader.RtfGroupDepth) Reader.fontTableDepth = 0;
+  if (Reader.nestTablePropsDepth > Reader.RtfGroupDepth) Reader.nestTablePropsDepth = 0;
   return RTF_OK;
 }
 
@@ -411,13 +411,13 @@ int RtfPopState() {
 // so that the footnote has the whole line buffer however long that line is.
 void BeginFootnote() {
   RtfPrintChar(MARK_FOOTNOTE, CHAR_UNICODE);  // the reference in the main text
-  R.RtfFootnoteSave = FootnoteSave{Line.PendingEmptyLines, PAP, Line.LineFlags, R.RtfLastFormat};
-  R.mainLineAside.assign(Line.LineBuffer, Line.LineBuffer + Line.count);
+  Reader.RtfFootnoteSave = FootnoteSave{Line.PendingEmptyLines, PAP, Line.LineFlags, Reader.RtfLastFormat};
+  Reader.mainLineAside.assign(Line.LineBuffer, Line.LineBuffer + Line.count);
   Line.count = 0;
   Line.FootnoteStart = 0;
   Line.PendingEmptyLines = 0;
   Line.LineFlags = 0;
-  R.RtfLastFormat = FormatBytes{};
+  Reader.RtfLastFormat = FormatBytes{};
   RtfPrintChar(MARK_FOOTNOTE, CHAR_UNICODE);  // the first unit of the footnote's text
   RtfFootnoteDepth = 1;
 }
@@ -426,13 +426,13 @@ void BeginFootnote() {
 // goes on after its reference mark.
 void EndFootnote() {
   RtfPrintChar(10, CHAR_BYTE);
-  Line.PendingEmptyLines = R.RtfFootnoteSave.pendingEmptyLines;
-  PAP = R.RtfFootnoteSave.pap;
-  Line.LineFlags = R.RtfFootnoteSave.lineFlags;
-  R.RtfLastFormat = R.RtfFootnoteSave.lastFormat;
-  std::copy(R.mainLineAside.begin(), R.mainLineAside.end(), Line.LineBuffer);
-  Line.count = static_cast<int>(R.mainLineAside.size());
-  R.mainLineAside.clear();
+  Line.PendingEmptyLines = Reader.RtfFootnoteSave.pendingEmptyLines;
+  PAP = Reader.RtfFootnoteSave.pap;
+  Line.LineFlags = Reader.RtfFootnoteSave.lineFlags;
+  Reader.RtfLastFormat = Reader.RtfFootnoteSave.lastFormat;
+  std::copy(Reader.mainLineAside.begin(), Reader.mainLineAside.end(), Line.LineBuffer);
+  Line.count = static_cast<int>(Reader.mainLineAside.size());
+  Reader.mainLineAside.clear();
 }
 
 void PrintPicturePlaceholder() {
@@ -452,11 +452,11 @@ int RtfSpecialProperty(int number) {
       PAP = PAPBlock{};
       return RTF_OK;
     case IPROP_PLAIN:
-      R.CHP = CHPBlock{};  // the default font too
+      Reader.CHP = CHPBlock{};  // the default font too
       return RTF_OK;
     case IPROP_SECTD:
       RtfPrintChar(10, CHAR_BYTE);
-      R.SEP = SEPBlock{};
+      Reader.SEP = SEPBlock{};
       return RTF_OK;
     case IPROP_CELL:
       if (ConvertOptions.outputToFile != 0 || ConvertOptions.tableMarks != 0) {
@@ -476,7 +476,7 @@ int RtfSpecialProperty(int number) {
       } else {
         Line.PendingEmptyLines = 1;
       }
-      R.RtfUnicodeSkip = 0;
+      Reader.RtfUnicodeSkip = 0;
       return RtfSkipDestination();  // the picture data up to the end of the group
     default:
       return RTF_BAD_TABLE;
@@ -484,34 +484,34 @@ int RtfSpecialProperty(int number) {
 }
 
 int RtfApplyProperty(int number, int value) {
-  if (R.RtfDestination != RDS_NORMAL) return RTF_OK;
+  if (Reader.RtfDestination != RDS_NORMAL) return RTF_OK;
   const auto asByte = static_cast<uint8_t>(value);
   switch (number) {
-    case IPROP_BOLD: R.CHP.bold = asByte; break;
-    case IPROP_ITALIC: R.CHP.italic = asByte; break;
-    case IPROP_UNDERLINE: R.CHP.underline = asByte; break;
-    case IPROP_EXPNDTW: R.CHP.expndtw = value; break;
+    case IPROP_BOLD: Reader.CHP.bold = asByte; break;
+    case IPROP_ITALIC: Reader.CHP.italic = asByte; break;
+    case IPROP_UNDERLINE: Reader.CHP.underline = asByte; break;
+    case IPROP_EXPNDTW: Reader.CHP.expndtw = value; break;
     case IPROP_LEFT_IND: PAP.li = value; break;
     case IPROP_RIGHT_IND: PAP.ri = value; break;
     case IPROP_FIRST_IND: PAP.fi = value; break;
     case IPROP_SPACE_AFTER: PAP.sa = value; break;
     case IPROP_SPACE_BEFORE: PAP.sb = value; break;
-    case IPROP_COLS: R.SEP.cols = value; break;
-    case IPROP_PGNX: R.SEP.pgnx = value; break;
-    case IPROP_PGNY: R.SEP.pgny = value; break;
-    case IPROP_XA_PAGE: R.DOP.paperw = value; break;
-    case IPROP_YA_PAGE: R.DOP.paperh = value; break;
-    case IPROP_XA_LEFT: R.DOP.margl = value; break;
-    case IPROP_XA_RIGHT: R.DOP.margr = value; break;
-    case IPROP_YA_TOP: R.DOP.margt = value; break;
-    case IPROP_YA_BOTTOM: R.DOP.margb = value; break;
-    case IPROP_PGN_START: R.DOP.pgnstart = value; break;
-    case IPROP_SBK: R.SEP.sbk = asByte; break;
-    case IPROP_PGN_FORMAT: R.SEP.pgnFormat = asByte; break;
-    case IPROP_FACING_P: R.DOP.facingp = asByte; break;
-    case IPROP_LANDSCAPE: R.DOP.landscape = asByte; break;
+    case IPROP_COLS: Reader.SEP.cols = value; break;
+    case IPROP_PGNX: Reader.SEP.pgnx = value; break;
+    case IPROP_PGNY: Reader.SEP.pgny = value; break;
+    case IPROP_XA_PAGE: Reader.DOP.paperw = value; break;
+    case IPROP_YA_PAGE: Reader.DOP.paperh = value; break;
+    case IPROP_XA_LEFT: Reader.DOP.margl = value; break;
+    case IPROP_XA_RIGHT: Reader.DOP.margr = value; break;
+    case IPROP_YA_TOP: Reader.DOP.margt = value; break;
+    case IPROP_YA_BOTTOM: Reader.DOP.margb = value; break;
+    case IPROP_PGN_START: Reader.DOP.pgnstart = value; break;
+    case IPROP_SBK: Reader.SEP.sbk = asByte; break;
+    case IPROP_PGN_FORMAT: Reader.SEP.pgnFormat = asByte; break;
+    case IPROP_FACING_P: Reader.DOP.facingp = asByte; break;
+    case IPROP_LANDSCAPE: Reader.DOP.landscape = asByte; break;
     case IPROP_JUST: PAP.alignment = (PAP.alignment & ~0xFF) | asByte; break;
-    case IPROP_UC: R.DOP.uc = value; break;
+    case IPROP_UC: Reader.DOP.uc = value; break;
     default: return RtfSpecialProperty(number);
   }
   return RTF_OK;
@@ -521,66 +521,66 @@ int RtfApplyProperty(int number, int value) {
 // and \cpg give its code page.
 void RtfFontTableKeyword(int number, int parameter) {
   if (number == IPFN_FONT) {
-    R.fontEntry = parameter;
-    R.fontEntryDepth = R.RtfGroupDepth;
-    FontCodePage& font = R.fonts[R.fontEntry];
+    Reader.fontEntry = parameter;
+    Reader.fontEntryDepth = Reader.RtfGroupDepth;
+    FontCodePage& font = Reader.fonts[Reader.fontEntry];
     font.name.clear();  // a font defined again takes its new name
     font.nameEnded = false;
     ForgetTextRow();
     return;
   }
-  if (R.fontEntry < 0) return;
-  FontCodePage& font = R.fonts[R.fontEntry];
+  if (Reader.fontEntry < 0) return;
+  FontCodePage& font = Reader.fonts[Reader.fontEntry];
   if (number == IPFN_FCHARSET) font.charsetCodePage = CharsetCodePage(parameter);
   if (number == IPFN_CPG) font.cpg = parameter;
   ForgetTextRow();
 }
 
 int RtfSpecialKeyword(int number, int parameter) {
-  if (R.fontTableDepth != 0 && (number == IPFN_FONT || number == IPFN_FCHARSET || number == IPFN_CPG)) {
+  if (Reader.fontTableDepth != 0 && (number == IPFN_FONT || number == IPFN_FCHARSET || number == IPFN_CPG)) {
     RtfFontTableKeyword(number, parameter);
     return RTF_OK;
   }
   // The row end of a nested table stands inside the dropped row properties.
-  if (number == IPFN_NESTROW && R.nestTablePropsDepth != 0 && R.RtfFieldDepth == 0) {
+  if (number == IPFN_NESTROW && Reader.nestTablePropsDepth != 0 && Reader.RtfFieldDepth == 0) {
     return RtfPrintChar(13, CHAR_BYTE);
   }
-  if (R.RtfDestination != RDS_NORMAL && number != IPFN_BIN) return RTF_OK;
+  if (Reader.RtfDestination != RDS_NORMAL && number != IPFN_BIN) return RTF_OK;
   switch (number) {
     case IPFN_BIN:
-      R.RtfUnicodeSkip = 0;
-      R.RtfInputState = RIS_BINARY;
-      R.RtfBinaryCount = R.RtfLastParameter;
+      Reader.RtfUnicodeSkip = 0;
+      Reader.RtfInputState = RIS_BINARY;
+      Reader.RtfBinaryCount = Reader.RtfLastParameter;
       return RTF_OK;
     case IPFN_HEX:
-      R.RtfInputState = RIS_HEX;
+      Reader.RtfInputState = RIS_HEX;
       return RTF_OK;
     case IPFN_SKIP_DEST:
-      R.RtfUnicodeSkip = 0;
-      R.RtfSkipUnknown = true;
+      Reader.RtfUnicodeSkip = 0;
+      Reader.RtfSkipUnknown = true;
       return RTF_OK;
     case IPFN_UNICODE: {
       const int e = RtfParseChar(parameter, CHAR_TEXT_UNICODE);
-      R.RtfUnicodeSkip = R.DOP.uc;
+      Reader.RtfUnicodeSkip = Reader.DOP.uc;
       return e;
     }
     case IPFN_FLDINST:
       // An instruction inside another one continues the outer one.
-      if (R.RtfFieldDepth == 0) {
-        R.RtfFieldDepth = 1;
-        R.RtfFieldLength = 0;
+      if (Reader.RtfFieldDepth == 0) {
+        Reader.RtfFieldDepth = 1;
+        Reader.RtfFieldLength = 0;
       }
       return RTF_OK;
     case IPFN_ANSICPG:
-      R.ansiCodePage = parameter;
+      Reader.ansiCodePage = parameter;
       ForgetTextRow();
       return RTF_OK;
     case IPFN_DEFF:
-      R.defaultFont = parameter;
+      Reader.defaultFont = parameter;
       ForgetTextRow();
       return RTF_OK;
     case IPFN_FONT:
-      R.CHP.font = parameter;
+      Reader.CHP.font = parameter;
       return RTF_OK;
     case IPFN_CPG:
     case IPFN_FCHARSET:
@@ -588,13 +588,13 @@ int RtfSpecialKeyword(int number, int parameter) {
     case IPFN_NESTROW:
       return RtfParseChar(13, CHAR_BYTE);
     case IPFN_NESTTABLEPROPS:
-      R.RtfUnicodeSkip = 0;
-      R.nestTablePropsDepth = R.RtfGroupDepth;
+      Reader.RtfUnicodeSkip = 0;
+      Reader.nestTablePropsDepth = Reader.RtfGroupDepth;
       return RtfSkipDestination();
     case IPFN_FONTTBL:
-      R.RtfUnicodeSkip = 0;
-      R.fontTableDepth = R.RtfGroupDepth;
-      R.fontEntry = -1;
+      Reader.RtfUnicodeSkip = 0;
+      Reader.fontTableDepth = Reader.RtfGroupDepth;
+      Reader.fontEntry = -1;
       return RtfSkipDestination();
     default:
       return RTF_BAD_TABLE;
@@ -605,19 +605,19 @@ int RtfTranslateKeyword(std::string_view keyword, int parameter, bool hasParamet
   const RtfKeyword* row = FindRtfKeyword(keyword);
   if (row == nullptr) {
     // Unknown words do nothing; after \* their whole group is dropped.
-    if (R.RtfSkipUnknown) R.RtfDestination = RDS_SKIP;
-    R.RtfSkipUnknown = false;
+    if (Reader.RtfSkipUnknown) Reader.RtfDestination = RDS_SKIP;
+    Reader.RtfSkipUnknown = false;
     return RTF_OK;
   }
-  R.RtfSkipUnknown = false;
+  Reader.RtfSkipUnknown = false;
   switch (row->kind) {
     case KWD_CHAR:
       return RtfParseChar(row->index, CHAR_WIN);
     case KWD_DESTINATION:
-      R.RtfUnicodeSkip = 0;
+      Reader.RtfUnicodeSkip = 0;
       return RtfSkipDestination();
     case KWD_PROPERTY:
-      R.RtfUnicodeSkip = 0;
+      Reader.RtfUnicodeSkip = 0;
       return RtfApplyProperty(row->index, (row->useDefault != 0 || !hasParameter) ? row->defaultValue : parameter);
     case KWD_SPECIAL:
       return RtfSpecialKeyword(row->index, hasParameter ? parameter : 0);
@@ -660,25 +660,25 @@ int RtfParseKeyword() {
     }
     if (value > INT32_MAX) value = INT32_MAX;
     parameter = static_cast<int>(negative ? -value : value);
-    R.RtfLastParameter = parameter;
+    Reader.RtfLastParameter = parameter;
   }
   if (ch >= 0 && ch != ' ') UngetByte(ch);
   return RtfTranslateKeyword(std::string_view(keyword, static_cast<std::size_t>(length)), parameter, hasParameter);
 }
 
 int RtfParseChar(int c, int kind) {
-  if (R.RtfInputState == RIS_BINARY) {
+  if (Reader.RtfInputState == RIS_BINARY) {
     // The byte being handled is still part of the binary data.
-    if (R.RtfBinaryCount <= 1) {
-      R.RtfBinaryCount = 0;
-      R.RtfInputState = RIS_NORMAL;
+    if (Reader.RtfBinaryCount <= 1) {
+      Reader.RtfBinaryCount = 0;
+      Reader.RtfInputState = RIS_NORMAL;
     } else {
-      --R.RtfBinaryCount;
+      --Reader.RtfBinaryCount;
     }
   }
   // The name of a font table entry: the bytes of its own group up to ";".
-  if (R.fontTableDepth != 0 && R.fontEntry >= 0 && kind == CHAR_TEXT_BYTE && R.RtfGroupDepth == R.fontEntryDepth) {
-    FontCodePage& font = R.fonts[R.fontEntry];
+  if (Reader.fontTableDepth != 0 && Reader.fontEntry >= 0 && kind == CHAR_TEXT_BYTE && Reader.RtfGroupDepth == Reader.fontEntryDepth) {
+    FontCodePage& font = Reader.fonts[Reader.fontEntry];
     if (c == ';') {
       font.nameEnded = true;
     } else if (!font.nameEnded && font.name.size() < kMaxFontNameLength) {
@@ -686,14 +686,14 @@ int RtfParseChar(int c, int kind) {
     }
     ForgetTextRow();
   }
-  if (R.RtfDestination != RDS_NORMAL) return RTF_OK;
+  if (Reader.RtfDestination != RDS_NORMAL) return RTF_OK;
   // A fallback character of the last \u (a negative \uc means none).
-  if (R.RtfUnicodeSkip > 0) {
-    --R.RtfUnicodeSkip;
+  if (Reader.RtfUnicodeSkip > 0) {
+    --Reader.RtfUnicodeSkip;
     return RTF_OK;
   }
-  if (R.RtfFieldDepth != 0) {
-    if (R.RtfFieldLength < kFieldBufferSize - 1) R.RtfFieldBuffer[R.RtfFieldLength++] = static_cast<char>(c & 0xFF);
+  if (Reader.RtfFieldDepth != 0) {
+    if (Reader.RtfFieldLength < kFieldBufferSize - 1) Reader.RtfFieldBuffer[Reader.RtfFieldLength++] = static_cast<char>(c & 0xFF);
     return RTF_OK;
   }
   return RtfPrintChar(c, kind);
@@ -702,7 +702,7 @@ int RtfParseChar(int c, int kind) {
 // The instruction of a field that has just ended. Only SYMBOL fields give a
 // character: SYMBOL <code> \f "<font>" and further switches.
 void RtfInterpretField() {
-  const std::string_view instruction(R.RtfFieldBuffer, static_cast<std::size_t>(R.RtfFieldLength));
+  const std::string_view instruction(Reader.RtfFieldBuffer, static_cast<std::size_t>(Reader.RtfFieldLength));
   std::string_view tokens[5];
   int count = 0;
   std::size_t pos = 0;
@@ -749,24 +749,24 @@ void RtfInterpretField() {
 }
 
 int RtfParse() {
-  Document& main = *R.mainDocument;
-  R.RtfFieldDepth = 0;
+  Document& main = *Reader.mainDocument;
+  Reader.RtfFieldDepth = 0;
   RtfFootnoteDepth = 0;
   ImageCounter = 0;
   Line.count = 0;
-  R.RtfPrevChar = 0;
-  R.RtfFieldLength = 0;
+  Reader.RtfPrevChar = 0;
+  Reader.RtfFieldLength = 0;
   Line.LastLineLoneHash = false;
-  R.RtfLastFormat = FormatBytes{};
-  R.DOP.uc = 1;
-  R.RtfUnicodeSkip = 0;
-  R.hexValue = 0;
-  R.hexDigitsLeft = 2;
+  Reader.RtfLastFormat = FormatBytes{};
+  Reader.DOP.uc = 1;
+  Reader.RtfUnicodeSkip = 0;
+  Reader.hexValue = 0;
+  Reader.hexDigitsLeft = 2;
 
   for (int ch = ReadByte(); ch >= 0; ch = ReadByte()) {
-    if (R.RtfGroupDepth < 0) return RTF_STACK_UNDERFLOW;
+    if (Reader.RtfGroupDepth < 0) return RTF_STACK_UNDERFLOW;
     int e = RTF_OK;
-    if (R.RtfInputState == RIS_BINARY) {
+    if (Reader.RtfInputState == RIS_BINARY) {
       e = RtfParseChar(ch, CHAR_BYTE);
     } else if (ch == 10 || ch == 13) {
       continue;
@@ -775,17 +775,17 @@ int RtfParse() {
     } else if (ch == '{') {
       if (RtfFootnoteDepth != 0) ++RtfFootnoteDepth;
       e = RtfPushState();
-      if (R.RtfFieldDepth != 0) ++R.RtfFieldDepth;
-      R.RtfUnicodeSkip = 0;
+      if (Reader.RtfFieldDepth != 0) ++Reader.RtfFieldDepth;
+      Reader.RtfUnicodeSkip = 0;
     } else if (ch == '}') {
       if (RtfFootnoteDepth == 1) EndFootnote();
       if (RtfFootnoteDepth != 0) --RtfFootnoteDepth;
       e = RtfPopState();
-      if (e == RTF_OK && R.RtfFieldDepth != 0 && --R.RtfFieldDepth == 0) RtfInterpretField();
-      R.RtfUnicodeSkip = 0;
-    } else if (R.RtfInputState == RIS_NORMAL) {
+      if (e == RTF_OK && Reader.RtfFieldDepth != 0 && --Reader.RtfFieldDepth == 0) RtfInterpretField();
+      Reader.RtfUnicodeSkip = 0;
+    } else if (Reader.RtfInputState == RIS_NORMAL) {
       e = RtfParseChar(ch, CHAR_TEXT_BYTE);
-    } else if (R.RtfInputState == RIS_HEX) {
+    } else if (Reader.RtfInputState == RIS_HEX) {
       int digit;
       if (ch >= '0' && ch <= '9') {
         digit = ch - '0';
@@ -796,12 +796,12 @@ int RtfParse() {
       } else {
         return RTF_INVALID_HEX;
       }
-      R.hexValue = R.hexValue * 16 + digit;
-      if (--R.hexDigitsLeft == 0) {
-        const int value = R.hexValue;
-        R.hexValue = 0;
-        R.hexDigitsLeft = 2;
-        R.RtfInputState = RIS_NORMAL;
+      Reader.hexValue = Reader.hexValue * 16 + digit;
+      if (--Reader.hexDigitsLeft == 0) {
+        const int value = Reader.hexValue;
+        Reader.hexValue = 0;
+        Reader.hexDigitsLeft = 2;
+        Reader.RtfInputState = RIS_NORMAL;
         e = RtfParseChar(value, CHAR_TEXT_BYTE);
       }
     } else {
@@ -809,8 +809,8 @@ int RtfParse() {
     }
     if (e != RTF_OK) return e;
   }
-  if (R.RtfGroupDepth < 0) return RTF_STACK_UNDERFLOW;
-  if (R.RtfGroupDepth > 0) return RTF_UNMATCHED_BRACE;
+  if (Reader.RtfGroupDepth < 0) return RTF_STACK_UNDERFLOW;
+  if (Reader.RtfGroupDepth > 0) return RTF_UNMATCHED_BRACE;
 
   // The text after the last paragraph end is the last paragraph of the main
   // text, so it comes before the footnotes.
@@ -823,7 +823,7 @@ int RtfParse() {
 }  // namespace
 
 void ResetRtfReaderForFile() {
-  R.RtfGeometryTaken = false;
+  Reader.RtfGeometryTaken = false;
   ResetGroupState();
   ResetCodePages();
   RtfFootnoteDepth = 0;
@@ -831,14 +831,11 @@ void ResetRtfReaderForFile() {
 }
 
 int ReadRtf(const std::string& path, Document& mainDocument) {
-  if (!OpenInput(path)) {
-    ConsoleWrite("\n     ОШИБКА: Файл не открывается !\n");
-    return 0;
-  }
+  if (!OpenReaderInput(path)) return 0;
   RewindInput();
   ParagraphStats.codePage = WIN;
   ResetRtfReaderForFile();
-  R.mainDocument = &mainDocument;
+  Reader.mainDocument = &mainDocument;
   Document spareFootnotes;
   if (ParagraphStats.footnoteDocument == nullptr) ParagraphStats.footnoteDocument = &spareFootnotes;
 
@@ -852,7 +849,7 @@ int ReadRtf(const std::string& path, Document& mainDocument) {
     result = 1;
   }
   CloseInput();
-  R.mainDocument = nullptr;
+  Reader.mainDocument = nullptr;
   if (ParagraphStats.footnoteDocument == &spareFootnotes) ParagraphStats.footnoteDocument = nullptr;
   return result;
 }
