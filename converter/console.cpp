@@ -8,7 +8,7 @@
 #include <langinfo.h>
 #include <unistd.h>
 
-#include "codepage.h"
+#include "input/codepage.h"
 
 namespace muldo {
 

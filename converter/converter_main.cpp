@@ -9,19 +9,19 @@
 #include <string_view>
 
 #include "console.h"
-#include "doc_reader.h"
+#include "readers/doc_reader.h"
 #include "file_args.h"
-#include "format_detect.h"
-#include "format_document.h"
-#include "html_reader.h"
+#include "input/format_detect.h"
+#include "format/format_document.h"
+#include "readers/html_reader.h"
 #include "joining.h"
 #include "options.h"
 #include "paragraph.h"
-#include "rtf_reader.h"
+#include "readers/rtf_reader.h"
 #include "run_state.h"
 #include "spell_engine.h"
-#include "txt_reader.h"
-#include "writer.h"
+#include "readers/txt_reader.h"
+#include "format/writer.h"
 
 namespace muldo {
 

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "codepage.h"
-#include "codepage_tables.h"
+#include "input/codepage.h"
+#include "input/codepage_tables.h"
 #include "options.h"
 #include "run_state.h"
 #include "spell_engine.h"

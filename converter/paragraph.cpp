@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "codepage.h"
-#include "codepage_tables.h"
+#include "input/codepage.h"
+#include "input/codepage_tables.h"
 #include "options.h"
 
 namespace muldo {

@@ -3,11 +3,11 @@
 
 #include <cstdlib>
 
-#include "byte_input.h"
-#include "html_lexer.h"
+#include "input/byte_input.h"
+#include "readers/html_lexer.h"
 #include "paragraph.h"
-#include "rtf_reader.h"
-#include "text_decoder.h"
+#include "readers/rtf_reader.h"
+#include "input/text_decoder.h"
 
 namespace muldo {
 

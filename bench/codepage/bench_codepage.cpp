@@ -8,9 +8,9 @@
 #include <cstring>
 #include <string>
 
-#include "byte_input.h"
-#include "codepage.h"
-#include "codepage_detect.h"
+#include "input/byte_input.h"
+#include "input/codepage.h"
+#include "input/codepage_detect.h"
 
 using namespace muldo;
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "byte_input.h"
-#include "codepage.h"
-#include "codepage_detect.h"
+#include "input/byte_input.h"
+#include "input/codepage.h"
+#include "input/codepage_detect.h"
 #include "test_support.h"
 
 using namespace muldo;

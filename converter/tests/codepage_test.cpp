@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "codepage.h"
+#include "input/codepage.h"
 #include "test_support.h"
 
 using namespace muldo;

@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "cfb_builder.h"
-#include "compound_file.h"
+#include "readers/compound_file.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;

@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "cfb_builder.h"
-#include "codepage.h"
-#include "compound_file.h"
-#include "doc_reader.h"
+#include "input/codepage.h"
+#include "readers/compound_file.h"
+#include "readers/doc_reader.h"
 #include "options.h"
 #include "paragraph.h"
 #include "run_state.h"

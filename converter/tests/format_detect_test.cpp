@@ -4,7 +4,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "format_detect.h"
+#include "input/format_detect.h"
 #include "test_support.h"
 
 using namespace muldo;

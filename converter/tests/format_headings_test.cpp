@@ -1,7 +1,7 @@
 // Headings (detection, empty lines, centring) and plays (speaker names,
 // letter-spacing, the ".pi" speaker list), on Documents built here and end to
 // end through the built muldo.
-#include "format_headings.h"
+#include "format/format_headings.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "codepage.h"
+#include "input/codepage.h"
 #include "options.h"
 #include "run_state.h"
 #include "test_support.h"

@@ -1,7 +1,7 @@
 // The output formatter: narrowing with rules and footnote marks, double
 // hyphens, the '^' join marks and the whole-word search, the output code page,
 // the indents, wrapping and justification, and the whole step order.
-#include "format_document.h"
+#include "format/format_document.h"
 
 #include <gtest/gtest.h>
 
@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "codepage.h"
-#include "codepage_tables.h"
-#include "format_narrow.h"
-#include "format_wrap.h"
+#include "input/codepage.h"
+#include "input/codepage_tables.h"
+#include "format/format_narrow.h"
+#include "format/format_wrap.h"
 #include "options.h"
 #include "run_state.h"
 #include "test_support.h"

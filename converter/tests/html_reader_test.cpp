@@ -1,7 +1,7 @@
 // The HTML reader: the lexer (tags, white space, character references, the
 // end of the input), the tag actions (blocks, formats, lists, tables,
 // alignment, suppressed text) and whole books through the muldo program.
-#include "html_reader.h"
+#include "readers/html_reader.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "codepage.h"
+#include "input/codepage.h"
 #include "console.h"
-#include "html_lexer.h"
-#include "html_tags.h"
+#include "readers/html_lexer.h"
+#include "readers/html_tags.h"
 #include "options.h"
 #include "run_state.h"
 #include "test_support.h"

@@ -16,7 +16,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "doc_reader.h"
+#include "readers/doc_reader.h"
 #include "options.h"
 #include "paragraph.h"
 #include "platform/office.h"

@@ -2,7 +2,7 @@
 // destinations, format marks, paragraph and page properties, tables (nested
 // ones too), pictures, fields, footnotes, errors, files that LibreOffice
 // writes, and whole runs of the program.
-#include "rtf_reader.h"
+#include "readers/rtf_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include "console.h"
 #include "options.h"
 #include "paragraph.h"
-#include "rtf_keywords.h"
+#include "readers/rtf_keywords.h"
 #include "run_state.h"
 #include "test_support.h"
 

@@ -1,7 +1,7 @@
 // Unicode input: which inputs are taken for UTF-8 or UTF-16, what the decoder
 // makes of valid, broken and out-of-range text, and end to end that a book in
 // UTF-8 or UTF-16 comes out exactly as the same book in Windows-1251.
-#include "text_decoder.h"
+#include "input/text_decoder.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "byte_input.h"
-#include "codepage.h"
+#include "input/byte_input.h"
+#include "input/codepage.h"
 #include "test_support.h"
 
 namespace muldo {

@@ -1,6 +1,6 @@
 // The TXT reader: the five code pages (given and detected), line ends, the
 // code-page tag and the error message, and input that is not a book at all.
-#include "txt_reader.h"
+#include "readers/txt_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "codepage.h"
+#include "input/codepage.h"
 #include "console.h"
 #include "options.h"
 #include "test_support.h"

@@ -11,7 +11,7 @@
 #include "paragraph.h"
 #include "run_state.h"
 #include "test_support.h"
-#include "writer.h"
+#include "format/writer.h"
 
 using namespace muldo;
 namespace fs = std::filesystem;

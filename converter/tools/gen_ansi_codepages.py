@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes converter/ansi_codepages.inc: bytes 0x80..0xFF of the single-byte
+"""Writes converter/input/ansi_codepages.inc: bytes 0x80..0xFF of the single-byte
 Windows ("ANSI") code pages that RTF and Word documents declare, as UTF-16.
 
 The rows come from the published code pages (Python's codecs). A byte that a
@@ -13,7 +13,7 @@ import os
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-DEFAULT_OUT = os.path.join(HERE, "..", "ansi_codepages.inc")
+DEFAULT_OUT = os.path.join(HERE, "..", "input", "ansi_codepages.inc")
 
 # Thai, Central European, Western, Greek, Turkish, Hebrew, Arabic, Baltic, Vietnamese.
 CODE_PAGES = (874, 1250, 1252, 1253, 1254, 1255, 1256, 1257, 1258)

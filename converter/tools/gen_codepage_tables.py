@@ -1,12 +1,12 @@
 #!/usr/bin/env python3
-"""Writes converter/codepage_tables.inc: every constant code-page table of Muldo.
+"""Writes converter/input/codepage_tables.inc: every constant code-page table of Muldo.
 
 The five input rows come from the published code pages (Python's codecs) with
 our own differences on top; the UTF-16 -> cp866 mapping, the output tables, the
 cp866 class tables, the letter numbers and the box-drawing joints of the
 code-page detection are all derived here.
 
-Also writes converter/codepage_detect_tables.inc (letter numbers and box joints).
+Also writes converter/input/codepage_detect_tables.inc (letter numbers and box joints).
 
 Run:  python3 converter/tools/gen_codepage_tables.py  [tables.inc [detect_tables.inc]]
 """
@@ -16,8 +16,8 @@ import sys
 import unicodedata
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-DEFAULT_OUT = os.path.join(HERE, "..", "codepage_tables.inc")
-DEFAULT_DETECT_OUT = os.path.join(HERE, "..", "codepage_detect_tables.inc")
+DEFAULT_OUT = os.path.join(HERE, "..", "input", "codepage_tables.inc")
+DEFAULT_DETECT_OUT = os.path.join(HERE, "..", "input", "codepage_detect_tables.inc")
 
 WIN, DOS, KOI, MAC, ISO = 1, 2, 3, 4, 5
 NAMES = {WIN: "WIN", DOS: "DOS", KOI: "KOI", MAC: "MAC", ISO: "ISO"}

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes converter/codepage_trigrams.inc: the set of letter trigrams that occur
+"""Writes converter/input/codepage_trigrams.inc: the set of letter trigrams that occur
 inside Russian words, for the code-page detection.
 
 Sources: every word form of the Russian Hunspell dictionary (listed by
@@ -23,7 +23,7 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 DEFAULT_CORPUS = os.path.join(HERE, "..", "..", "testdata", "corpus")
-DEFAULT_OUT = os.path.join(HERE, "..", "codepage_trigrams.inc")
+DEFAULT_OUT = os.path.join(HERE, "..", "input", "codepage_trigrams.inc")
 DICTIONARY = "/usr/share/hunspell/ru_RU"
 
 MIN_DICT = 2

@@ -1,12 +1,12 @@
 // Indentation, wrapping at the right limit, alignment and justification.
-#include "format_wrap.h"
+#include "format/format_wrap.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
-#include "codepage.h"
+#include "input/codepage.h"
 #include "options.h"
 
 namespace muldo {

@@ -1,10 +1,10 @@
 // Unicode input of the TXT and HTML readers: detection and decoding.
-#include "text_decoder.h"
+#include "input/text_decoder.h"
 
 #include <cstdint>
 
-#include "codepage.h"
-#include "codepage_detect.h"
+#include "input/codepage.h"
+#include "input/codepage_detect.h"
 #include "console.h"
 #include "options.h"
 

@@ -1,6 +1,6 @@
 // Input format detection: RTF and word-processor signatures (ZIP packages of
 // Word 2007 and later among them), HTML tag words, plain text for everything else.
-#include "format_detect.h"
+#include "input/format_detect.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,5 +1,5 @@
 // The writer of the converted text.
-#include "writer.h"
+#include "format/writer.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,5 +1,5 @@
 // Headings and plays.
-#include "format_headings.h"
+#include "format/format_headings.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -7,8 +7,8 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "codepage.h"
-#include "codepage_tables.h"
+#include "input/codepage.h"
+#include "input/codepage_tables.h"
 #include "options.h"
 #include "run_state.h"
 

@@ -1,5 +1,5 @@
 // The RTF control words the reader knows, sorted for the lookup.
-#include "rtf_keywords.h"
+#include "readers/rtf_keywords.h"
 
 #include <cstddef>
 

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "byte_input.h"
+#include "input/byte_input.h"
 #include "paragraph.h"
 
 namespace muldo {

@@ -1,5 +1,5 @@
 // The compound-file reader and the Word layer of the own DOC reader.
-#include "compound_file.h"
+#include "readers/compound_file.h"
 
 #include <algorithm>
 #include <bit>
@@ -7,8 +7,8 @@
 #include <new>
 #include <vector>
 
-#include "ansi_codepages.h"
-#include "codepage.h"
+#include "input/ansi_codepages.h"
+#include "input/codepage.h"
 
 namespace muldo {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "codepage.h"
+#include "input/codepage.h"
 
 namespace muldo {
 

@@ -1,5 +1,5 @@
 // Buffered byte input over the one InputFile of the run.
-#include "byte_input.h"
+#include "input/byte_input.h"
 
 #include <sys/stat.h>
 

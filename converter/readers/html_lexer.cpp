@@ -1,14 +1,14 @@
 // The HTML reader's lexer and its entry.
-#include "html_lexer.h"
+#include "readers/html_lexer.h"
 
 #include <cstring>
 
-#include "byte_input.h"
-#include "codepage.h"
-#include "html_reader.h"
-#include "html_tags.h"
+#include "input/byte_input.h"
+#include "input/codepage.h"
+#include "readers/html_reader.h"
+#include "readers/html_tags.h"
 #include "run_state.h"
-#include "text_decoder.h"
+#include "input/text_decoder.h"
 
 namespace muldo {
 

@@ -1,5 +1,5 @@
 // The HTML reader's tag actions.
-#include "html_tags.h"
+#include "readers/html_tags.h"
 
 #include <strings.h>
 

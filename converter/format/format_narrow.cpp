@@ -1,5 +1,5 @@
 // Narrowing, footnote marks, hyphens and the output code page.
-#include "format_narrow.h"
+#include "format/format_narrow.h"
 
 #include <algorithm>
 #include <cstring>
@@ -7,8 +7,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "codepage.h"
-#include "codepage_tables.h"
+#include "input/codepage.h"
+#include "input/codepage_tables.h"
 #include "options.h"
 #include "run_state.h"
 

@@ -1,15 +1,15 @@
 // Code-page detection: the share of impossible Russian letter trigrams in each
 // of the five code pages decides, box-drawing runs that join count as good.
-#include "codepage_detect.h"
+#include "input/codepage_detect.h"
 
 #include <cstdlib>
 
-#include "byte_input.h"
+#include "input/byte_input.h"
 
 namespace muldo {
 
-#include "codepage_detect_tables.inc"
-#include "codepage_trigrams.inc"
+#include "input/codepage_detect_tables.inc"
+#include "input/codepage_trigrams.inc"
 
 const uint8_t BitMask[8] = {1, 2, 4, 8, 16, 32, 64, 128};
 

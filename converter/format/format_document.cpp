@@ -1,9 +1,9 @@
 // The formatter's step order.
-#include "format_document.h"
+#include "format/format_document.h"
 
-#include "format_headings.h"
-#include "format_narrow.h"
-#include "format_wrap.h"
+#include "format/format_headings.h"
+#include "format/format_narrow.h"
+#include "format/format_wrap.h"
 #include "options.h"
 
 namespace muldo {

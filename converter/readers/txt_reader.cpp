@@ -1,13 +1,13 @@
 // The plain-text reader.
-#include "txt_reader.h"
+#include "readers/txt_reader.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <optional>
 
-#include "byte_input.h"
-#include "codepage.h"
-#include "text_decoder.h"
+#include "input/byte_input.h"
+#include "input/codepage.h"
+#include "input/text_decoder.h"
 
 namespace muldo {
 

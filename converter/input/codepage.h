@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "codepage_tables.h"
+#include "input/codepage_tables.h"
 
 namespace muldo {
 

@@ -1,14 +1,14 @@
 // The DOC reader: the office way and the own reader's text walk.
-#include "doc_reader.h"
+#include "readers/doc_reader.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
 
-#include "compound_file.h"
+#include "readers/compound_file.h"
 #include "console.h"
 #include "options.h"
-#include "rtf_reader.h"
+#include "readers/rtf_reader.h"
 #include "run_state.h"
 
 namespace muldo {

@@ -4,7 +4,7 @@
 // section and document properties are saved at every "{" and restored at its
 // "}". Text goes to the line builder as structured lines, with format marks
 // and footnote marks among the characters.
-#include "rtf_reader.h"
+#include "readers/rtf_reader.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -15,12 +15,12 @@
 #include <unordered_map>
 #include <vector>
 
-#include "ansi_codepages.h"
-#include "byte_input.h"
-#include "codepage.h"
+#include "input/ansi_codepages.h"
+#include "input/byte_input.h"
+#include "input/codepage.h"
 #include "console.h"
 #include "options.h"
-#include "rtf_keywords.h"
+#include "readers/rtf_keywords.h"
 #include "run_state.h"
 
 namespace muldo {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "html_lexer.h"
+#include "readers/html_lexer.h"
 #include "paragraph.h"
 
 namespace muldo {

@@ -1,8 +1,8 @@
 // The Windows code pages of RTF and Word text, over the tables of
 // ansi_codepages.inc.
-#include "ansi_codepages.h"
+#include "input/ansi_codepages.h"
 
-#include "codepage.h"
+#include "input/codepage.h"
 
 namespace muldo {
 
@@ -13,7 +13,7 @@ struct AnsiRow {
   char16_t units[128];
 };
 
-#include "ansi_codepages.inc"
+#include "input/ansi_codepages.inc"
 
 }  // namespace
 

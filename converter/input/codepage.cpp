@@ -1,12 +1,12 @@
 // Code-page conversion over the constant tables of codepage_tables.inc.
-#include "codepage.h"
+#include "input/codepage.h"
 
 #include <initializer_list>
 #include <utility>
 
 namespace muldo {
 
-#include "codepage_tables.inc"
+#include "input/codepage_tables.inc"
 
 namespace {
 
