@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "core/settings.h"
+
 // Raised by TTextProcessor::LoadText when the temporary text of the
 // FictionBook step cannot be written. The caller shows its message.
 class ETextLoadError : public std::runtime_error {
@@ -38,7 +40,7 @@ public:
     int32_t BlockLength = 5;        // minutes of speech per block
     int32_t Pause = 300;            // milliseconds after each paragraph
     std::vector<std::string> Blocks;             // block n at index n - 1
-    int32_t Compression = 0;        // 0..5
+    settings::TCompression Compression = settings::TCompression::Mp3At128;
     bool UseExtCompressor = false;
     std::string ExtCompressor;
     std::string BlockSeparator;     // CR LF blank: a line end before an indented line

@@ -423,10 +423,10 @@ void TFormMain::FormDestroy() {
 
 // ---- run state and status line -----------------------------------------------------
 
-void TFormMain::SetState(uint8_t state) {
+void TFormMain::SetState(TRunState state) {
   State = state;
   switch (state) {
-    case 0:
+    case TRunState::NotReady:
       FlatSpeedButtonPlay->setEnabled(false);
       FlatSpeedButtonPlay->SetHint(Text("Start"));
       FlatSpeedButtonShrink->setEnabled(true);
@@ -436,7 +436,7 @@ void TFormMain::SetState(uint8_t state) {
       SetStatus(GetLangText("SetData"));
       LoadGlyph(FlatSpeedButtonPlay, 0);
       break;
-    case 1:
+    case TRunState::Working:
       FlatSpeedButtonPlay->setEnabled(true);
       FlatSpeedButtonPlay->SetHint(Text("Pause"));
       FlatSpeedButtonShrink->setEnabled(false);
@@ -448,7 +448,7 @@ void TFormMain::SetState(uint8_t state) {
       ShowDictionary(false);
       LoadGlyph(FlatSpeedButtonPlay, 1);
       break;
-    case 2:
+    case TRunState::Ready:
       FlatSpeedButtonPlay->setEnabled(true);
       FlatSpeedButtonPlay->SetHint(Text("Start"));
       FlatSpeedButtonShrink->setEnabled(true);
@@ -474,8 +474,8 @@ void TFormMain::SetStatus(const std::string& text) {
 
 void TFormMain::UpdateReadyState() {
   SetState(!FlatEditDestinationFolder->text().isEmpty() && !FlatEditTextFile->text().isEmpty()
-               ? 2
-               : 0);
+               ? TRunState::Ready
+               : TRunState::NotReady);
 }
 
 // ---- texts -----------------------------------------------------------------------------

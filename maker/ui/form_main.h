@@ -29,6 +29,11 @@ namespace tovik { class TLameCoder; }
 class TSpeech;
 class TVoiceThread;
 
+// The run state: whether Start can begin a run, a run is going on, or the
+// window waits for a book or a destination folder. SetState stores any value
+// it is given; only these three set the commands.
+enum class TRunState : uint8_t { NotReady = 0, Working = 1, Ready = 2 };
+
 class TFormMain : public QWidget {
   Q_OBJECT
 
@@ -123,7 +128,7 @@ class TFormMain : public QWidget {
   tovik::TLameCoder* LameCoder = nullptr;         // made by CreateLameCoder
 
   // ---- own fields -------------------------------------------------------
-  uint8_t State = 0;  // 0 not ready, 1 working, 2 ready
+  TRunState State = TRunState::NotReady;
   bool SettingsShown = false;
   bool DictionaryShown = false;
   bool SettingsShownBeforeAbout = false;
@@ -146,7 +151,7 @@ class TFormMain : public QWidget {
   void FormCreate();
   void FormShow();
   void FormDestroy();
-  void SetState(uint8_t state);
+  void SetState(TRunState state);
   void SetStatus(const std::string& text);  // code page 1251
   void UpdateReadyState();
   void ApplyLanguage();

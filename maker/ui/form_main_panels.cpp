@@ -79,7 +79,7 @@ class TWindowEventFilter : public QObject {
       case QEvent::DragMove: {
         auto* drag = static_cast<QDragMoveEvent*>(event);
         if (!drag->mimeData()->hasUrls()) break;
-        if (form_->State == 1) {
+        if (form_->State == TRunState::Working) {
           drag->ignore();  // nothing can be dropped while a run is in progress
         } else if (SetCopyAction(drag)) {
           drag->accept();
@@ -91,7 +91,7 @@ class TWindowEventFilter : public QObject {
       case QEvent::Drop: {
         auto* drop = static_cast<QDropEvent*>(event);
         if (!drop->mimeData()->hasUrls()) break;
-        if (form_->State == 1) {
+        if (form_->State == TRunState::Working) {
           drop->ignore();
           return true;
         }
@@ -302,7 +302,7 @@ void TFormMain::FlatSpeedButtonAboutClick() {
 
 void TFormMain::FlatButtonHideAboutClick() {
   FlatPanelInfo->move(kParkedLeft, FlatPanelInfo->y());
-  if (State == 1) {
+  if (State == TRunState::Working) {
     // During a run neither panel may come back: it would let the settings
     // or the dictionary be changed while the book is being written.
     ShowSettings(false);
@@ -362,7 +362,7 @@ bool TFormMain::FormKeyDown(int key, Qt::KeyboardModifiers shift) {
         return true;
       case Qt::Key_P:
         // The dictionary panel is hidden during a run; its command waits too.
-        if (FlatSpeedButtonPropers->isEnabled() && State != 1) FlatSpeedButtonPropersClick();
+        if (FlatSpeedButtonPropers->isEnabled() && State != TRunState::Working) FlatSpeedButtonPropersClick();
         return true;
       default:
         break;
@@ -379,7 +379,7 @@ bool TFormMain::FormKeyDown(int key, Qt::KeyboardModifiers shift) {
 // ---- dropped files and folders -----------------------------------------------------
 
 void TFormMain::WMDropFiles(const std::vector<std::string>& items) {
-  if (State == 1) return;  // nothing changes while a run is in progress
+  if (State == TRunState::Working) return;  // nothing changes while a run is in progress
   std::vector<std::string> books;
   for (const std::string& item : items) {
     std::error_code error;

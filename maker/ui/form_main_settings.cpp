@@ -91,7 +91,7 @@ void TFormMain::LoadSettings() {
   FlatComboBoxVoiceChange();
 
   // 4. The compression, without a range test.
-  FlatComboBoxCompress->SetItemIndex(ParseWholeNumber(Read("Compression", "0")).value_or(tp.Compression));
+  FlatComboBoxCompress->SetItemIndex(ParseWholeNumber(Read("Compression", "0")).value_or(static_cast<int32_t>(tp.Compression)));
   FlatComboBoxCompressChange();
 
   // 5. The switches; ticking a box runs its click handler.
@@ -142,7 +142,7 @@ void TFormMain::SaveSettings() {
   number("BlockLength", tp.BlockLength);
   number("Pause", tp.Pause);
   number("Voice", Speech != nullptr ? Speech->VoiceIndex : FlatComboBoxVoice->ItemIndex());
-  number("Compression", tp.Compression);
+  number("Compression", static_cast<int32_t>(tp.Compression));
   flag("SpeakOnly", FlatCheckBoxSpeakOnly);
   flag("ShutDown", FlatCheckBoxShutDown);
   flag("VoiceNumeration", FlatCheckBoxSayBlocks);
@@ -208,7 +208,7 @@ void TFormMain::FlatComboBoxVoiceChange() {
 }
 
 void TFormMain::FlatComboBoxCompressChange() {
-  TextProcessor->Compression = FlatComboBoxCompress->ItemIndex();
+  TextProcessor->Compression = static_cast<settings::TCompression>(FlatComboBoxCompress->ItemIndex());
   UpdateSettingsBrief();
 }
 
