@@ -37,6 +37,8 @@
 #include "ui/form_main.h"
 #include "ui/voice_thread.h"
 
+using namespace tovik;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -1,6 +1,6 @@
 #include "core/settings.h"
 
-namespace settings {
+namespace tovik::settings {
 
 std::optional<uint32_t> BitrateForCompression(TCompression compression) {
   switch (compression) {
@@ -31,4 +31,4 @@ std::vector<std::string> TaggerArguments(const std::string& bookPath, const std:
           "-n",   digits, "-t", digits, "-c", "Created with Tovik", blockBase + ".mp3"};
 }
 
-}  // namespace settings
+}  // namespace tovik::settings

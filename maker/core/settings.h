@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace settings {
+namespace tovik::settings {
 
 // The section that holds every setting.
 inline constexpr const char* kSection = "Main";
@@ -72,4 +72,4 @@ std::vector<std::string> ExtCompressorArguments(const std::string& compressor,
 // The ID3 tagger's arguments for a block's MP3 file.
 std::vector<std::string> TaggerArguments(const std::string& bookPath, const std::string& blockBase);
 
-}  // namespace settings
+}  // namespace tovik::settings

@@ -12,6 +12,8 @@
 
 #include "core/settings.h"
 
+namespace tovik {
+
 // Raised by TTextProcessor::LoadText when the temporary text of the
 // FictionBook step cannot be written. The caller shows its message.
 class ETextLoadError : public std::runtime_error {
@@ -100,3 +102,5 @@ public:
 // The one text processor of the program (created by the window's set-up;
 // the pointer itself is defined in text_processor.cpp).
 extern TTextProcessor* TextProcessor;
+
+}  // namespace tovik

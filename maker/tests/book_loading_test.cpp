@@ -31,6 +31,8 @@
 #include <thread>
 #include <vector>
 
+using namespace tovik;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -40,6 +40,8 @@
 #include "ui/form_main.h"
 #include "test_support.h"
 
+using namespace tovik;
+
 namespace fs = std::filesystem;
 
 namespace {

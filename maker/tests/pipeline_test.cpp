@@ -38,6 +38,8 @@
 #include "ui/voice_thread.h"
 #include "test_support.h"
 
+using namespace tovik;
+
 namespace fs = std::filesystem;
 
 namespace {

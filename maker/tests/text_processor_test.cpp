@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+using namespace tovik;
+
 namespace {
 
 const std::string kBlockN = "\xc1\xeb\xee\xea";           // "Блок" in code page 1251

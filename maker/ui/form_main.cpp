@@ -22,6 +22,8 @@
 #include "ui/block_encoders.h"
 #include "ui/glyphs.h"
 
+namespace tovik {
+
 TFormMain* FormMain = nullptr;
 std::function<void(int)> TFormMain::SetupStepHook;
 
@@ -546,3 +548,5 @@ void TFormMain::LoadGlyph(TFlatSpeedButton* button, int image) {
 void TFormMain::SetClientWidth(int w) { setFixedSize(w, height()); }
 
 void TFormMain::SetClientHeight(int h) { setFixedSize(width(), h); }
+
+}  // namespace tovik

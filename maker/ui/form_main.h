@@ -20,12 +20,15 @@
 class QCloseEvent;
 class QFileDialog;
 class QSystemTrayIcon;
+
+namespace tovik {
+
 class TBlockEncoders;
 struct TBlockOutcome;
 class TProgramStop;
 class TImageList;
 class TIniFile;
-namespace tovik { class TLameCoder; }
+class TLameCoder;
 class TSpeech;
 class TVoiceThread;
 
@@ -125,7 +128,7 @@ class TFormMain : public QWidget {
   QSystemTrayIcon* CoolTrayIcon = nullptr;  // always exists; shown where the desktop has a tray
   QFileDialog* psvOpenDialog = nullptr;     // the open dialog; its filter is set by ApplyLanguage
   std::string OpenDialogFilter;             // that filter as the UI texts give it (code page 1251)
-  tovik::TLameCoder* LameCoder = nullptr;         // made by CreateLameCoder
+  TLameCoder* LameCoder = nullptr;         // made by CreateLameCoder
 
   // ---- own fields -------------------------------------------------------
   TRunState State = TRunState::NotReady;
@@ -312,3 +315,5 @@ class TFormMain : public QWidget {
 
 // The program's one window (created by the program entry).
 extern TFormMain* FormMain;
+
+}  // namespace tovik

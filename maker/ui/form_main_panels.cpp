@@ -36,6 +36,8 @@
 #include "speech/speech.h"
 #include "ui/form_main.h"
 
+namespace tovik {
+
 namespace {
 
 constexpr int kParkedLeft = 5000;  // the about panel's left edge while hidden
@@ -399,3 +401,5 @@ void TFormMain::WMDropFiles(const std::vector<std::string>& items) {
   }
   UpdateReadyState();
 }
+
+}  // namespace tovik

@@ -37,6 +37,8 @@
 #include "ui/block_encoders.h"
 #include "ui/voice_thread.h"
 
+namespace tovik {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -57,7 +59,7 @@ constexpr const char16_t* kDictionaryGrowth =
 }  // namespace
 
 void TFormMain::ConnectPipelineEvents() {
-  LameCoder->OnProgress = [this](tovik::TLameCoder*, uint16_t percent) { LameCoderProgress(percent); };
+  LameCoder->OnProgress = [this](TLameCoder*, uint16_t percent) { LameCoderProgress(percent); };
   connect(FlatSpeedButtonPlay, &QToolButton::clicked, this, [this] { FlatSpeedButtonPlayClick(); });
   MakeEncoders(TBlockEncoders::ForThisMachine());
 }
@@ -80,7 +82,7 @@ void TFormMain::FlatSpeedButtonPlayClick() {
     // notification clean up its block before a new run begins, so that two
     // runs never speak side by side.
     while (TVoiceThread::Pending() > 0) {
-      tovik::ProcessWindowMessages();
+      ProcessWindowMessages();
       QThread::msleep(2);
     }
     // Without a speech wrapper (a set-up that failed) nothing can be spoken.
@@ -152,7 +154,7 @@ void TFormMain::StopRunForClose() {
   QElapsedTimer waited;
   waited.start();
   while (TVoiceThread::Pending() > 0 && waited.elapsed() < 5000) {
-    tovik::ProcessWindowMessages();
+    ProcessWindowMessages();
     QThread::msleep(1);
   }
 }
@@ -278,7 +280,7 @@ void TFormMain::FinishBlock() {
     const bool started = RunProgram(
         settings::ExtCompressorArguments(tp.ExtCompressor, base),
         [this, run] {
-          tovik::ProcessWindowMessages();
+          ProcessWindowMessages();
           return run == RunNumber && !AbortRequested && !Destroying();
         },
         &exitCode, std::string(), stop.get());
@@ -398,3 +400,5 @@ void TFormMain::EndOfBook() {
   }
   ProgressBarWrite->setValue(ProgressBarWrite->minimum());
 }
+
+}  // namespace tovik

@@ -14,6 +14,8 @@
 #include "lame/lame_coder.h"
 #include "speech/speech.h"
 
+namespace tovik {
+
 namespace {
 
 QString Text(const char* key) { return Cp1251ToQString(GetLangText(key)); }
@@ -280,3 +282,5 @@ void TFormMain::FlatCheckBoxEndOfTextClick() {
 void TFormMain::FlatCheckBoxID3Click() { UpdateSettingsBrief(); }
 
 void TFormMain::FlatCheckBoxWholeBlocksClick() { UpdateSettingsBrief(); }
+
+}  // namespace tovik

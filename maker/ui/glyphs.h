@@ -7,6 +7,8 @@
 #include <QPixmap>
 #include <vector>
 
+namespace tovik {
+
 // The image list of the main window. Each image is 32 x 16 pixels: a pair
 // of 16 x 16 glyphs, the normal one left, the disabled one right.
 //   0 start          1 pause (shown while working)
@@ -31,3 +33,5 @@ class TImageList {
 QIcon TovikIcon();
 // The logo of the about panel's strip, `width` x `height` pixels.
 QPixmap TovikLogo(int width, int height);
+
+}  // namespace tovik
