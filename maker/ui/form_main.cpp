@@ -312,20 +312,20 @@ void TFormMain::FormShow() {
   MemoText->clear();
   // 7. Button glyphs.
   Step(7);
-  LoadGlyph(FlatSpeedButtonPlay, 0);
-  LoadGlyph(FlatSpeedButtonShrink, 2);
-  LoadGlyph(FlatSpeedButtonOpen, 4);
-  LoadGlyph(FlatSpeedButtonSave, 5);
-  LoadGlyph(FlatSpeedButtonTest, 6);
-  LoadGlyph(FlatSpeedButtonAbout, 8);
-  LoadGlyph(FlatButtonHideAbout, 9);
-  LoadGlyph(FlatSpeedButtonShrinkRight, 11);
-  LoadGlyph(FlatSpeedButtonNew, 12);
-  LoadGlyph(FlatSpeedButtonDelete, 13);
-  LoadGlyph(FlatSpeedButtonFind, 14);
-  LoadGlyph(FlatSpeedButtonPropers, 15);
-  LoadGlyph(FlatSpeedButtonSaveDic, 16);
-  LoadGlyph(FlatSpeedButtonTestWord, 6);
+  LoadGlyph(FlatSpeedButtonPlay, TGlyph::Start);
+  LoadGlyph(FlatSpeedButtonShrink, TGlyph::ShowSettings);
+  LoadGlyph(FlatSpeedButtonOpen, TGlyph::OpenBook);
+  LoadGlyph(FlatSpeedButtonSave, TGlyph::ChooseFolder);
+  LoadGlyph(FlatSpeedButtonTest, TGlyph::Listen);
+  LoadGlyph(FlatSpeedButtonAbout, TGlyph::Help);
+  LoadGlyph(FlatButtonHideAbout, TGlyph::HideHelp);
+  LoadGlyph(FlatSpeedButtonShrinkRight, TGlyph::ShowDictionary);
+  LoadGlyph(FlatSpeedButtonNew, TGlyph::NewEntry);
+  LoadGlyph(FlatSpeedButtonDelete, TGlyph::DeleteEntry);
+  LoadGlyph(FlatSpeedButtonFind, TGlyph::Find);
+  LoadGlyph(FlatSpeedButtonPropers, TGlyph::ProperNames);
+  LoadGlyph(FlatSpeedButtonSaveDic, TGlyph::SaveDictionary);
+  LoadGlyph(FlatSpeedButtonTestWord, TGlyph::Listen);
   // 8, 9. The settings and language files; opening reads nothing yet.
   Step(8);
   // Nothing else touches the settings file while the program runs: it is
@@ -436,7 +436,7 @@ void TFormMain::SetState(TRunState state) {
       FlatSpeedButtonSave->setEnabled(true);
       FlatSpinEditIntegerStartFrom->setEnabled(false);
       SetStatus(GetLangText("SetData"));
-      LoadGlyph(FlatSpeedButtonPlay, 0);
+      LoadGlyph(FlatSpeedButtonPlay, TGlyph::Start);
       break;
     case TRunState::Working:
       FlatSpeedButtonPlay->setEnabled(true);
@@ -448,7 +448,7 @@ void TFormMain::SetState(TRunState state) {
       FlatSpinEditIntegerStartFrom->setEnabled(false);
       ShowSettings(false);
       ShowDictionary(false);
-      LoadGlyph(FlatSpeedButtonPlay, 1);
+      LoadGlyph(FlatSpeedButtonPlay, TGlyph::Pause);
       break;
     case TRunState::Ready:
       FlatSpeedButtonPlay->setEnabled(true);
@@ -459,7 +459,7 @@ void TFormMain::SetState(TRunState state) {
       FlatSpeedButtonSave->setEnabled(true);
       FlatSpinEditIntegerStartFrom->setEnabled(true);
       SetStatus(GetLangText("PressStart"));
-      LoadGlyph(FlatSpeedButtonPlay, 0);
+      LoadGlyph(FlatSpeedButtonPlay, TGlyph::Start);
       break;
     default:
       break;  // only stored
@@ -541,8 +541,9 @@ void TFormMain::ApplyLanguage() {
                                QStringLiteral(" (*.fb2 *.txt *.htm *.html *.rtf *.doc)"));
 }
 
-void TFormMain::LoadGlyph(TFlatSpeedButton* button, int image) {
-  button->SetGlyph(ImageList->Image(image), image);
+void TFormMain::LoadGlyph(TFlatSpeedButton* button, TGlyph image) {
+  const int index = static_cast<int>(image);
+  button->SetGlyph(ImageList->Image(index), index);
 }
 
 void TFormMain::SetClientWidth(int w) { setFixedSize(w, height()); }

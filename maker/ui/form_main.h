@@ -27,6 +27,7 @@ class TBlockEncoders;
 struct TBlockOutcome;
 class TProgramStop;
 class TImageList;
+enum class TGlyph : int;
 class TIniFile;
 class TLameCoder;
 class TSpeech;
@@ -159,7 +160,7 @@ class TFormMain : public QWidget {
   void UpdateReadyState();
   void ApplyLanguage();
   // Puts picture `image` of ImageList on `button`.
-  void LoadGlyph(TFlatSpeedButton* button, int image);
+  void LoadGlyph(TFlatSpeedButton* button, TGlyph image);
   // Client area size (the window is exactly its client area).
   int ClientWidth() const { return width(); }
   int ClientHeight() const { return height(); }

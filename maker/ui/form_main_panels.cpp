@@ -35,6 +35,7 @@
 #include "platform/open_url.h"
 #include "speech/speech.h"
 #include "ui/form_main.h"
+#include "ui/glyphs.h"
 
 namespace tovik {
 
@@ -180,11 +181,11 @@ void TFormMain::ShowSettings(bool show) {
   if (show) {
     ShowDictionary(false);
     SetClientHeight(SettingsHeight);
-    LoadGlyph(FlatSpeedButtonShrink, 3);
+    LoadGlyph(FlatSpeedButtonShrink, TGlyph::HideSettings);
     FlatSpeedButtonShrink->SetHint(Text("HideSettings"));
   } else {
     SetClientHeight(CompactHeight);
-    LoadGlyph(FlatSpeedButtonShrink, 2);
+    LoadGlyph(FlatSpeedButtonShrink, TGlyph::ShowSettings);
     FlatSpeedButtonShrink->SetHint(Text("Settings"));
   }
 }
@@ -194,11 +195,11 @@ void TFormMain::ShowDictionary(bool show) {
   if (show) {
     ShowSettings(false);
     SetClientWidth(DictionaryWidth);
-    LoadGlyph(FlatSpeedButtonShrinkRight, 10);
+    LoadGlyph(FlatSpeedButtonShrinkRight, TGlyph::HideDictionary);
     FlatSpeedButtonShrinkRight->SetHint(Text("HideDictionary"));
   } else {
     SetClientWidth(CompactWidth);
-    LoadGlyph(FlatSpeedButtonShrinkRight, 11);
+    LoadGlyph(FlatSpeedButtonShrinkRight, TGlyph::ShowDictionary);
     FlatSpeedButtonShrinkRight->SetHint(Text("Dictionary"));
   }
 }
