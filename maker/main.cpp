@@ -7,6 +7,7 @@
 #include "platform/message_box.h"
 #include "ui/form_main.h"
 
+namespace tovik {
 namespace {
 
 // The application object. An error that ends an event handler is shown by
@@ -28,8 +29,10 @@ class TApplication : public QApplication {
 };
 
 }  // namespace
+}  // namespace tovik
 
 int main(int argc, char** argv) {
+  using namespace tovik;
   // 1. The application object; Tovik reads no command line of its own.
   TApplication app(argc, argv);
   // 2. The title, which ends the window caption.

@@ -7,6 +7,8 @@
 
 #include "lame/lame_coder.h"
 
+using namespace tovik;
+
 int main(int argc, char** argv) {
   if (argc != 4) {
     std::fprintf(stderr, "usage: bench_lame_coder in.wav out.mp3 kbit/s\n");

@@ -37,6 +37,8 @@
 #include "ui/form_main.h"
 #include "ui/voice_thread.h"
 
+using namespace tovik;
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -65,7 +67,7 @@ int main(int argc, char** argv) {
   const fs::path book = fs::absolute(argv[2]);
   const fs::path work = fs::absolute(argv[3]);
   const int compression = argc > 4 ? std::atoi(argv[4]) : 2;
-  const unsigned bitrate = settings::BitrateForCompression(compression).value_or(32);
+  const unsigned bitrate = settings::BitrateForCompression(static_cast<settings::TCompression>(compression)).value_or(32);
   const int jobs = argc > 5 ? std::max(1, std::atoi(argv[5])) : QThread::idealThreadCount();
   fs::remove_all(work);
   const fs::path program = work / "program", out = work / "tovik", cli = work / "cli";
@@ -103,7 +105,7 @@ int main(int argc, char** argv) {
   std::printf("book: %s, %zu bytes, %zu blocks of 5 minutes; voice: %s; loaded through muldo in %.2f s\n",
               book.filename().c_str(), static_cast<size_t>(fs::file_size(book)), blocks.size(),
               f->FlatComboBoxVoice->SelectedText().toUtf8().constData(), load);
-  if (f->State != 2 || blocks.empty()) {
+  if (f->State != TRunState::Ready || blocks.empty()) {
     std::fprintf(stderr, "the book did not load\n");
     return 1;
   }
@@ -118,7 +120,7 @@ int main(int argc, char** argv) {
   f->FlatSpeedButtonPlay->click();
   sinceTick.start();
   ticker.start(10);
-  while (f->State == 1 || TVoiceThread::Pending() > 0) {
+  while (f->State == TRunState::Working || TVoiceThread::Pending() > 0) {
     QApplication::processEvents(QEventLoop::AllEvents, 10);
     QThread::usleep(200);
   }

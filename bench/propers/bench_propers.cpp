@@ -28,6 +28,8 @@
 #include "speech/speech.h"
 #include "ui/form_main.h"
 
+using namespace tovik;
+
 namespace fs = std::filesystem;
 
 namespace {

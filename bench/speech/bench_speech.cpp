@@ -16,6 +16,8 @@
 #include "core/cp1251.h"
 #include "speech/speech.h"
 
+using namespace tovik;
+
 int main(int argc, char** argv) {
     if (argc < 3) {
         std::fprintf(stderr, "usage: bench_speech text.txt out.wav [whole|paragraphs] [16k]\n");

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <unordered_map>
 
+namespace tovik {
+
 namespace {
 
 // UTF-16 units of the bytes 0x80 to 0xFF (0x98 is unassigned and stands for
@@ -158,3 +160,5 @@ std::u16string Utf8ToUtf16(std::string_view text) {
   }
   return out;
 }
+
+}  // namespace tovik

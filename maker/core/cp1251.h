@@ -12,6 +12,9 @@
 
 class QString;
 
+namespace tovik {
+
+
 std::u16string Cp1251ToUtf16(std::string_view text);
 std::string Utf16ToCp1251(std::u16string_view text);
 
@@ -28,3 +31,5 @@ std::string Utf16ToUtf8(std::u16string_view text);
 // UTF-8 to UTF-16; a byte that does not begin a well-formed sequence (or a
 // sequence cut short, a surrogate, a value beyond U+10FFFF) becomes U+FFFD.
 std::u16string Utf8ToUtf16(std::string_view text);
+
+}  // namespace tovik

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <stdexcept>
 
+namespace tovik {
+
 namespace {
 
 // Capital and small letter pairs of code page 1251 outside A-Z and А-Я.
@@ -199,3 +201,5 @@ const uint8_t* Cp1251RegExprTables() {
   static const std::array<uint8_t, kTablesLength> tables = BuildRegExprTables();
   return tables.data();
 }
+
+}  // namespace tovik

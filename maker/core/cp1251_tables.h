@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string>
 
+namespace tovik {
+
 // Case of one byte of code page 1251; bytes without case come back unchanged.
 char Cp1251UpperChar(char c);
 char Cp1251LowerChar(char c);
@@ -29,3 +31,5 @@ int Cp1251CompareText(const std::string& a, const std::string& b);
 // The regular-expression engine's character tables for code page 1251.
 // Built once on first use and kept for the life of the process.
 const uint8_t* Cp1251RegExprTables();
+
+}  // namespace tovik

@@ -11,6 +11,8 @@
 #include "core/whole_file.h"
 #include "platform/program_folder.h"
 
+namespace tovik {
+
 std::string DictionaryEntryText(const std::string& entry) {
   std::size_t equals = entry.find('=');
   return equals == std::string::npos ? std::string() : entry.substr(0, equals);
@@ -144,3 +146,5 @@ void AddProperName(std::vector<std::string>& names, const std::string& name) {
   if (at != names.end() && Cp1251CompareText(*at, name) == 0) return;
   names.insert(at, name);
 }
+
+}  // namespace tovik

@@ -11,6 +11,8 @@
 #include <unordered_map>
 #include <vector>
 
+namespace tovik {
+
 // Raised by the formatter when the dictionary's entries would make a block
 // grow beyond what any real pronunciation gives: entries that feed each
 // other (a pronunciation holding the text of a later entry) can double the
@@ -89,3 +91,5 @@ struct TProperSearchReport {
 // Names in the proper-name list order: sorted as Cp1251CompareText sorts, a
 // name that differs from one already there only in letter case is not added.
 void AddProperName(std::vector<std::string>& names, const std::string& name);
+
+}  // namespace tovik

@@ -18,6 +18,8 @@
 #include "core/cp1251.h"
 #include "core/whole_file.h"
 
+namespace tovik {
+
 namespace {
 
 void SilentStructured(void*, const xmlError*) {}
@@ -104,3 +106,5 @@ bool TransformFictionBook(const std::string& bookPath, const std::string& styles
     }
     return true;
 }
+
+}  // namespace tovik

@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace tovik {
+
 // The transformation itself failed (both documents were read and parsed).
 class EFictionBookError : public std::runtime_error {
 public:
@@ -16,3 +18,5 @@ public:
 // the transformation fails. The result is UTF-16.
 bool TransformFictionBook(const std::string& bookPath, const std::string& stylesheetPath,
                           std::u16string& result);
+
+}  // namespace tovik

@@ -8,6 +8,8 @@
 
 #include "core/whole_file.h"
 
+namespace tovik {
+
 TIniFile* SettingsFile = nullptr;
 TIniFile* LanguageFile = nullptr;
 
@@ -279,3 +281,5 @@ std::optional<int32_t> ParseWholeNumber(const std::string& text) {
     return std::nullopt;
   return static_cast<int32_t>(n);
 }
+
+}  // namespace tovik

@@ -30,6 +30,8 @@
 #include <unordered_map>
 #include <vector>
 
+namespace tovik {
+
 // Raised when a write cannot be done (read-only file or folder, full disk).
 class EIniFileError : public std::runtime_error {
  public:
@@ -115,3 +117,5 @@ std::optional<int32_t> ParseWholeNumber(const std::string& text);
 // released when it is destroyed.
 extern TIniFile* SettingsFile;
 extern TIniFile* LanguageFile;
+
+}  // namespace tovik

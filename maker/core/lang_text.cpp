@@ -13,6 +13,8 @@
 #include "core/ini_file.h"
 #include "platform/program_folder.h"
 
+namespace tovik {
+
 namespace {
 
 enum class Source { File, Fixed };
@@ -274,3 +276,5 @@ bool InstallQtTranslations() {
   QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
   return true;
 }
+
+}  // namespace tovik

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace tovik {
+
 // The text of `key` (exact, case-sensitive); an empty text for an unknown or
 // empty key. Reads LanguageFile anew at every call; without a language file
 // object every text is its default.
@@ -30,3 +32,5 @@ const std::vector<std::string>& LangTextKeys();
 // The built-in default of a key (before the "/n" and "/t" escapes), or the
 // fixed text; empty for an unknown key.
 std::string LangTextDefault(const std::string& key);
+
+}  // namespace tovik

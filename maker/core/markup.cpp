@@ -13,6 +13,8 @@
 #include "core/regexpr.h"
 #include "core/text_processor.h"
 
+namespace tovik {
+
 namespace {
 
 const char kGreatPause[] = "<great pause />";
@@ -183,3 +185,5 @@ std::string TTextProcessor::FormatBlockText(const std::string& text,
   for (const std::string& paragraph : FormatParagraphs(text, dictionary)) out += paragraph;
   return out;
 }
+
+}  // namespace tovik

@@ -9,6 +9,8 @@
 #include "core/regexpr.h"
 #include "core/text_processor.h"
 
+namespace tovik {
+
 std::vector<std::string> TTextProcessor::FindPropers(const TProperSearchReport* report) const {
   auto status = [report](const char* key) {
     if (report && report->Status) report->Status(GetLangText(key));
@@ -41,3 +43,5 @@ std::vector<std::string> TTextProcessor::FindPropers(const TProperSearchReport* 
   status("FoundPropers");
   return names;
 }
+
+}  // namespace tovik

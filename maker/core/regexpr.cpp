@@ -6,6 +6,8 @@
 
 #include "core/cp1251_tables.h"
 
+namespace tovik {
+
 namespace {
 
 constexpr unsigned char kCapitalA = 0xC0, kCapitalYa = 0xDF, kCapitalYo = 0xA8;
@@ -236,3 +238,5 @@ void SplitByRegExpr(const std::string& expression, const std::string& input,
   TRegExpr r(expression);
   r.Split(input, pieces, keepSeparators);
 }
+
+}  // namespace tovik

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+namespace tovik {
+
 class ERegExpr : public std::runtime_error {
  public:
   ERegExpr(const std::string& message, int errorCode, std::ptrdiff_t errorPos)
@@ -85,3 +87,5 @@ std::string ReplaceByRegExpr(const std::string& expression, const std::string& i
 // The list cleared and filled with the pieces of TRegExpr::Split.
 void SplitByRegExpr(const std::string& expression, const std::string& input,
                     std::vector<std::string>& pieces, bool keepSeparators);
+
+}  // namespace tovik

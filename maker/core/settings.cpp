@@ -1,14 +1,14 @@
 #include "core/settings.h"
 
-namespace settings {
+namespace tovik::settings {
 
-std::optional<uint32_t> BitrateForCompression(int32_t compression) {
+std::optional<uint32_t> BitrateForCompression(TCompression compression) {
   switch (compression) {
-    case 0: return 128;
-    case 1: return 64;
-    case 2: return 32;
-    case 3: return 16;
-    case 4: return 8;
+    case TCompression::Mp3At128: return 128;
+    case TCompression::Mp3At64: return 64;
+    case TCompression::Mp3At32: return 32;
+    case TCompression::Mp3At16: return 16;
+    case TCompression::Mp3At8: return 8;
     default: return std::nullopt;
   }
 }
@@ -31,4 +31,4 @@ std::vector<std::string> TaggerArguments(const std::string& bookPath, const std:
           "-n",   digits, "-t", digits, "-c", "Created with Tovik", blockBase + ".mp3"};
 }
 
-}  // namespace settings
+}  // namespace tovik::settings

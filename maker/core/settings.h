@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace settings {
+namespace tovik::settings {
 
 // The section that holds every setting.
 inline constexpr const char* kSection = "Main";
@@ -41,12 +41,23 @@ inline constexpr TVoiceTriple kFirstStartNote{0, -2, 90};
 inline bool SwitchOn(const std::string& value) { return value == "Y"; }
 inline const char* SwitchText(bool on) { return on ? "Y" : "N"; }
 
-// Compression index 5 keeps the WAV files.
-inline constexpr int32_t kCompressionWav = 5;
+// The compression choice: the item index of the compression list, which
+// "Tovik.ini" stores as that number. 0 to 4 encode MP3 at the bit rate of
+// the name, Wav keeps the WAV files, None is the list without a selection;
+// a number outside the list read from the file is kept as it is.
+enum class TCompression : int32_t {
+  None = -1,
+  Mp3At128 = 0,
+  Mp3At64 = 1,
+  Mp3At32 = 2,
+  Mp3At16 = 3,
+  Mp3At8 = 4,
+  Wav = 5,
+};
 
-// The MP3 bit rate (kbit/s) that Start sets for a compression index;
-// nothing for index 5 and values outside the list (the bit rate stays).
-std::optional<uint32_t> BitrateForCompression(int32_t compression);
+// The MP3 bit rate (kbit/s) that Start sets for a compression choice;
+// nothing for Wav and values outside the list (the bit rate stays).
+std::optional<uint32_t> BitrateForCompression(TCompression compression);
 
 // The last part of a block's base path (its number, four digits or more).
 std::string BlockDigits(const std::string& blockBase);
@@ -61,4 +72,4 @@ std::vector<std::string> ExtCompressorArguments(const std::string& compressor,
 // The ID3 tagger's arguments for a block's MP3 file.
 std::vector<std::string> TaggerArguments(const std::string& bookPath, const std::string& blockBase);
 
-}  // namespace settings
+}  // namespace tovik::settings

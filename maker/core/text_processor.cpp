@@ -19,6 +19,8 @@
 
 #include <unistd.h>
 
+namespace tovik {
+
 TTextProcessor* TextProcessor = nullptr;
 
 TTextProcessor::TTextProcessor() : BlockSeparator("\r\n ") {}
@@ -290,3 +292,5 @@ bool TTextProcessor::LoadText(const std::string& path)
     }
     return true;
 }
+
+}  // namespace tovik

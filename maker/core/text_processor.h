@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "core/settings.h"
+
+namespace tovik {
+
 // Raised by TTextProcessor::LoadText when the temporary text of the
 // FictionBook step cannot be written. The caller shows its message.
 class ETextLoadError : public std::runtime_error {
@@ -38,7 +42,7 @@ public:
     int32_t BlockLength = 5;        // minutes of speech per block
     int32_t Pause = 300;            // milliseconds after each paragraph
     std::vector<std::string> Blocks;             // block n at index n - 1
-    int32_t Compression = 0;        // 0..5
+    settings::TCompression Compression = settings::TCompression::Mp3At128;
     bool UseExtCompressor = false;
     std::string ExtCompressor;
     std::string BlockSeparator;     // CR LF blank: a line end before an indented line
@@ -98,3 +102,5 @@ public:
 // The one text processor of the program (created by the window's set-up;
 // the pointer itself is defined in text_processor.cpp).
 extern TTextProcessor* TextProcessor;
+
+}  // namespace tovik

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <vector>
 
+namespace tovik {
+
 namespace {
 
 // The file a link points to, so that the link itself stays a link.
@@ -110,3 +112,5 @@ bool ReplaceFileWhole(const std::string& path, const std::string& data, std::str
   }
   return ok;
 }
+
+}  // namespace tovik

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <string>
 
+namespace tovik {
+
 // Reads a regular file whole, as far as the size it had when opened. A pipe,
 // a device or a folder in the file's place (through a link, too) is not
 // read: the open does not wait for a writer, and a device that never ends is
@@ -19,3 +21,5 @@ bool ReadRegularFile(const std::string& path, std::string& data, std::size_t max
 // permissions; one the user may not write is refused. False, with the system's reason in `error`, when the file
 // cannot be written; the old file is then untouched.
 bool ReplaceFileWhole(const std::string& path, const std::string& data, std::string& error);
+
+}  // namespace tovik

@@ -11,6 +11,8 @@
 
 #include "core/cp1251.h"
 
+namespace tovik {
+
 namespace {
 
 std::mutex gLock;
@@ -69,3 +71,5 @@ void ReportException(const std::exception& error) {
 void ReportUnknownException() {
   ShowMessage(QStringLiteral("Unknown error"), TMessageKind::Error);
 }
+
+}  // namespace tovik

@@ -11,6 +11,9 @@
 
 class QWidget;
 
+namespace tovik {
+
+
 enum class TMessageKind { Information, Warning, Error };
 
 struct TMessage {
@@ -38,3 +41,5 @@ void SetMessageOwner(QWidget* owner);
 // An empty function removes it.
 using TMessageRecorder = std::function<void(const TMessage&)>;
 void SetMessageRecorder(TMessageRecorder recorder);
+
+}  // namespace tovik

@@ -5,6 +5,8 @@
 
 #include <utility>
 
+namespace tovik {
+
 namespace {
 
 TUrlRecorder& Recorder() {
@@ -25,3 +27,5 @@ void OpenUrl(const QString& url) {
 }
 
 void SetUrlRecorder(TUrlRecorder recorder) { Recorder() = std::move(recorder); }
+
+}  // namespace tovik

@@ -7,6 +7,8 @@
 
 #include <functional>
 
+namespace tovik {
+
 // Opens the link; whether a handler took it is not reported.
 void OpenUrl(const QString& url);
 
@@ -14,3 +16,5 @@ void OpenUrl(const QString& url);
 // An empty function removes it.
 using TUrlRecorder = std::function<void(const QString&)>;
 void SetUrlRecorder(TUrlRecorder recorder);
+
+}  // namespace tovik

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <sstream>
 
+namespace tovik {
+
 namespace {
 
 std::vector<std::string>& ConfiguredCommand()
@@ -48,3 +50,5 @@ bool ShutDownComputer(uint32_t flags)
     if (!RunProgram(command, TProcessMessages(), &exitCode)) return false;
     return exitCode == 0;
 }
+
+}  // namespace tovik

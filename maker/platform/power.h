@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace tovik {
+
 // Request flags, as the pipeline passes them (power off + force = 12).
 enum : uint32_t {
     ShutDownLogOff = 0,
@@ -25,3 +27,5 @@ void SetPowerOffCommand(const std::vector<std::string>& command);
 
 // Runs the command for the flags; true when it started and exited with 0.
 bool ShutDownComputer(uint32_t flags);
+
+}  // namespace tovik

@@ -23,6 +23,8 @@
 
 extern char** environ;
 
+namespace tovik {
+
 namespace {
 
 // A file descriptor closed when it goes out of scope.
@@ -219,7 +221,7 @@ bool RunAndCapture(const std::vector<std::string>& argv, const std::string& inpu
     if (!Spawn(argv, programFolder, setup, pid)) return false;
 
     inRead.reset();
-    tovik::ProcessWindowMessages();
+    ProcessWindowMessages();
     outWrite.reset();
 
     // A child that leaves its input unread must not end Tovik with SIGPIPE.
@@ -282,7 +284,7 @@ namespace {
 bool DefaultProcessMessages()
 {
     if (QCoreApplication::closingDown()) return false;
-    tovik::ProcessWindowMessages();
+    ProcessWindowMessages();
     return !QCoreApplication::closingDown();
 }
 
@@ -385,3 +387,5 @@ bool RunProgram(const std::vector<std::string>& argv, const TProcessMessages& pr
     if (exitCode) *exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return true;
 }
+
+}  // namespace tovik

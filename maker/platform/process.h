@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace tovik {
+
 // Called while a child runs: handles the waiting window events and returns
 // false when the application is terminating (the wait then stops).
 using TProcessMessages = std::function<bool()>;
@@ -59,3 +61,5 @@ bool RunProgram(const std::vector<std::string>& argv,
                 int* exitCode = nullptr,
                 const std::string& programFolder = std::string(),
                 TProgramStop* stop = nullptr);
+
+}  // namespace tovik

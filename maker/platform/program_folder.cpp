@@ -6,6 +6,8 @@
 #include <mutex>
 #include <vector>
 
+namespace tovik {
+
 namespace {
 
 std::mutex gLock;
@@ -45,3 +47,5 @@ void SetProgramFolderForTesting(const std::string& folder) {
   std::lock_guard<std::mutex> hold(gLock);
   gOverride = folder.empty() ? std::string() : WithSlash(folder);
 }
+
+}  // namespace tovik

@@ -4,7 +4,7 @@
 
 #include "speech/speech_error.h"
 
-namespace sapi {
+namespace tovik::sapi {
 
 AudioOut::~AudioOut() {
     Close();
@@ -54,4 +54,4 @@ void AudioOut::Close() {
     }
 }
 
-}  // namespace sapi
+}  // namespace tovik::sapi

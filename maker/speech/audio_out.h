@@ -12,7 +12,7 @@
 
 struct audio_object;
 
-namespace sapi {
+namespace tovik::sapi {
 
 class AudioOut {
 public:
@@ -39,4 +39,4 @@ private:
     int Rate_ = 0;
 };
 
-}  // namespace sapi
+}  // namespace tovik::sapi

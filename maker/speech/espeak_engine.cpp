@@ -4,7 +4,7 @@
 
 #include "speech/speech_error.h"
 
-namespace sapi {
+namespace tovik::sapi {
 
 namespace {
 
@@ -117,4 +117,4 @@ std::string EspeakEngine::TextToPhonemes(const std::string& voiceId, std::string
     return result;
 }
 
-}  // namespace sapi
+}  // namespace tovik::sapi

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-namespace sapi {
+namespace tovik::sapi {
 
 // One installed espeak-ng voice.
 struct EspeakVoiceInfo {
@@ -70,4 +70,4 @@ private:
     std::string CurrentVoice_;
 };
 
-}  // namespace sapi
+}  // namespace tovik::sapi

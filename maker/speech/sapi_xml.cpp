@@ -5,7 +5,7 @@
 #include <optional>
 #include <utility>
 
-namespace sapi {
+namespace tovik::sapi {
 
 namespace {
 
@@ -333,4 +333,4 @@ std::vector<SpeechEvent> ReadPlainText(std::u16string_view text) {
     return events;
 }
 
-}  // namespace sapi
+}  // namespace tovik::sapi

@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-namespace sapi {
+namespace tovik::sapi {
 
 constexpr int MinRate = -10, MaxRate = 10;
 constexpr int MinPitch = -10, MaxPitch = 10;
@@ -50,4 +50,4 @@ std::vector<SpeechEvent> ReadSapiXml(std::u16string_view markup);
 // The whole text as one text event with the default prosody (no markup).
 std::vector<SpeechEvent> ReadPlainText(std::u16string_view text);
 
-}  // namespace sapi
+}  // namespace tovik::sapi

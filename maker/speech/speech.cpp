@@ -4,6 +4,8 @@
 
 #include "core/cp1251.h"
 
+namespace tovik {
+
 TSpeech::TSpeech() {
     VoiceIndex = 0;
     VoiceCount = 0;
@@ -76,3 +78,5 @@ std::string TSpeech::Envelope(std::string_view text) {
     envelope += "</sapi></xml>";
     return envelope;
 }
+
+}  // namespace tovik

@@ -22,6 +22,8 @@
 #include "speech/voice.h"
 #include "speech/wav_stream.h"
 
+namespace tovik {
+
 using TStringList = std::vector<std::string>;
 
 class TSpeech {
@@ -64,3 +66,5 @@ public:
     // The envelope around every spoken text, code page 1251.
     static std::string Envelope(std::string_view text);
 };
+
+}  // namespace tovik

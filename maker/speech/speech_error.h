@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace sapi {
+namespace tovik::sapi {
 
 constexpr int32_t S_OK = 0;
 constexpr int32_t E_FAIL = static_cast<int32_t>(0x80004005u);
@@ -33,4 +33,4 @@ public:
     int32_t Code;
 };
 
-}  // namespace sapi
+}  // namespace tovik::sapi

@@ -5,7 +5,7 @@
 #include "core/cp1251.h"
 #include "speech/espeak_engine.h"
 
-namespace sapi {
+namespace tovik::sapi {
 
 namespace {
 
@@ -182,4 +182,4 @@ PreparedText PrepareText(std::u16string_view text, const PhonemesOf& phonemesOf)
     return out;
 }
 
-}  // namespace sapi
+}  // namespace tovik::sapi

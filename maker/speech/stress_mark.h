@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-namespace sapi {
+namespace tovik::sapi {
 
 // Separator between the phonemes of a transcription (see EspeakEngine::TextToPhonemes).
 constexpr char PhonemeSeparator = '\x01';
@@ -40,4 +40,4 @@ struct PreparedText {
 // word is spoken as written.
 PreparedText PrepareText(std::u16string_view text, const PhonemesOf& phonemesOf);
 
-}  // namespace sapi
+}  // namespace tovik::sapi

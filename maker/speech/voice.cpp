@@ -12,7 +12,7 @@
 #include "speech/sapi_xml.h"
 #include "speech/stress_mark.h"
 
-namespace sapi {
+namespace tovik::sapi {
 
 namespace {
 
@@ -498,4 +498,4 @@ int32_t SpVoice::SpeakItem(Item& item) {
     return S_OK;
 }
 
-}  // namespace sapi
+}  // namespace tovik::sapi

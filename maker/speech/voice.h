@@ -33,7 +33,7 @@
 #include "speech/speech_error.h"
 #include "speech/wav_stream.h"
 
-namespace sapi {
+namespace tovik::sapi {
 
 // Voice priorities.
 constexpr int SVPNormal = 0;
@@ -166,4 +166,4 @@ private:
     std::thread Thread_;
 };
 
-}  // namespace sapi
+}  // namespace tovik::sapi

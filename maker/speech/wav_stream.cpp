@@ -8,7 +8,7 @@
 
 #include "speech/speech_error.h"
 
-namespace sapi {
+namespace tovik::sapi {
 
 namespace {
 
@@ -186,4 +186,4 @@ void SpFileStream::Close() {
     if (!FinishLocked()) throw ESpeechError(E_FAIL, "cannot complete " + path);
 }
 
-}  // namespace sapi
+}  // namespace tovik::sapi

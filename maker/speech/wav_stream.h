@@ -15,7 +15,7 @@
 
 struct soxr;
 
-namespace sapi {
+namespace tovik::sapi {
 
 // Audio format types of the stream.
 constexpr int SAFT16kHz16BitMono = 18;
@@ -81,4 +81,4 @@ private:
     bool Failed_ = false;
 };
 
-}  // namespace sapi
+}  // namespace tovik::sapi

@@ -31,6 +31,8 @@
 #include <thread>
 #include <vector>
 
+using namespace tovik;
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -694,7 +696,7 @@ TEST_F(OpenTextFileInWindow, LoadedBookShowsCaptionBlockAndStatistics)
     EXPECT_EQ(form->windowTitle(), QString::fromUtf8("\xd0\x9d\xd0\xbe\xd1\x81.txt - Tovik"));
     EXPECT_FALSE(form->FlatPanelData->isHidden());
     EXPECT_EQ(form->FlatEditTextFile->text(), QString::fromUtf8(book));
-    EXPECT_EQ(form->State, 2);
+    EXPECT_EQ(form->State, TRunState::Ready);
     EXPECT_EQ(form->ProgressBarWrite->value(), form->ProgressBarWrite->minimum());
     EXPECT_TRUE(messages.empty());
 
@@ -727,7 +729,7 @@ TEST_F(OpenTextFileInWindow, FailedLoadShowsFileNotFoundAndEmptiesTheBookEdit)
         EXPECT_EQ(messages[0], Lang("FileNotFound") + ": " + QString::fromUtf8(book)) << c.name;
         EXPECT_TRUE(form->FlatEditTextFile->text().isEmpty()) << c.name;
         EXPECT_TRUE(TextProcessor->TextFileName.empty()) << c.name;
-        EXPECT_EQ(form->State, 0) << c.name;
+        EXPECT_EQ(form->State, TRunState::NotReady) << c.name;
         EXPECT_EQ(form->windowTitle(), "old - Tovik") << c.name;  // the caption stays
         EXPECT_EQ(form->FlatSpinEditIntegerStartFrom->Value(), 1) << c.name;
     }
@@ -739,7 +741,7 @@ TEST_F(OpenTextFileInWindow, EmptyPathOnlyUpdatesReadyStateAndStartBlock)
     EXPECT_FALSE(form->OpenTextFile("", false));
     EXPECT_EQ(form->FlatSpinEditIntegerStartFrom->Value(), 7);
     EXPECT_EQ(form->LabelMessage->text(), Lang("SetData"));  // no load was begun
-    EXPECT_EQ(form->State, 0);
+    EXPECT_EQ(form->State, TRunState::NotReady);
     EXPECT_FALSE(form->OpenTextFile("", true));
     EXPECT_EQ(form->FlatSpinEditIntegerStartFrom->Value(), 1);
     EXPECT_TRUE(messages.empty());
@@ -811,7 +813,7 @@ TEST_F(OpenTextFileInWindow, RealMuldoBookLoadsInTheWindow)
     const std::string book = books / "shinel.txt";
     WriteFile(book, Recode(ReadFile(kCorpus + "/gogol_shinel.txt"), "CP1251"));
     ASSERT_TRUE(form->OpenTextFile(book, true));
-    EXPECT_EQ(form->State, 2);
+    EXPECT_EQ(form->State, TRunState::Ready);
     EXPECT_EQ(form->windowTitle(), "shinel.txt - Tovik");
     const TTextProcessor& tp = *TextProcessor;
     // About 118 kB of UTF-8 are some 65 000 characters of code page 1251.

@@ -24,6 +24,8 @@
 #include "ui/form_main.h"
 #include "test_support.h"
 
+using namespace tovik;
+
 namespace {
 
 const std::string kFixtures = std::string(TEST_SOURCE_DIR) + "/maker/tests/fixtures/cp1251/";

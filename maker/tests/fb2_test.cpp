@@ -14,6 +14,8 @@
 #include "core/cp1251.h"
 #include "test_support.h"
 
+using namespace tovik;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -25,6 +25,8 @@
 #include "ui/form_main.h"
 #include "test_support.h"
 
+using namespace tovik;
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -47,7 +49,7 @@ TEST_F(FormMainTest, FirstStartInAnEmptyFolderIsCompactNotReadyAndUsesTheDefault
   EXPECT_TRUE(messages_.empty());
   EXPECT_EQ(f->ClientWidth(), 479);
   EXPECT_EQ(f->ClientHeight(), 250);
-  EXPECT_EQ(f->State, 0);
+  EXPECT_EQ(f->State, TRunState::NotReady);
   EXPECT_FALSE(f->FlatSpeedButtonPlay->isEnabled());
   EXPECT_FALSE(f->FlatSpinEditIntegerStartFrom->isEnabled());
   EXPECT_EQ(f->LabelMessage->text(),
@@ -118,19 +120,19 @@ TEST_F(FormMainTest, ButtonsShowTheirGlyphs) {
 TEST_F(FormMainTest, RunStatesSetTheCommandsThePlayButtonAndTheStatusLine) {
   TFormMain* f = Open();
   struct Case {
-    uint8_t state;
+    TRunState state;
     bool play, shrink, open, startFrom;
     const char* hint;
     int glyph;
     const char* status;  // nullptr: unchanged
   };
   const Case cases[] = {
-      {2, true, true, true, true, "Start", 0, "PressStart"},
-      {1, true, false, false, false, "Pause", 1, nullptr},
-      {0, false, true, true, false, "Start", 0, "SetData"},
+      {TRunState::Ready, true, true, true, true, "Start", 0, "PressStart"},
+      {TRunState::Working, true, false, false, false, "Pause", 1, nullptr},
+      {TRunState::NotReady, false, true, true, false, "Start", 0, "SetData"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.state);
+    SCOPED_TRACE(static_cast<int>(c.state));
     f->SetStatus("before");
     f->SetState(c.state);
     EXPECT_EQ(f->State, c.state);
@@ -145,16 +147,16 @@ TEST_F(FormMainTest, RunStatesSetTheCommandsThePlayButtonAndTheStatusLine) {
   }
   // The dictionary button: disabled while working, enabled when ready, and
   // left as it is when not ready.
-  f->SetState(1);
-  f->SetState(0);
+  f->SetState(TRunState::Working);
+  f->SetState(TRunState::NotReady);
   EXPECT_FALSE(f->FlatSpeedButtonShrinkRight->isEnabled());
-  f->SetState(2);
-  f->SetState(0);
+  f->SetState(TRunState::Ready);
+  f->SetState(TRunState::NotReady);
   EXPECT_TRUE(f->FlatSpeedButtonShrinkRight->isEnabled());
   // Another value is only stored.
   f->SetStatus("kept");
-  f->SetState(7);
-  EXPECT_EQ(f->State, 7);
+  f->SetState(static_cast<TRunState>(7));
+  EXPECT_EQ(f->State, static_cast<TRunState>(7));
   EXPECT_EQ(f->LabelMessage->text(), QStringLiteral("kept"));
   EXPECT_FALSE(f->FlatSpeedButtonPlay->isEnabled());
 }
@@ -163,14 +165,14 @@ TEST_F(FormMainTest, ReadyNeedsBothTheBookAndTheFolderEdit) {
   TFormMain* f = Open();
   f->FlatEditTextFile->setText(QStringLiteral("/books/a.txt"));
   f->UpdateReadyState();
-  EXPECT_EQ(f->State, 0);
+  EXPECT_EQ(f->State, TRunState::NotReady);
   f->FlatEditDestinationFolder->setText(QStringLiteral("/audio"));
   f->UpdateReadyState();
-  EXPECT_EQ(f->State, 2);
+  EXPECT_EQ(f->State, TRunState::Ready);
   EXPECT_EQ(f->LabelMessage->text(), Lang("PressStart"));
   f->FlatEditTextFile->clear();
   f->UpdateReadyState();
-  EXPECT_EQ(f->State, 0);
+  EXPECT_EQ(f->State, TRunState::NotReady);
 }
 
 TEST_F(FormMainTest, StatusLineAndTrayHintAlwaysAgree) {
@@ -269,7 +271,7 @@ TEST_F(FormMainTest, PicturesOfThePanelStates) {
   f->SetClientHeight(f->AboutHeight);
   f->FlatPanelInfo->move(4, 4);
   grab("about");
-  f->SetState(1);
+  f->SetState(TRunState::Working);
   f->FlatPanelInfo->move(5000, 4);
   f->SetClientHeight(f->CompactHeight);
   grab("working");

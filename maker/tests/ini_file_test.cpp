@@ -14,6 +14,8 @@
 #include "core/ini_file.h"
 #include "test_support.h"
 
+using namespace tovik;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -20,6 +20,8 @@
 #include "platform/program_folder.h"
 #include "test_support.h"
 
+using namespace tovik;
+
 namespace fs = std::filesystem;
 
 namespace {

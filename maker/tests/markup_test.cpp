@@ -19,6 +19,8 @@
 #include "speech/sapi_xml.h"
 #include "speech/speech.h"
 
+using namespace tovik;
+
 namespace {
 
 // The tags with the text processor's values at creation.

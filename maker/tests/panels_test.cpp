@@ -40,6 +40,8 @@
 #include "ui/form_main.h"
 #include "test_support.h"
 
+using namespace tovik;
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -106,7 +108,7 @@ class PanelsTest : public tovik_test::WindowTest<QString> {
     ASSERT_TRUE(f->OpenTextFile(Book("ready.txt"), true));
     f->FlatEditDestinationFolder->setText(QString::fromStdString(Out()));
     f->UpdateReadyState();
-    ASSERT_EQ(f->State, 2);
+    ASSERT_EQ(f->State, TRunState::Ready);
   }
 
   void Key(TFormMain* f, int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
@@ -303,7 +305,7 @@ TEST_F(PanelsTest, DuringARunNoCommandChangesTheBookTheFolderOrThePanels) {
   MakeReady(f);
   f->FlatSpeedButtonShrink->click();
   ASSERT_TRUE(f->SettingsShown);
-  f->SetState(1);  // a run is in progress
+  f->SetState(TRunState::Working);  // a run is in progress
   ExpectLook(f, kCompact, "run started");
   const QString book = f->FlatEditTextFile->text();
   const QString folder = f->FlatEditDestinationFolder->text();
@@ -347,24 +349,24 @@ TEST_F(PanelsTest, DuringARunNoCommandChangesTheBookTheFolderOrThePanels) {
   EXPECT_EQ(f->FlatEditTextFile->text(), book);
   EXPECT_EQ(f->FlatEditDestinationFolder->text(), folder);
   EXPECT_EQ(f->Files, std::vector<std::string>{"queued.txt"});
-  EXPECT_EQ(f->State, 1);
+  EXPECT_EQ(f->State, TRunState::Working);
   EXPECT_TRUE(messages_.empty());
 }
 
 TEST_F(PanelsTest, ControlHotkeysActOnlyWhileTheirButtonIsEnabledAndAreUsedUp) {
   TFormMain* f = Open();
   // Not ready: the Play button is disabled, Ctrl+Enter does nothing.
-  ASSERT_EQ(f->State, 0);
+  ASSERT_EQ(f->State, TRunState::NotReady);
   Key(f, Qt::Key_Return, Qt::ControlModifier);
   Key(f, Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier);
-  EXPECT_EQ(f->State, 0);
+  EXPECT_EQ(f->State, TRunState::NotReady);
   EXPECT_TRUE(messages_.empty());
 
   // During a run Ctrl+Enter, with Shift as well, is the Play button: it stops the run.
   MakeReady(f);
-  f->SetState(1);
+  f->SetState(TRunState::Working);
   Key(f, Qt::Key_Return, Qt::ControlModifier | Qt::ShiftModifier);
-  EXPECT_EQ(f->State, 2);
+  EXPECT_EQ(f->State, TRunState::Ready);
   EXPECT_EQ(messages_, std::vector<QString>{Lang("Terminated")});
   messages_.clear();
 
@@ -433,7 +435,7 @@ TEST_F(PanelsTest, TheOpenDialogReplacesTheQueueAndOpensItsFirstBook) {
 TEST_F(PanelsTest, TheFolderBrowserSetsTheFolderAndAlwaysRecomputesTheReadyState) {
   TFormMain* f = Open();
   ASSERT_TRUE(f->OpenTextFile(Book("book.txt"), true));
-  ASSERT_EQ(f->State, 0);  // no folder yet
+  ASSERT_EQ(f->State, TRunState::NotReady);  // no folder yet
 
   const QString chosen = QString::fromStdString(Out());
   EXPECT_TRUE(WithDialog([&] { Key(f, Qt::Key_S, Qt::ControlModifier); },
@@ -445,11 +447,11 @@ TEST_F(PanelsTest, TheFolderBrowserSetsTheFolderAndAlwaysRecomputesTheReadyState
   EXPECT_EQ(f->FlatEditDestinationFolder->text(), chosen);
   EXPECT_EQ(TextProcessor->DestinationFolder, Out());
   EXPECT_EQ(f->focusWidget(), f->FlatEditDestinationFolder);
-  EXPECT_EQ(f->State, 2);
+  EXPECT_EQ(f->State, TRunState::Ready);
 
   // The browser opens at the present folder; cancelling keeps it but still
   // recomputes the state.
-  f->SetState(0);
+  f->SetState(TRunState::NotReady);
   EXPECT_TRUE(WithDialog([&] { f->FlatSpeedButtonSave->click(); },
                          [&](QFileDialog* d) {
                            EXPECT_EQ(d->directory().absolutePath(),
@@ -457,7 +459,7 @@ TEST_F(PanelsTest, TheFolderBrowserSetsTheFolderAndAlwaysRecomputesTheReadyState
                            d->reject();
                          }));
   EXPECT_EQ(f->FlatEditDestinationFolder->text(), chosen);
-  EXPECT_EQ(f->State, 2);
+  EXPECT_EQ(f->State, TRunState::Ready);
 }
 
 // ---- dropped files and folders ----------------------------------------------------------
@@ -473,7 +475,7 @@ TEST_F(PanelsTest, DroppingTwoBooksAndAFolderMakesTheWindowReady) {
   EXPECT_EQ(f->FlatEditTextFile->text(), QString::fromStdString(first));
   EXPECT_EQ(f->Files, (std::vector<std::string>{first, second}));
   EXPECT_EQ(f->FileIndex, 0);
-  EXPECT_EQ(f->State, 2);
+  EXPECT_EQ(f->State, TRunState::Ready);
   EXPECT_TRUE(messages_.empty());
 
   // Of several folders the last one wins; a folder alone keeps book and queue.
@@ -487,9 +489,9 @@ TEST_F(PanelsTest, DroppingTwoBooksAndAFolderMakesTheWindowReady) {
 TEST_F(PanelsTest, DroppingOnlyAFolderWhileABookIsLoadedMakesTheWindowReady) {
   TFormMain* f = Open();
   ASSERT_TRUE(f->OpenTextFile(Book("book.html"), true));
-  ASSERT_EQ(f->State, 0);
+  ASSERT_EQ(f->State, TRunState::NotReady);
   Drop(f, {Out()});
-  EXPECT_EQ(f->State, 2);
+  EXPECT_EQ(f->State, TRunState::Ready);
   EXPECT_EQ(f->FlatEditTextFile->text(), QString::fromStdString(folder_.string() + "/books/book.html"));
 }
 
@@ -615,7 +617,7 @@ TEST_F(PanelsTest, TheTrayIconBringsTheWindowBackWithoutASecondSetUp) {
     EXPECT_FALSE(f->windowState() & Qt::WindowMinimized) << i;
   }
   EXPECT_EQ(f->Files, std::vector<std::string>{"queued.txt"});
-  EXPECT_EQ(f->State, 2);
+  EXPECT_EQ(f->State, TRunState::Ready);
   // A context-menu click does not restore.
   f->hide();
   emit f->CoolTrayIcon->activated(QSystemTrayIcon::Context);

@@ -38,6 +38,8 @@
 #include "ui/voice_thread.h"
 #include "test_support.h"
 
+using namespace tovik;
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -173,9 +175,9 @@ class PipelineTest : public tovik_test::WindowTest<QString> {
   }
   // Presses Play and waits until the run has ended.
   void Run(TFormMain* f) {
-    ASSERT_EQ(f->State, 2);
+    ASSERT_EQ(f->State, TRunState::Ready);
     f->FlatSpeedButtonPlay->click();
-    ASSERT_TRUE(WaitUntil([f] { return f->State != 1 && TVoiceThread::Pending() == 0; }));
+    ASSERT_TRUE(WaitUntil([f] { return f->State != TRunState::Working && TVoiceThread::Pending() == 0; }));
   }
   std::vector<std::string> Files(const fs::path& dir) const {
     std::vector<std::string> names;
@@ -203,7 +205,7 @@ TEST_F(PipelineTest, Mp3OutputGivesTaggedNumberedFilesAtTheVoiceRateAndChosenBit
     EXPECT_EQ(mp3.album, "nos.txt");
     EXPECT_EQ(mp3.track, n);
   }
-  EXPECT_EQ(f->State, 2);
+  EXPECT_EQ(f->State, TRunState::Ready);
   EXPECT_EQ(Status(f), Lang("Complete"));
   EXPECT_EQ(TextProcessor->BlockNumber, 2);
   EXPECT_TRUE(messages_.empty());
@@ -265,7 +267,7 @@ TEST_F(PipelineTest, SpeakOnlyPlaysIntoTheDefaultDeviceAndWritesNoFile) {
   bool sawStatus = false;
   f->FlatSpeedButtonPlay->click();
   sawStatus = Status(f) == Lang("SpeakBlock") + "1...";
-  ASSERT_TRUE(WaitUntil([f] { return f->State != 1 && TVoiceThread::Pending() == 0; }));
+  ASSERT_TRUE(WaitUntil([f] { return f->State != TRunState::Working && TVoiceThread::Pending() == 0; }));
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   Stop(rec);
   Close();
@@ -284,12 +286,12 @@ TEST_F(PipelineTest, AbortWhileSpeakingDeletesTheBlockAndANewStartWritesItAgain)
   TFormMain* f = Open(book, "Compression=5\r\n");
   const fs::path wav = Out() / "nos.txt.Tovik" / "0001.wav";
   f->FlatSpeedButtonPlay->click();
-  ASSERT_EQ(f->State, 1);
+  ASSERT_EQ(f->State, TRunState::Working);
   // The window answers while the worker speaks: the click aborts at once.
   ASSERT_TRUE(WaitUntil([&] { return f->ParagraphIndex >= 2; }));
   EXPECT_TRUE(fs::exists(wav));
   f->FlatSpeedButtonPlay->click();
-  EXPECT_EQ(f->State, 2);
+  EXPECT_EQ(f->State, TRunState::Ready);
   ASSERT_TRUE(WaitUntil([] { return TVoiceThread::Pending() == 0; }));
   QApplication::processEvents();
   EXPECT_EQ(messages_, std::vector<QString>{Lang("Terminated")});
@@ -302,7 +304,7 @@ TEST_F(PipelineTest, AbortWhileSpeakingDeletesTheBlockAndANewStartWritesItAgain)
   ASSERT_TRUE(WaitUntil([&] { return f->ParagraphIndex >= 1; }));
   f->FlatSpeedButtonPlay->click();
   f->FlatSpeedButtonPlay->click();
-  ASSERT_TRUE(WaitUntil([f] { return f->State != 1 && TVoiceThread::Pending() == 0; }));
+  ASSERT_TRUE(WaitUntil([f] { return f->State != TRunState::Working && TVoiceThread::Pending() == 0; }));
   EXPECT_EQ(Files(Out() / "nos.txt.Tovik"), (std::vector<std::string>{"0001.wav", "0002.wav"}));
   EXPECT_EQ(Status(f), Lang("Complete"));
 }
@@ -386,7 +388,7 @@ TEST_F(StopTest, AbortAtEveryStageStopsEverythingAndLeavesNoUnfinishedBlock) {
     TFormMain* f = OpenFor(stage);
     StopAt(f, stage, [f] { f->FlatSpeedButtonPlay->click(); });
     Run(f);
-    EXPECT_EQ(f->State, 2);
+    EXPECT_EQ(f->State, TRunState::Ready);
     ExpectNothingLeftOrGoingOn(Out() / "nos.txt.Tovik");
     EXPECT_EQ(messages_, std::vector<QString>{Lang("Terminated")});
     // A new Start begins with the first unfinished block.
@@ -409,7 +411,7 @@ TEST_F(StopTest, ClosingTheWindowAtEveryStageStopsTheRunAsTheAbortDoes) {
     ASSERT_TRUE(WaitUntil([&] { return closed; }));
     // The window is gone and the run with it, at once.
     EXPECT_FALSE(f->isVisible());
-    EXPECT_NE(f->State, 1);
+    EXPECT_NE(f->State, TRunState::Working);
     ASSERT_TRUE(WaitUntil([f] { return TVoiceThread::Pending() == 0; }));
     ExpectNothingLeftOrGoingOn(Out() / "nos.txt.Tovik");
     EXPECT_TRUE(messages_.empty());
@@ -505,7 +507,7 @@ TEST_F(PipelineTest, FailuresOfTheRunAndThePowerOff) {
   WriteFile(Out() / "nos.txt.Tovik", "");
   TFormMain* f = Open(book, "Compression=5\r\n");
   Run(f);
-  EXPECT_EQ(f->State, 0);
+  EXPECT_EQ(f->State, TRunState::NotReady);
   EXPECT_EQ(messages_, std::vector<QString>{Lang("CantCreateDir")});
   Close();
   fs::remove(Out() / "nos.txt.Tovik");
@@ -520,7 +522,7 @@ TEST_F(PipelineTest, FailuresOfTheRunAndThePowerOff) {
     f = Open(Book("nos.txt", 1100),
              "IsExtCompressor=Y\r\nExtCompressor=" + (folder_ / compressor).string() + "\r\n");
     Run(f);
-    EXPECT_EQ(f->State, 2);
+    EXPECT_EQ(f->State, TRunState::Ready);
     EXPECT_EQ(messages_, std::vector<QString>{Lang("ExtCompressorError")});
     EXPECT_EQ(Files(Out() / "nos.txt.Tovik"), std::vector<std::string>{"0001.wav"});
     EXPECT_NE(Status(f), Lang("Complete"));
@@ -536,7 +538,7 @@ TEST_F(PipelineTest, FailuresOfTheRunAndThePowerOff) {
   messages_.clear();
   f = Open(Book("nos.txt", 1100), "Compression=2\r\n");
   Run(f);
-  EXPECT_EQ(f->State, 2);
+  EXPECT_EQ(f->State, TRunState::Ready);
   EXPECT_EQ(messages_, std::vector<QString>{Lang("LameError")});
   EXPECT_EQ(Files(Out() / "nos.txt.Tovik"), (std::vector<std::string>{"0001.mp3", "0001.wav"}));
   EXPECT_TRUE(fs::is_directory(Out() / "nos.txt.Tovik" / "0001.mp3"));
@@ -564,12 +566,12 @@ TEST_F(PipelineTest, FailuresOfTheRunAndThePowerOff) {
   setenv("PATH", "/usr/bin:/bin", 1);
   f = Open(Book("nos.txt", 1100), "Compression=3\r\nID3=Y\r\nShutDown=Y\r\n");
   f->FlatSpeedButtonPlay->click();
-  EXPECT_TRUE(WaitUntil([f] { return TVoiceThread::Pending() == 0 && f->State != 1; }));
+  EXPECT_TRUE(WaitUntil([f] { return TVoiceThread::Pending() == 0 && f->State != TRunState::Working; }));
   setenv("PATH", oldPath.c_str(), 1);
   ASSERT_EQ(messages_.size(), 1u);
   EXPECT_TRUE(messages_[0].endsWith(QString::fromUtf8((folder_ / "id3").string()))) << messages_[0].toStdString();
   EXPECT_NE(messages_[0], Lang("LameError"));
-  EXPECT_EQ(f->State, 2);
+  EXPECT_EQ(f->State, TRunState::Ready);
   EXPECT_EQ(Files(Out() / "nos.txt.Tovik"), (std::vector<std::string>{"0001.mp3", "0002.mp3"}));
   EXPECT_TRUE(fs::exists(folder_ / "powered-off"));
 }
@@ -591,7 +593,7 @@ TEST_F(PipelineTest, ADictionaryThatGrowsTheBlockWithoutBoundStopsTheRunWithAMes
   WriteFile(book, Utf8ToCp1251(text + "\r\n"));
   TFormMain* f = Open(book, "Compression=3\r\n");
   Run(f);
-  EXPECT_EQ(f->State, 2);
+  EXPECT_EQ(f->State, TRunState::Ready);
   ASSERT_EQ(messages_.size(), 1u);
   // The message ends with one of the entries.
   const std::string message = messages_[0].toStdString();

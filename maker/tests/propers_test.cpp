@@ -13,6 +13,8 @@
 #include "core/text_processor.h"
 #include "fixtures/cp1251/cp1251_text.h"
 
+using namespace tovik;
+
 namespace {
 
 std::vector<std::string> Propers(const std::vector<std::string>& utf8Blocks) {

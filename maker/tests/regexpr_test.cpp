@@ -14,6 +14,8 @@
 #include "core/regexpr.h"
 #include "fixtures/cp1251/cp1251_text.h"
 
+using namespace tovik;
+
 namespace {
 
 struct MatchCase {

@@ -4,7 +4,7 @@
 
 #include "speech/sapi_xml.h"
 
-using namespace sapi;
+using namespace tovik::sapi;
 
 namespace {
 

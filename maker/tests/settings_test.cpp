@@ -35,6 +35,8 @@
 #include "ui/form_main.h"
 #include "test_support.h"
 
+using namespace tovik;
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -118,7 +120,7 @@ TEST_F(SettingsTest, VoiceAndCompressionIndexesOutsideTheirListsAndSwitches) {
   EXPECT_EQ(f->FlatComboBoxVoice->ItemIndex(), 0);
   EXPECT_EQ(f->Speech->VoiceIndex, 0);
   EXPECT_EQ(f->FlatComboBoxCompress->ItemIndex(), -1);
-  EXPECT_EQ(TextProcessor->Compression, -1);
+  EXPECT_EQ(TextProcessor->Compression, settings::TCompression::None);
   EXPECT_TRUE(f->FlatEditSettingsBrief->toolTip().endsWith(Lang("WritingToFile") + ": "));
   // Only a capital Y (quotes removed by the file's rules) turns a switch on.
   EXPECT_FALSE(f->FlatCheckBoxSpeakOnly->Checked());
@@ -198,7 +200,7 @@ TEST_F(SettingsTest, SettingsSurviveARestartAndForeignLinesSurviveASave) {
   EXPECT_EQ(tp.SpeedRead, 9);  // the controls show 10 before loading and the file held no speed
   EXPECT_EQ(tp.PitchDial, 10);
   EXPECT_EQ(tp.Pause, 20);
-  EXPECT_EQ(tp.Compression, 5);
+  EXPECT_EQ(tp.Compression, settings::TCompression::Wav);
   EXPECT_TRUE(f->FlatCheckBoxWholeBlocks->Checked());
   EXPECT_TRUE(tp.UseExtCompressor);
   EXPECT_EQ(tp.ExtCompressor, "/opt/Мой компрессор/enc");

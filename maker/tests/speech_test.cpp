@@ -18,6 +18,8 @@
 #include "speech/speech.h"
 #include "test_support.h"
 
+using namespace tovik;
+
 namespace fs = std::filesystem;
 
 namespace {

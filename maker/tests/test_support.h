@@ -29,6 +29,8 @@
 
 namespace tovik_test {
 
+using namespace tovik;
+
 // ---- files and folders ----
 
 using test_files::ReadFile;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+using namespace tovik;
+
 namespace {
 
 const std::string kBlockN = "\xc1\xeb\xee\xea";           // "Блок" in code page 1251
@@ -37,7 +39,7 @@ TEST(TextProcessorDefaults, FieldsAtCreation)
     EXPECT_EQ(tp.BlockLength, 5);
     EXPECT_EQ(tp.Pause, 300);
     EXPECT_TRUE(tp.Blocks.empty());
-    EXPECT_EQ(tp.Compression, 0);
+    EXPECT_EQ(tp.Compression, settings::TCompression::Mp3At128);
     EXPECT_FALSE(tp.UseExtCompressor);
     EXPECT_TRUE(tp.ExtCompressor.empty());
     EXPECT_EQ(tp.BlockSeparator, "\r\n ");

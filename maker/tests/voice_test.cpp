@@ -26,7 +26,8 @@
 #include "speech/wav_stream.h"
 #include "test_support.h"
 
-using namespace sapi;
+using namespace tovik;
+using namespace tovik::sapi;
 namespace fs = std::filesystem;
 
 namespace {

@@ -15,6 +15,8 @@
 #include "platform/process.h"
 #include "platform/program_folder.h"
 
+namespace tovik {
+
 namespace {
 
 // The encoders' nice value, above the voice's and the window's.
@@ -29,7 +31,7 @@ void RemoveFile(const std::string& path) {
 
 struct TBlockEncoders::Task {
   TBlockJob job;
-  std::unique_ptr<tovik::TLameCoder> coder;  // made on the main thread, used by one encoder
+  std::unique_ptr<TLameCoder> coder;  // made on the main thread, used by one encoder
   TProgramStop stop;                         // ends the block's tagger
   std::atomic<bool> cancel{false};
   std::atomic<uint16_t> percent{0};
@@ -52,10 +54,10 @@ TBlockEncoders::~TBlockEncoders() {
 
 int TBlockEncoders::ForThisMachine() { return std::max(1, QThread::idealThreadCount() - 1); }
 
-void TBlockEncoders::Add(const tovik::TLameCoder& settings, TBlockJob job) {
+void TBlockEncoders::Add(const TLameCoder& settings, TBlockJob job) {
   auto task = std::make_shared<Task>();
   task->job = std::move(job);
-  task->coder = std::make_unique<tovik::TLameCoder>();
+  task->coder = std::make_unique<TLameCoder>();
   task->coder->Assign(settings);
   task->coder->HandleWindowMessages = false;  // the main thread's loop goes on by itself
   pending_.push_back(task);
@@ -159,15 +161,15 @@ TBlockOutcome TBlockEncoders::Finish(const std::shared_ptr<Task>& held) {
     return result(TBlockResult::Cancelled);
   }
 
-  tovik::TLameCoder& coder = *task.coder;
+  TLameCoder& coder = *task.coder;
   coder.InputFiles() = {wav};
   coder.OutputFiles = {mp3};
   bool ended = false;
-  coder.OnEndProcess = [&ended](tovik::TLameCoder*) { ended = true; };
+  coder.OnEndProcess = [&ended](TLameCoder*) { ended = true; };
   uint16_t reported = 0xFFFF;
   const int32_t number = task.job.Number;
   const std::weak_ptr<Task> weak = held;
-  coder.OnProgress = [this, &task, &reported, number, weak](tovik::TLameCoder* c, uint16_t percent) {
+  coder.OnProgress = [this, &task, &reported, number, weak](TLameCoder* c, uint16_t percent) {
     task.percent = percent;
     if (task.cancel) {
       c->Abort();
@@ -186,7 +188,7 @@ TBlockOutcome TBlockEncoders::Finish(const std::shared_ptr<Task>& held) {
   };
   try {
     coder.Encode();
-  } catch (const tovik::EFCreateError& e) {
+  } catch (const EFCreateError& e) {
     return result(TBlockResult::CreateFailed, e.what());
   } catch (const std::exception& e) {
     RemoveFile(mp3);  // whatever part of it was written
@@ -225,3 +227,5 @@ void TBlockEncoders::Report(const std::shared_ptr<Task>& task) {
   pending_.erase(it);
   if (OnBlockDone) OnBlockDone(task->outcome);
 }
+
+}  // namespace tovik

@@ -21,7 +21,9 @@
 #include <thread>
 #include <vector>
 
-namespace tovik { class TLameCoder; }
+namespace tovik {
+
+class TLameCoder;
 
 // One block handed to the encoders.
 struct TBlockJob {
@@ -60,7 +62,7 @@ class TBlockEncoders : public QObject {
   int Encoders() const { return encoders_; }
 
   // Hands a block over; its coder takes the encoder settings of `settings`.
-  void Add(const tovik::TLameCoder& settings, TBlockJob job);
+  void Add(const TLameCoder& settings, TBlockJob job);
   // Blocks handed over whose report has not been given yet (main thread).
   int Count() const { return static_cast<int>(pending_.size()); }
   // The lowest of their block numbers (0 for none) and how far its
@@ -94,3 +96,5 @@ class TBlockEncoders : public QObject {
   std::vector<std::thread> threads_;
   std::vector<std::shared_ptr<Task>> pending_;  // main thread only: handed over, not reported
 };
+
+}  // namespace tovik

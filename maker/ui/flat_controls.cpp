@@ -23,6 +23,8 @@
 #include <algorithm>
 #include <climits>
 
+namespace tovik {
+
 // ---- TFlatSpeedButton -----------------------------------------------------
 
 TFlatSpeedButton::TFlatSpeedButton(QWidget* parent) : QToolButton(parent) {
@@ -346,3 +348,5 @@ TFlatProgressBar::TFlatProgressBar(QWidget* parent) : QProgressBar(parent) {
 }
 
 TListBox::TListBox(QWidget* parent) : QListWidget(parent) { setSortingEnabled(false); }
+
+}  // namespace tovik

@@ -22,6 +22,8 @@
 #include <QProgressBar>
 #include <QToolButton>
 
+namespace tovik {
+
 // A flat button with a glyph and no keyboard focus.
 class TFlatSpeedButton : public QToolButton {
   Q_OBJECT
@@ -230,3 +232,5 @@ class TListBox : public QListWidget {
   explicit TListBox(QWidget* parent);
   void SetHint(const QString& hint) { setToolTip(hint); }
 };
+
+}  // namespace tovik

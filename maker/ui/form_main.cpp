@@ -22,6 +22,8 @@
 #include "ui/block_encoders.h"
 #include "ui/glyphs.h"
 
+namespace tovik {
+
 TFormMain* FormMain = nullptr;
 std::function<void(int)> TFormMain::SetupStepHook;
 
@@ -310,20 +312,20 @@ void TFormMain::FormShow() {
   MemoText->clear();
   // 7. Button glyphs.
   Step(7);
-  LoadGlyph(FlatSpeedButtonPlay, 0);
-  LoadGlyph(FlatSpeedButtonShrink, 2);
-  LoadGlyph(FlatSpeedButtonOpen, 4);
-  LoadGlyph(FlatSpeedButtonSave, 5);
-  LoadGlyph(FlatSpeedButtonTest, 6);
-  LoadGlyph(FlatSpeedButtonAbout, 8);
-  LoadGlyph(FlatButtonHideAbout, 9);
-  LoadGlyph(FlatSpeedButtonShrinkRight, 11);
-  LoadGlyph(FlatSpeedButtonNew, 12);
-  LoadGlyph(FlatSpeedButtonDelete, 13);
-  LoadGlyph(FlatSpeedButtonFind, 14);
-  LoadGlyph(FlatSpeedButtonPropers, 15);
-  LoadGlyph(FlatSpeedButtonSaveDic, 16);
-  LoadGlyph(FlatSpeedButtonTestWord, 6);
+  LoadGlyph(FlatSpeedButtonPlay, TGlyph::Start);
+  LoadGlyph(FlatSpeedButtonShrink, TGlyph::ShowSettings);
+  LoadGlyph(FlatSpeedButtonOpen, TGlyph::OpenBook);
+  LoadGlyph(FlatSpeedButtonSave, TGlyph::ChooseFolder);
+  LoadGlyph(FlatSpeedButtonTest, TGlyph::Listen);
+  LoadGlyph(FlatSpeedButtonAbout, TGlyph::Help);
+  LoadGlyph(FlatButtonHideAbout, TGlyph::HideHelp);
+  LoadGlyph(FlatSpeedButtonShrinkRight, TGlyph::ShowDictionary);
+  LoadGlyph(FlatSpeedButtonNew, TGlyph::NewEntry);
+  LoadGlyph(FlatSpeedButtonDelete, TGlyph::DeleteEntry);
+  LoadGlyph(FlatSpeedButtonFind, TGlyph::Find);
+  LoadGlyph(FlatSpeedButtonPropers, TGlyph::ProperNames);
+  LoadGlyph(FlatSpeedButtonSaveDic, TGlyph::SaveDictionary);
+  LoadGlyph(FlatSpeedButtonTestWord, TGlyph::Listen);
   // 8, 9. The settings and language files; opening reads nothing yet.
   Step(8);
   // Nothing else touches the settings file while the program runs: it is
@@ -423,10 +425,10 @@ void TFormMain::FormDestroy() {
 
 // ---- run state and status line -----------------------------------------------------
 
-void TFormMain::SetState(uint8_t state) {
+void TFormMain::SetState(TRunState state) {
   State = state;
   switch (state) {
-    case 0:
+    case TRunState::NotReady:
       FlatSpeedButtonPlay->setEnabled(false);
       FlatSpeedButtonPlay->SetHint(Text("Start"));
       FlatSpeedButtonShrink->setEnabled(true);
@@ -434,9 +436,9 @@ void TFormMain::SetState(uint8_t state) {
       FlatSpeedButtonSave->setEnabled(true);
       FlatSpinEditIntegerStartFrom->setEnabled(false);
       SetStatus(GetLangText("SetData"));
-      LoadGlyph(FlatSpeedButtonPlay, 0);
+      LoadGlyph(FlatSpeedButtonPlay, TGlyph::Start);
       break;
-    case 1:
+    case TRunState::Working:
       FlatSpeedButtonPlay->setEnabled(true);
       FlatSpeedButtonPlay->SetHint(Text("Pause"));
       FlatSpeedButtonShrink->setEnabled(false);
@@ -446,9 +448,9 @@ void TFormMain::SetState(uint8_t state) {
       FlatSpinEditIntegerStartFrom->setEnabled(false);
       ShowSettings(false);
       ShowDictionary(false);
-      LoadGlyph(FlatSpeedButtonPlay, 1);
+      LoadGlyph(FlatSpeedButtonPlay, TGlyph::Pause);
       break;
-    case 2:
+    case TRunState::Ready:
       FlatSpeedButtonPlay->setEnabled(true);
       FlatSpeedButtonPlay->SetHint(Text("Start"));
       FlatSpeedButtonShrink->setEnabled(true);
@@ -457,7 +459,7 @@ void TFormMain::SetState(uint8_t state) {
       FlatSpeedButtonSave->setEnabled(true);
       FlatSpinEditIntegerStartFrom->setEnabled(true);
       SetStatus(GetLangText("PressStart"));
-      LoadGlyph(FlatSpeedButtonPlay, 0);
+      LoadGlyph(FlatSpeedButtonPlay, TGlyph::Start);
       break;
     default:
       break;  // only stored
@@ -474,8 +476,8 @@ void TFormMain::SetStatus(const std::string& text) {
 
 void TFormMain::UpdateReadyState() {
   SetState(!FlatEditDestinationFolder->text().isEmpty() && !FlatEditTextFile->text().isEmpty()
-               ? 2
-               : 0);
+               ? TRunState::Ready
+               : TRunState::NotReady);
 }
 
 // ---- texts -----------------------------------------------------------------------------
@@ -539,10 +541,13 @@ void TFormMain::ApplyLanguage() {
                                QStringLiteral(" (*.fb2 *.txt *.htm *.html *.rtf *.doc)"));
 }
 
-void TFormMain::LoadGlyph(TFlatSpeedButton* button, int image) {
-  button->SetGlyph(ImageList->Image(image), image);
+void TFormMain::LoadGlyph(TFlatSpeedButton* button, TGlyph image) {
+  const int index = static_cast<int>(image);
+  button->SetGlyph(ImageList->Image(index), index);
 }
 
 void TFormMain::SetClientWidth(int w) { setFixedSize(w, height()); }
 
 void TFormMain::SetClientHeight(int h) { setFixedSize(width(), h); }
+
+}  // namespace tovik

@@ -20,14 +20,23 @@
 class QCloseEvent;
 class QFileDialog;
 class QSystemTrayIcon;
+
+namespace tovik {
+
 class TBlockEncoders;
 struct TBlockOutcome;
 class TProgramStop;
 class TImageList;
+enum class TGlyph : int;
 class TIniFile;
-namespace tovik { class TLameCoder; }
+class TLameCoder;
 class TSpeech;
 class TVoiceThread;
+
+// The run state: whether Start can begin a run, a run is going on, or the
+// window waits for a book or a destination folder. SetState stores any value
+// it is given; only these three set the commands.
+enum class TRunState : uint8_t { NotReady = 0, Working = 1, Ready = 2 };
 
 class TFormMain : public QWidget {
   Q_OBJECT
@@ -120,10 +129,10 @@ class TFormMain : public QWidget {
   QSystemTrayIcon* CoolTrayIcon = nullptr;  // always exists; shown where the desktop has a tray
   QFileDialog* psvOpenDialog = nullptr;     // the open dialog; its filter is set by ApplyLanguage
   std::string OpenDialogFilter;             // that filter as the UI texts give it (code page 1251)
-  tovik::TLameCoder* LameCoder = nullptr;         // made by CreateLameCoder
+  TLameCoder* LameCoder = nullptr;         // made by CreateLameCoder
 
   // ---- own fields -------------------------------------------------------
-  uint8_t State = 0;  // 0 not ready, 1 working, 2 ready
+  TRunState State = TRunState::NotReady;
   bool SettingsShown = false;
   bool DictionaryShown = false;
   bool SettingsShownBeforeAbout = false;
@@ -146,12 +155,12 @@ class TFormMain : public QWidget {
   void FormCreate();
   void FormShow();
   void FormDestroy();
-  void SetState(uint8_t state);
+  void SetState(TRunState state);
   void SetStatus(const std::string& text);  // code page 1251
   void UpdateReadyState();
   void ApplyLanguage();
   // Puts picture `image` of ImageList on `button`.
-  void LoadGlyph(TFlatSpeedButton* button, int image);
+  void LoadGlyph(TFlatSpeedButton* button, TGlyph image);
   // Client area size (the window is exactly its client area).
   int ClientWidth() const { return width(); }
   int ClientHeight() const { return height(); }
@@ -307,3 +316,5 @@ class TFormMain : public QWidget {
 
 // The program's one window (created by the program entry).
 extern TFormMain* FormMain;
+
+}  // namespace tovik

@@ -13,6 +13,8 @@
 #include <exception>
 #include <string>
 
+namespace tovik {
+
 namespace {
 
 // Nearest whole number, halves to the even neighbour; 0 for a value that
@@ -105,3 +107,5 @@ void TFormMain::UpdateBlocks()
                              GetLangText("hr") + ", " + std::to_string(blocks) + " " + GetLangText("bl");
     LabelTextData->setText(Cp1251ToQString(data));
 }
+
+}  // namespace tovik

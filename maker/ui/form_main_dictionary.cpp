@@ -21,6 +21,8 @@
 #include "speech/speech.h"
 #include "ui/form_main.h"
 
+namespace tovik {
+
 namespace {
 
 // Set while the program itself moves the list's selection, so that only the
@@ -148,7 +150,7 @@ void TFormMain::SaveDictionary() {
 
 int TFormMain::FindInDictionary(const std::string& word, bool exact) {
   if (exact) return DictionaryIndex.FindExact(word);
-  return ::FindInDictionary(DictionaryIndex.Entries(), word, false);
+  return tovik::FindInDictionary(DictionaryIndex.Entries(), word, false);
 }
 
 void TFormMain::ListBoxDicClick() {
@@ -273,3 +275,5 @@ void TFormMain::FlatSpeedButtonPropersClick() {
     if (FindInDictionary(name, true) == -1) ListBoxDic->addItem(Cp1251ToQString(name + "=" + name));
   }
 }
+
+}  // namespace tovik

@@ -35,6 +35,9 @@
 #include "platform/open_url.h"
 #include "speech/speech.h"
 #include "ui/form_main.h"
+#include "ui/glyphs.h"
+
+namespace tovik {
 
 namespace {
 
@@ -79,7 +82,7 @@ class TWindowEventFilter : public QObject {
       case QEvent::DragMove: {
         auto* drag = static_cast<QDragMoveEvent*>(event);
         if (!drag->mimeData()->hasUrls()) break;
-        if (form_->State == 1) {
+        if (form_->State == TRunState::Working) {
           drag->ignore();  // nothing can be dropped while a run is in progress
         } else if (SetCopyAction(drag)) {
           drag->accept();
@@ -91,7 +94,7 @@ class TWindowEventFilter : public QObject {
       case QEvent::Drop: {
         auto* drop = static_cast<QDropEvent*>(event);
         if (!drop->mimeData()->hasUrls()) break;
-        if (form_->State == 1) {
+        if (form_->State == TRunState::Working) {
           drop->ignore();
           return true;
         }
@@ -178,11 +181,11 @@ void TFormMain::ShowSettings(bool show) {
   if (show) {
     ShowDictionary(false);
     SetClientHeight(SettingsHeight);
-    LoadGlyph(FlatSpeedButtonShrink, 3);
+    LoadGlyph(FlatSpeedButtonShrink, TGlyph::HideSettings);
     FlatSpeedButtonShrink->SetHint(Text("HideSettings"));
   } else {
     SetClientHeight(CompactHeight);
-    LoadGlyph(FlatSpeedButtonShrink, 2);
+    LoadGlyph(FlatSpeedButtonShrink, TGlyph::ShowSettings);
     FlatSpeedButtonShrink->SetHint(Text("Settings"));
   }
 }
@@ -192,11 +195,11 @@ void TFormMain::ShowDictionary(bool show) {
   if (show) {
     ShowSettings(false);
     SetClientWidth(DictionaryWidth);
-    LoadGlyph(FlatSpeedButtonShrinkRight, 10);
+    LoadGlyph(FlatSpeedButtonShrinkRight, TGlyph::HideDictionary);
     FlatSpeedButtonShrinkRight->SetHint(Text("HideDictionary"));
   } else {
     SetClientWidth(CompactWidth);
-    LoadGlyph(FlatSpeedButtonShrinkRight, 11);
+    LoadGlyph(FlatSpeedButtonShrinkRight, TGlyph::ShowDictionary);
     FlatSpeedButtonShrinkRight->SetHint(Text("Dictionary"));
   }
 }
@@ -302,7 +305,7 @@ void TFormMain::FlatSpeedButtonAboutClick() {
 
 void TFormMain::FlatButtonHideAboutClick() {
   FlatPanelInfo->move(kParkedLeft, FlatPanelInfo->y());
-  if (State == 1) {
+  if (State == TRunState::Working) {
     // During a run neither panel may come back: it would let the settings
     // or the dictionary be changed while the book is being written.
     ShowSettings(false);
@@ -362,7 +365,7 @@ bool TFormMain::FormKeyDown(int key, Qt::KeyboardModifiers shift) {
         return true;
       case Qt::Key_P:
         // The dictionary panel is hidden during a run; its command waits too.
-        if (FlatSpeedButtonPropers->isEnabled() && State != 1) FlatSpeedButtonPropersClick();
+        if (FlatSpeedButtonPropers->isEnabled() && State != TRunState::Working) FlatSpeedButtonPropersClick();
         return true;
       default:
         break;
@@ -379,7 +382,7 @@ bool TFormMain::FormKeyDown(int key, Qt::KeyboardModifiers shift) {
 // ---- dropped files and folders -----------------------------------------------------
 
 void TFormMain::WMDropFiles(const std::vector<std::string>& items) {
-  if (State == 1) return;  // nothing changes while a run is in progress
+  if (State == TRunState::Working) return;  // nothing changes while a run is in progress
   std::vector<std::string> books;
   for (const std::string& item : items) {
     std::error_code error;
@@ -399,3 +402,5 @@ void TFormMain::WMDropFiles(const std::vector<std::string>& items) {
   }
   UpdateReadyState();
 }
+
+}  // namespace tovik

@@ -37,6 +37,8 @@
 #include "ui/block_encoders.h"
 #include "ui/voice_thread.h"
 
+namespace tovik {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -57,7 +59,7 @@ constexpr const char16_t* kDictionaryGrowth =
 }  // namespace
 
 void TFormMain::ConnectPipelineEvents() {
-  LameCoder->OnProgress = [this](tovik::TLameCoder*, uint16_t percent) { LameCoderProgress(percent); };
+  LameCoder->OnProgress = [this](TLameCoder*, uint16_t percent) { LameCoderProgress(percent); };
   connect(FlatSpeedButtonPlay, &QToolButton::clicked, this, [this] { FlatSpeedButtonPlayClick(); });
   MakeEncoders(TBlockEncoders::ForThisMachine());
 }
@@ -75,12 +77,12 @@ void TFormMain::MakeEncoders(int encoders) {
 int TFormMain::EncoderCapacity() const { return 2 * Encoders->Encoders(); }
 
 void TFormMain::FlatSpeedButtonPlayClick() {
-  if (State == 2) {
+  if (State == TRunState::Ready) {
     // The worker of an aborted run has been told to skip; let its
     // notification clean up its block before a new run begins, so that two
     // runs never speak side by side.
     while (TVoiceThread::Pending() > 0) {
-      tovik::ProcessWindowMessages();
+      ProcessWindowMessages();
       QThread::msleep(2);
     }
     // Without a speech wrapper (a set-up that failed) nothing can be spoken.
@@ -100,20 +102,20 @@ void TFormMain::FlatSpeedButtonPlayClick() {
     VoicePhase = TVoicePhase::Speaking;
     CompressorStop = std::make_shared<TProgramStop>();
     ++RunNumber;
-    SetState(1);
+    SetState(TRunState::Working);
     if (auto bitrate = settings::BitrateForCompression(tp.Compression)) LameCoder->Bitrate = *bitrate;
     StartBlock();
-  } else if (State == 1) {
+  } else if (State == TRunState::Working) {
     StopRun();
     ShowLangMessage("Terminated");
     ProgressBarWrite->setValue(ProgressBarWrite->minimum());
   }
-  // State 0: nothing (only the hotkey reaches here).
+  // Not ready: nothing (only the hotkey reaches here).
 }
 
 void TFormMain::StopRun(int32_t failedBlock) {
   AbortRequested = true;
-  SetState(2);
+  SetState(TRunState::Ready);
   if (Speech != nullptr) {
     try {
       Speech->StopSpeaking();
@@ -146,13 +148,13 @@ void TFormMain::StopRun(int32_t failedBlock) {
 }
 
 void TFormMain::StopRunForClose() {
-  if (State == 1) StopRun();
+  if (State == TRunState::Working) StopRun();
   // The voice ends at once once it has been stopped; its notification
   // removes the unfinished block's WAV file.
   QElapsedTimer waited;
   waited.start();
   while (TVoiceThread::Pending() > 0 && waited.elapsed() < 5000) {
-    tovik::ProcessWindowMessages();
+    ProcessWindowMessages();
     QThread::msleep(1);
   }
 }
@@ -178,7 +180,7 @@ void TFormMain::StartBlock() {
     ShowMessage(Cp1251ToQString(Utf16ToCp1251(kDictionaryGrowth)) + Cp1251ToQString(e.Entry),
                 TMessageKind::Error);
     StopRun();
-    SetState(2);
+    SetState(TRunState::Ready);
     return;
   }
 
@@ -197,7 +199,7 @@ void TFormMain::StartBlock() {
     if (!fs::is_directory(folder, ec)) {
       ShowLangMessage("CantCreateDir");
       StopRun();  // blocks the encoders hold are not left half done
-      SetState(0);
+      SetState(TRunState::NotReady);
       return;
     }
     SetStatus(GetLangText("WritingBlock") + number + "...");
@@ -206,7 +208,7 @@ void TFormMain::StartBlock() {
     } catch (...) {
       ShowLangMessage("LameError");
       StopRun();
-      SetState(0);
+      SetState(TRunState::NotReady);
       return;
     }
   }
@@ -254,14 +256,14 @@ void TFormMain::FinishBlock() {
   auto resetProgress = [this] { ProgressBarWrite->setValue(ProgressBarWrite->minimum()); };
 
   if (AbortRequested) {
-    SetState(2);
+    SetState(TRunState::Ready);
     resetProgress();
     // Speaking aloud made no file; an older file of this block stays.
     if (!speakOnly) RemoveFile(base + ".wav");
     resetProgress();
     return;
   }
-  if (speakOnly || tp.Compression == settings::kCompressionWav) {
+  if (speakOnly || tp.Compression == settings::TCompression::Wav) {
     NextBlock();
     resetProgress();
     return;
@@ -278,7 +280,7 @@ void TFormMain::FinishBlock() {
     const bool started = RunProgram(
         settings::ExtCompressorArguments(tp.ExtCompressor, base),
         [this, run] {
-          tovik::ProcessWindowMessages();
+          ProcessWindowMessages();
           return run == RunNumber && !AbortRequested && !Destroying();
         },
         &exitCode, std::string(), stop.get());
@@ -290,7 +292,7 @@ void TFormMain::FinishBlock() {
     } else if (!started || exitCode != 0) {
       // Not started, or ended with an error: the block failed.
       ShowMessageCp1251(GetLangText("ExtCompressorError"));
-      SetState(2);
+      SetState(TRunState::Ready);
     } else {
       NextBlock();
     }
@@ -311,7 +313,7 @@ void TFormMain::FinishBlock() {
 }
 
 void TFormMain::BlockEncoded(const TBlockOutcome& outcome) {
-  if (State != 1 || AbortRequested || Destroying()) return;
+  if (State != TRunState::Working || AbortRequested || Destroying()) return;
   const uint32_t run = RunNumber;
   switch (outcome.Result) {
     case TBlockResult::Done:
@@ -339,7 +341,7 @@ void TFormMain::BlockEncoded(const TBlockOutcome& outcome) {
       break;
   }
   // A message box lets the run go on meanwhile; it may have ended then.
-  if (run != RunNumber || State != 1 || AbortRequested || Destroying()) return;
+  if (run != RunNumber || State != TRunState::Working || AbortRequested || Destroying()) return;
   if (VoicePhase != TVoicePhase::Speaking) NextBlock();
 }
 
@@ -378,11 +380,11 @@ void TFormMain::NextBlock() {
 
 void TFormMain::EndOfBook() {
   VoicePhase = TVoicePhase::Speaking;
-  SetState(2);
+  SetState(TRunState::Ready);
   if (FileIndex < static_cast<int32_t>(Files.size()) - 1) {
     ++FileIndex;
     if (OpenTextFile(Files[static_cast<std::size_t>(FileIndex)], true)) {
-      SetState(1);
+      SetState(TRunState::Working);
       StartBlock();
     }
     // A book that did not load ends the run in the state the load left.
@@ -398,3 +400,5 @@ void TFormMain::EndOfBook() {
   }
   ProgressBarWrite->setValue(ProgressBarWrite->minimum());
 }
+
+}  // namespace tovik

@@ -14,6 +14,8 @@
 #include "lame/lame_coder.h"
 #include "speech/speech.h"
 
+namespace tovik {
+
 namespace {
 
 QString Text(const char* key) { return Cp1251ToQString(GetLangText(key)); }
@@ -91,7 +93,7 @@ void TFormMain::LoadSettings() {
   FlatComboBoxVoiceChange();
 
   // 4. The compression, without a range test.
-  FlatComboBoxCompress->SetItemIndex(ParseWholeNumber(Read("Compression", "0")).value_or(tp.Compression));
+  FlatComboBoxCompress->SetItemIndex(ParseWholeNumber(Read("Compression", "0")).value_or(static_cast<int32_t>(tp.Compression)));
   FlatComboBoxCompressChange();
 
   // 5. The switches; ticking a box runs its click handler.
@@ -142,7 +144,7 @@ void TFormMain::SaveSettings() {
   number("BlockLength", tp.BlockLength);
   number("Pause", tp.Pause);
   number("Voice", Speech != nullptr ? Speech->VoiceIndex : FlatComboBoxVoice->ItemIndex());
-  number("Compression", tp.Compression);
+  number("Compression", static_cast<int32_t>(tp.Compression));
   flag("SpeakOnly", FlatCheckBoxSpeakOnly);
   flag("ShutDown", FlatCheckBoxShutDown);
   flag("VoiceNumeration", FlatCheckBoxSayBlocks);
@@ -208,7 +210,7 @@ void TFormMain::FlatComboBoxVoiceChange() {
 }
 
 void TFormMain::FlatComboBoxCompressChange() {
-  TextProcessor->Compression = FlatComboBoxCompress->ItemIndex();
+  TextProcessor->Compression = static_cast<settings::TCompression>(FlatComboBoxCompress->ItemIndex());
   UpdateSettingsBrief();
 }
 
@@ -280,3 +282,5 @@ void TFormMain::FlatCheckBoxEndOfTextClick() {
 void TFormMain::FlatCheckBoxID3Click() { UpdateSettingsBrief(); }
 
 void TFormMain::FlatCheckBoxWholeBlocksClick() { UpdateSettingsBrief(); }
+
+}  // namespace tovik

@@ -9,6 +9,8 @@
 #include "ui/form_main.h"
 #include "ui/voice_thread.h"
 
+namespace tovik {
+
 void TFormMain::CreateSpeech() {
   Speech = new TSpeech();
   // The MP3 writer's sample rate follows the voice choice.
@@ -38,11 +40,11 @@ void TFormMain::ReleaseSpeech() {
 void TFormMain::CreateLameCoder() {
   // The design values: 16-bit mono at the voice's rate, constant bit rate set
   // by every run, the high-quality preset, no CRC.
-  LameCoder = new tovik::TLameCoder();
+  LameCoder = new TLameCoder();
   LameCoder->SampleRate = 16000;
-  LameCoder->Quality = tovik::HIGH_QUALITY;
+  LameCoder->Quality = HIGH_QUALITY;
   LameCoder->CRC = false;
-  LameCoder->SetMode(tovik::MONO);
+  LameCoder->SetMode(MONO);
   LameCoder->MaxBitrate = 320;
   LameCoder->VBRQuality = 4;
 }
@@ -51,3 +53,5 @@ void TFormMain::ReleaseLameCoder() {
   delete LameCoder;
   LameCoder = nullptr;
 }
+
+}  // namespace tovik

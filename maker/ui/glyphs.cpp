@@ -8,6 +8,8 @@
 
 #include <functional>
 
+namespace tovik {
+
 namespace {
 
 const QColor kInk(36, 64, 112);      // dark blue
@@ -246,3 +248,5 @@ QPixmap TovikLogo(int width, int height) {
   p.end();
   return QPixmap::fromImage(image);
 }
+
+}  // namespace tovik

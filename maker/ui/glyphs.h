@@ -7,6 +7,8 @@
 #include <QPixmap>
 #include <vector>
 
+namespace tovik {
+
 // The image list of the main window. Each image is 32 x 16 pixels: a pair
 // of 16 x 16 glyphs, the normal one left, the disabled one right.
 //   0 start          1 pause (shown while working)
@@ -27,7 +29,29 @@ class TImageList {
   std::vector<QPixmap> images_;
 };
 
+// The images of TImageList by what they show (the value is the index).
+enum class TGlyph : int {
+  Start = 0,
+  Pause = 1,
+  ShowSettings = 2,
+  HideSettings = 3,
+  OpenBook = 4,
+  ChooseFolder = 5,
+  Listen = 6,
+  Help = 8,
+  HideHelp = 9,
+  HideDictionary = 10,
+  ShowDictionary = 11,
+  NewEntry = 12,
+  DeleteEntry = 13,
+  Find = 14,
+  ProperNames = 15,
+  SaveDictionary = 16,
+};
+
 // The program's icon (window and tray).
 QIcon TovikIcon();
 // The logo of the about panel's strip, `width` x `height` pixels.
 QPixmap TovikLogo(int width, int height);
+
+}  // namespace tovik

@@ -5,6 +5,8 @@
 
 #include "speech/speech.h"
 
+namespace tovik {
+
 std::atomic<int> TVoiceThread::pending_{0};
 
 TVoiceThread::TVoiceThread(std::string paragraphText, TSpeech* speech, QObject* receiver,
@@ -48,3 +50,5 @@ void TVoiceThread::run() {
       },
       Qt::BlockingQueuedConnection);
 }
+
+}  // namespace tovik

@@ -12,6 +12,8 @@
 #include <functional>
 #include <string>
 
+namespace tovik {
+
 class TSpeech;
 
 class TVoiceThread : public QThread {
@@ -47,3 +49,5 @@ class TVoiceThread : public QThread {
   bool counted_ = true;
   static std::atomic<int> pending_;
 };
+
+}  // namespace tovik
