@@ -5,3 +5,6 @@ cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 ./scripts/build.sh
 ctest --test-dir build --output-on-failure -j "$(nproc)" --timeout 600
+# Every fuzzing harness for a short while on top of the tests (fuzz/README.md);
+# a crash, hang or runaway allocation fails the run.
+./fuzz/run.sh "${FUZZ_SECONDS:-30}"

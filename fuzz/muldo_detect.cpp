@@ -1,0 +1,17 @@
+// Muldo on any file with the default options: the format is decided from its first bytes,
+// then joined, formatted and written as for every file of a run.
+#include <cstddef>
+#include <cstdint>
+
+#include "format_detect.h"
+#include "muldo_convert.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzzing::StartMuldoRun();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzzing::ConvertMuldoBytes(data, size, ".txt", muldo::FORMAT_DETECT);
+  return 0;
+}
