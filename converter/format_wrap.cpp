@@ -342,6 +342,10 @@ std::string WrapText(const std::string& text, int left, int first, int right, in
   left = std::max(left, 0);
   // A left indent at or beyond the right limit still leaves one column per line.
   const int width = std::max(right - left, 1);
+  // A first-line indent beyond the line (option a2000000000) is as wide as the
+  // line: the first line is then blank, as it is for any indent past the
+  // margin, instead of gigabytes of blanks.
+  first = std::min(first, width);
   LineWrapper wrapper(left, first, width, alignment, noJustify);
   return wrapper.Run(text.c_str(), static_cast<int>(text.size()));
 }

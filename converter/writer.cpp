@@ -83,6 +83,10 @@ bool SameFile(const std::string& a, const std::string& b) {
          sa.st_ino == sb.st_ino;
 }
 
+// The separator before footnotes stands at the paragraph indent, and never
+// further right than the margin.
+int FootnoteRuleIndent(const ConvertOptionsRecord& o) { return std::min(o.paraIndent, o.rightMargin); }
+
 }  // namespace
 
 void WriteEol(OutputStream& out, long long count) {
@@ -122,7 +126,7 @@ void WriteParagraphs(OutputStream& stream, Document& doc) {
     if (!p.narrowText.empty() && (o.footnotesAtEnd || !isFootnote)) {
       if (FirstFootnote != 0 && i == static_cast<size_t>(FirstFootnote)) {
         out.Eol(2);
-        out.Blanks(o.paraIndent);
+        out.Blanks(FootnoteRuleIndent(o));
         out.Put(kFootnoteRule);
       }
       if (FirstFootnote != 0 && isFootnote && p.footnoteRefs != 0) out.Eol(1);
@@ -131,7 +135,7 @@ void WriteParagraphs(OutputStream& stream, Document& doc) {
       out.Lines(p.narrowText);
       if (FirstFootnote != 0 && !isFootnote && p.footnoteRefs != 0) {
         out.Eol(1);
-        out.Blanks(o.paraIndent);
+        out.Blanks(FootnoteRuleIndent(o));
         out.Put(kFootnoteRule);
         out.Eol(1);
         for (; p.footnoteRefs > 0; --p.footnoteRefs) {
