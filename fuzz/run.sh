@@ -7,6 +7,7 @@
 #
 # FUZZ_JOBS: harnesses run at once (default: half the cores).
 # FUZZ_BUILD: the build folder (default: build-fuzz).
+# FUZZ_KEEP_TMPDIR: set to keep $TMPDIR (else /dev/shm, when there is one).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -30,6 +31,11 @@ fi
 cmake -S . -B "$build" -DTOVIK_MULDO_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j "$(nproc)" --target "${harnesses[@]}" >/dev/null
+
+# The harnesses write each input to a file: in memory they run several times faster.
+if [ -z "${FUZZ_KEEP_TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then
+  export TMPDIR=/dev/shm
+fi
 
 # Limits every harness runs under: one input may take 10 s and 2 GB, and no
 # single allocation may ask for more than 512 MB.
