@@ -24,6 +24,8 @@ packages=(
   sox libsox-fmt-mp3
   espeak-ng lame
   hyphen-ru libhyphen-dev hunspell-tools
+  # the fuzzing harnesses (fuzz/)
+  clang libclang-rt-14-dev
   # peers the benchmarks compare against
   uchardet enca time bc catdoc
 )

@@ -262,6 +262,14 @@ TEST_F(FormatTest, LeftIndentStandsBeforeEveryLineAndRaggedRightDoesNotWiden) {
   EXPECT_EQ(WrapText("ab cd", 10, 0, 5, ALIGN_LEFT, false), "          a\n          b\n          c\n          d");
 }
 
+// Found by fuzzing the command line: option a2000000000 had the first line
+// built of two thousand million blanks. An indent past the line is as wide as
+// the line: the first line stays blank, as for any indent past the margin.
+TEST_F(FormatTest, FirstIndentBeyondTheLineIsAsWideAsTheLine) {
+  for (int first : {5, 8, 2000000000}) EXPECT_EQ(Wrap("ab cd efg", 5, first), "    \nab cd\nefg") << first;
+  EXPECT_EQ(Wrap("ab cd", 5, 2000000000, ALIGN_LEFT, false, 3), "       \n   ab cd");
+}
+
 // text with every '~' made the non-breaking space of the code page.
 std::string WithNbsp(std::string text, int codePage) {
   const char nbsp = char(codePage == WIN ? 0xA0 : 0xFF);

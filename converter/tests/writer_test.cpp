@@ -96,6 +96,17 @@ TEST_F(Writer, MoreReferencesThanFootnotesStopAtTheEnd) {
   EXPECT_EQ(Write(doc), "A*\n  ______________\n* one\n\nB*\n  ______________\n");
 }
 
+// Found by fuzzing the command line: option a2000000000 put two thousand
+// million blanks before the footnote separator. It stands at the margin at most.
+TEST_F(Writer, FootnoteSeparatorIndentStopsAtTheMargin) {
+  Document doc;
+  doc.paragraphs = {Para("A*", 0, 0, 1), Para("* one", 0, ABZ_FOOTNOTE, 1)};
+  FirstFootnote = 1;
+  ConvertOptions.paraIndent = 2000000000;
+  ConvertOptions.rightMargin = 20;
+  EXPECT_EQ(Write(doc), "A*\n" + std::string(20, ' ') + "______________\n* one\n");
+}
+
 TEST_F(Writer, FootnotesAtTheEnd) {
   Document doc;
   doc.paragraphs = {Para("Text{1}"), Para("Next{2}"), Para("{1} one", 0, ABZ_FOOTNOTE, 1),
