@@ -126,17 +126,13 @@ bool ReadInput(Document& mainDocument) {
       ConsoleFlush();
       ok = ReadHtml(InputPath, mainDocument) != 0;
       break;
-    default:
-      ConsoleWrite(" [???]");
-      break;
+    default: ConsoleWrite(" [???]"); break;
   }
   ConsoleFlush();
   return ok;
 }
 
-void ConsoleRule() {
-  ConsoleWriteRaw(std::string(static_cast<size_t>(ConvertOptions.rightMargin), '_'));
-}
+void ConsoleRule() { ConsoleWriteRaw(std::string(static_cast<size_t>(ConvertOptions.rightMargin), '_')); }
 
 // Converts InputPath: read, join, format, write.
 void ConvertFile() {
@@ -208,7 +204,8 @@ int EndRun(int exitCode) {
 void PrintBanner(int which) {
   if (which == 0) {
     char title[128];
-    std::snprintf(title, sizeof title, "      Преобразование DOC/RTF/HTM/TXT в TXT (вер. %.2f)", kConverterVersion);
+    std::snprintf(title, sizeof title, "      Преобразование DOC/RTF/HTM/TXT в TXT (вер. %.2f)",
+                  kConverterVersion);
     ConsoleWrite("\n");
     ConsoleWrite(kBannerRule);
     ConsoleWrite("\n");

@@ -33,8 +33,7 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
 // masks with many stars stay fast on long paths.
 class Matcher {
  public:
-  Matcher(std::string_view mask, std::string_view name)
-      : mask_(mask), name_(name) {
+  Matcher(std::string_view mask, std::string_view name) : mask_(mask), name_(name) {
     // Without a star the walk never branches, so only starred masks need the memory.
     if (mask.find('*') != std::string_view::npos) memo_.assign((mask.size() + 1) * (name.size() + 1), -1);
   }

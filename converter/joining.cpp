@@ -70,8 +70,10 @@ class BookWords {
   static std::u16string Lower(const std::u16string& w) {
     std::u16string out = w;
     for (char16_t& c : out) {
-      if ((c >= u'А' && c <= u'Я') || (c >= u'A' && c <= u'Z')) c = static_cast<char16_t>(c + 0x20);
-      else if (c == u'Ё') c = u'ё';
+      if ((c >= u'А' && c <= u'Я') || (c >= u'A' && c <= u'Z'))
+        c = static_cast<char16_t>(c + 0x20);
+      else if (c == u'Ё')
+        c = u'ё';
     }
     return out;
   }
@@ -94,8 +96,8 @@ class BookWords {
           continue;
         }
         std::u16string w;
-        while (i < end && (IsLetter(t[i]) || IsMark(t[i]) ||
-                           (t[i] == u'-' && i + 1 < end && IsLetter(t[i + 1])))) {
+        while (i < end &&
+               (IsLetter(t[i]) || IsMark(t[i]) || (t[i] == u'-' && i + 1 < end && IsLetter(t[i + 1])))) {
           if (!IsMark(t[i])) w += t[i];
           ++i;
         }
@@ -278,8 +280,7 @@ void JoinSeam(Document& doc, const std::u16string& cur) {
   }
   // Right half: cur's letters and hyphens from its start.
   std::size_t rightEnd = 0;
-  while (rightEnd < cur.size() &&
-         (IsMark(cur[rightEnd]) || IsLetter(cur[rightEnd]) || cur[rightEnd] == u'-'))
+  while (rightEnd < cur.size() && (IsMark(cur[rightEnd]) || IsLetter(cur[rightEnd]) || cur[rightEnd] == u'-'))
     ++rightEnd;
 
   SpellEngine* speller = cyrillic ? RussianSpeller.get() : EnglishSpeller.get();

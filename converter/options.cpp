@@ -81,18 +81,14 @@ class OptionWalk {
         if (o.paraIndent < 2) o.paraIndent = 2;
         if (o.paraIndent > kMaxLineWidth) o.paraIndent = kMaxLineWidth;
         break;
-      case 'B':
-        o.deleteBak = Switch();
-        break;
+      case 'B': o.deleteBak = Switch(); break;
       case 'C': {
         const bool on = Switch();
         o.centreAlways = on;
         o.detectHeadings = on;
         break;
       }
-      case 'D':
-        SetDefaultOptions(o);
-        break;
+      case 'D': SetDefaultOptions(o); break;
       case 'E':
         if (!ValueChar(v)) break;
         if (v == '0') {
@@ -126,12 +122,8 @@ class OptionWalk {
           default: o.inputCodePage = 0; break;
         }
         break;
-      case 'K':
-        o.recurseDirs = Switch();
-        break;
-      case 'N':
-        o.maxEmptyLines = Number();
-        break;
+      case 'K': o.recurseDirs = Switch(); break;
+      case 'N': o.maxEmptyLines = Number(); break;
       case 'O':
         if (!ValueChar(v)) break;
         switch (Upper(v)) {
@@ -167,8 +159,7 @@ class OptionWalk {
         if (!ValueChar(v)) break;
         HandleSecondLetter(Upper(v));
         break;
-      default:
-        break;  // a character of the range that names no option
+      default: break;  // a character of the range that names no option
     }
   }
 
@@ -204,8 +195,7 @@ class OptionWalk {
       case 'T': o.htmlTitle = Switch(); break;
       case 'U': o.removeNbsp = Switch(); break;
       case 'W': o.noWord = Switch(); break;
-      default:
-        break;  // taken and ignored
+      default: break;  // taken and ignored
     }
   }
 

@@ -26,7 +26,7 @@ struct ConvertOptionsRecord {
   int outputCodePage = 2;  // CodePage 1..5
   int rightMargin = 76;
   int maxEmptyLines = 2;
-  int inputFormat = 0;     // InputFormat; 0 = detect
+  int inputFormat = 0;       // InputFormat; 0 = detect
   bool outputToFile = true;  // false: the console (standard output)
   ParagraphType paragraphType = PARAGRAPHS_AUTO;
   int playSpacing = 0;

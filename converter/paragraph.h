@@ -38,8 +38,8 @@ struct PAPBlock {
 
 // One paragraph.
 struct Abzac {
-  std::u16string wideText;    // as read, with in-text marks
-  std::string narrowText;     // code page 866, later the output code page; lines split by '\n'
+  std::u16string wideText;  // as read, with in-text marks
+  std::string narrowText;   // code page 866, later the output code page; lines split by '\n'
   int abzacFlags = 0;
   int li = 0, ri = 0, fi = 0, sb = 0, sa = 0;  // twips
   int alignment = ALIGN_LEFT;
@@ -139,7 +139,8 @@ inline void AppendChars(Document& doc, const char16_t* s, std::size_t n, int typ
   while (i < n) {
     // The common characters go straight into the buffer while it has room.
     int count = Line.count;
-    const std::size_t room = count < kLineBufferSize - 2 ? static_cast<std::size_t>(kLineBufferSize - 2 - count) : 0;
+    const std::size_t room =
+        count < kLineBufferSize - 2 ? static_cast<std::size_t>(kLineBufferSize - 2 - count) : 0;
     const std::size_t stop = n - i < room ? n : i + room;
     for (; i < stop; ++i) {
       const char16_t c = s[i];

@@ -167,9 +167,12 @@ std::string Win(const char* utf8) {
     }
     const unsigned cp = ((p[0] & 0x1F) << 6) | (p[1] & 0x3F);
     p += 2;
-    if (cp >= 0x410 && cp <= 0x44F) out += static_cast<char>(0xC0 + (cp - 0x410));
-    else if (cp == 0x401) out += '\xA8';
-    else if (cp == 0x451) out += '\xB8';
+    if (cp >= 0x410 && cp <= 0x44F)
+      out += static_cast<char>(0xC0 + (cp - 0x410));
+    else if (cp == 0x401)
+      out += '\xA8';
+    else if (cp == 0x451)
+      out += '\xB8';
   }
   return out;
 }
@@ -177,9 +180,12 @@ std::string Win(const char* utf8) {
 std::string LowerWin(std::string s) {
   for (char& c : s) {
     const auto b = static_cast<unsigned char>(c);
-    if (b >= 0xC0 && b <= 0xDF) c = static_cast<char>(b + 0x20);
-    else if (b >= 'A' && b <= 'Z') c = static_cast<char>(b + 0x20);
-    else if (b == 0xA8) c = '\xB8';
+    if (b >= 0xC0 && b <= 0xDF)
+      c = static_cast<char>(b + 0x20);
+    else if (b >= 'A' && b <= 'Z')
+      c = static_cast<char>(b + 0x20);
+    else if (b == 0xA8)
+      c = '\xB8';
   }
   return s;
 }
@@ -203,14 +209,14 @@ struct RussianRules {
   std::string po, v, vo, iz, za, pod, nad;
 
   RussianRules() {
-    const char* endings[][2] = {{"ье", "ие"},   {"ья", "ия"},   {"ьем", "ием"},   {"ью", "ию"},
-                                {"ьи", "ии"},   {"ьям", "иям"}, {"ьях", "иях"},   {"ьями", "иями"},
-                                {"вши", "в"},   {"стию", "стью"}, {"лися", "лись"}, {"лася", "лась"}};
+    const char* endings[][2] = {{"ье", "ие"}, {"ья", "ия"},     {"ьем", "ием"},   {"ью", "ию"},
+                                {"ьи", "ии"}, {"ьям", "иям"},   {"ьях", "иях"},   {"ьями", "иями"},
+                                {"вши", "в"}, {"стию", "стью"}, {"лися", "лись"}, {"лася", "лась"}};
     for (auto& e : endings) olderEndings.emplace_back(Win(e[0]), Win(e[1]));
-    for (const char* p : {"без", "бес", "в", "во", "вз", "вс", "воз", "вос", "вы", "до", "за", "из", "ис",
-                          "на", "над", "наи", "недо", "не", "ни", "низ", "нис", "о", "об", "обо", "от", "ото",
-                          "пере", "по", "под", "пред", "пре", "при", "про", "полу", "раз", "рас", "с",
-                          "со", "су", "у", "через"})
+    for (const char* p :
+         {"без", "бес",  "в",    "во",  "вз",  "вс",   "воз", "вос", "вы", "до",  "за", "из",  "ис",   "на",
+          "над", "наи",  "недо", "не",  "ни",  "низ",  "нис", "о",   "об", "обо", "от", "ото", "пере", "по",
+          "под", "пред", "пре",  "при", "про", "полу", "раз", "рас", "с",  "со",  "су", "у",   "через"})
       prefixes.push_back(Win(p));
     for (const char* e : {"ому", "ему", "ски", "цки", "ьи", "ыни"}) poEndings.push_back(Win(e));
     for (const char* e : {"ых", "их"}) voEndings.push_back(Win(e));
@@ -340,8 +346,8 @@ struct RussianWordForms {
     for (const char* stem : {"овн", "евн", "ичн", "вн"})
       for (const char* c : {"а", "ы", "е", "у", "ой", "ою"}) patronymics.push_back(Win(stem) + Win(c));
     for (const char* e : {"ее", "ей"}) comparatives.push_back(Win(e));
-    for (const char* e : {"ейший", "ейшая", "ейшее", "ейшего", "ейшему", "ейшим", "ейшем", "ейшей",
-                          "ейшую", "ейшие", "ейших", "ейшими", "ейшею", "ейше"})
+    for (const char* e : {"ейший", "ейшая", "ейшее", "ейшего", "ейшему", "ейшим", "ейшем", "ейшей", "ейшую",
+                          "ейшие", "ейших", "ейшими", "ейшею", "ейше"})
       superlatives.push_back(Win(e));
     for (const char* e : {"ый", "ий", "ой"}) adjectiveEndings.push_back(Win(e));
     for (const char* e : {"о", "а", "ы"}) shortEndings.push_back(Win(e));
@@ -357,21 +363,22 @@ struct RussianWordForms {
     iu = Win("ию");
     softIu = Win("ью");
     for (const char* p : {"пол", "само"}) solidPrefixes.push_back(Win(p));
-    const char* stems[][2] = {{"осьмн", "восемн"}, {"осьм", "восьм"}, {"отыва", "атыва"},
+    const char* stems[][2] = {{"осьмн", "восемн"},       {"осьм", "восьм"},     {"отыва", "атыва"},
                               {"физиогном", "физионом"}, {"мильон", "миллион"}, {"фамилиарн", "фамильярн"}};
     for (auto& st : stems) olderStems.emplace_back(Win(st[0]), Win(st[1]));
-    for (const char* num : {"двух", "трех", "четырех", "пяти", "шести", "семи", "восьми", "девяти", "десяти",
-                            "двенадцати", "двадцати", "тридцати", "сорока", "сто", "двухсот", "трехсот",
-                            "пятисот", "тысяче", "много", "одно", "четверо"})
+    for (const char* num : {"двух",    "трех",    "четырех",    "пяти",     "шести",    "семи",   "восьми",
+                            "девяти",  "десяти",  "двенадцати", "двадцати", "тридцати", "сорока", "сто",
+                            "двухсот", "трехсот", "пятисот",    "тысяче",   "много",    "одно",   "четверо"})
       numerals.push_back(Win(num));
     linkO = Win("о");
     linkE = Win("е");
     for (const char* e : {"", "а", "я", "ь", "о", "ый", "ий", "ой"}) stemEndings.push_back(Win(e));
     for (const char* d : {"ишк", "еньк", "оньк", "очк", "ечк", "ушк", "юшк"}) diminutives.push_back(Win(d));
-    for (const char* e : {"", "а", "и", "у", "е", "о", "ой", "ою", "ам", "ами", "ах", "ом", "ов", "ая", "ую",
-                          "ий", "ое", "ого", "ому", "ым", "ые", "ых", "ими", "им", "ей", "ие"})
+    for (const char* e : {"",   "а",  "и",  "у",  "е",   "о",   "ой", "ою", "ам", "ами", "ах", "ом", "ов",
+                          "ая", "ую", "ий", "ое", "ого", "ому", "ым", "ые", "ых", "ими", "им", "ей", "ие"})
       diminutiveEndings.push_back(Win(e));
-    for (const char* e : {"", "а", "я", "о", "ь", "ый", "ий", "ой", "ок", "ек", "ка"}) baseEndings.push_back(Win(e));
+    for (const char* e : {"", "а", "я", "о", "ь", "ый", "ий", "ой", "ок", "ек", "ка"})
+      baseEndings.push_back(Win(e));
     for (const char* e : {"нный", "нная", "нное", "нного", "нному", "нным", "нном", "нной", "нную", "нные",
                           "нных", "нными", "н", "на", "но", "ны", "ну"})
       participles.push_back(Win(e));
@@ -383,11 +390,12 @@ struct RussianWordForms {
     for (const char* e : {"ство", "ства", "ству", "ством", "стве"}) stateNouns.push_back(Win(e));
     for (const char* e : {"ами", "ями", "ам", "ям", "ах", "ях"}) pluralEndings.push_back(Win(e));
     for (const char* e : {"", "о", "а", "я", "ь", "е"}) singularEndings.push_back(Win(e));
-    for (const char* e : {"",   "а",  "я",  "о",  "е",  "и",  "ы",  "у",  "ю",  "ь",  "й",  "ой", "ый",
-                          "ий", "ая", "ое", "ом", "ем", "ам", "ям", "ах", "ях", "ов", "ев", "ей", "ую",
-                          "ть", "ся", "сь", "л",  "ла", "ло", "ли", "ет", "ит", "ут", "ют", "ат", "ят",
-                          "ого", "его", "ому", "ему", "ыми", "ими", "ами", "ями", "ать", "ять", "ить",
-                          "еть", "ешь", "ишь", "лся", "лась", "лось", "лись"})
+    for (const char* e :
+         {"",    "а",   "я",   "о",   "е",   "и",   "ы",    "у",    "ю",   "ь",   "й",   "ой",
+          "ый",  "ий",  "ая",  "ое",  "ом",  "ем",  "ам",   "ям",   "ах",  "ях",  "ов",  "ев",
+          "ей",  "ую",  "ть",  "ся",  "сь",  "л",   "ла",   "ло",   "ли",  "ет",  "ит",  "ут",
+          "ют",  "ат",  "ят",  "ого", "его", "ому", "ему",  "ыми",  "ими", "ами", "ями", "ать",
+          "ять", "ить", "еть", "ешь", "ишь", "лся", "лась", "лось", "лись"})
       endings.push_back(Win(e));
   }
 
@@ -428,7 +436,8 @@ bool ShortPartFitsHyphen(const std::string& left, const std::string& right, bool
   if (left.size() > 2 && right.size() > 2) return true;
   const RussianWordForms& forms = WordForms();
   if (forms.IsParticle(right) || left == right) return true;
-  if ((rightIsMiddle && forms.IsLinkingWord(right)) || (leftIsMiddle && forms.IsLinkingWord(left))) return true;
+  if ((rightIsMiddle && forms.IsLinkingWord(right)) || (leftIsMiddle && forms.IsLinkingWord(left)))
+    return true;
   for (const auto& p : forms.shortLeading)
     if (left == p) return true;
   const std::string& shorter = left.size() <= right.size() ? left : right;
@@ -521,7 +530,8 @@ bool SpellEngine::AcceptsWordForm(const std::string& plain, int prefixesLeft, bo
   std::size_t tail = 0;
   // Older spellings: "противуположность", "жизнию", "осьмнадцать",
   // "обработывать".
-  if (lower.compare(0, forms.olderPrefix.size(), forms.olderPrefix) == 0 && n >= forms.olderPrefix.size() + 4 &&
+  if (lower.compare(0, forms.olderPrefix.size(), forms.olderPrefix) == 0 &&
+      n >= forms.olderPrefix.size() + 4 &&
       Accepts(forms.todayPrefix + lower.substr(forms.olderPrefix.size()), prefixesLeft, wholeWord))
     return true;
   if (n >= 5 && lower.compare(n - 2, 2, forms.iu) == 0 && !forms.IsVowel(lower[n - 3]) &&
@@ -711,7 +721,7 @@ uint16_t SpellEngine::Judge(const char* word) {
         partStart = i + 1;
         continue;
       }
-      if (!ShortPartFitsHyphen(left, right, partEnd < n, partStart > 0)) return 1;
+      if (!ShortPartFitsHyphen(left, right, partEnd<n, partStart> 0)) return 1;
       // "Плюш-кину", "Кошка-рев": a surname broken where both pieces happen
       // to be words.
       if (WordForms().LooksLikeName(w.substr(0, i) + w.substr(i + 1), false)) return 1;
@@ -730,10 +740,10 @@ uint8_t RussianHyphenCheck = 0;
 uint8_t EnglishHyphenCheck = 0;
 
 void CreateSpellers() {
-  RussianSpeller = std::make_unique<SpellEngine>(1049, nullptr, nullptr, nullptr,
-                                                 SpellEngine::Loading::OnFirstWord);
-  EnglishSpeller = std::make_unique<SpellEngine>(1033, nullptr, nullptr, nullptr,
-                                                 SpellEngine::Loading::OnFirstWord);
+  RussianSpeller =
+      std::make_unique<SpellEngine>(1049, nullptr, nullptr, nullptr, SpellEngine::Loading::OnFirstWord);
+  EnglishSpeller =
+      std::make_unique<SpellEngine>(1033, nullptr, nullptr, nullptr, SpellEngine::Loading::OnFirstWord);
 }
 
 void DestroySpellers() {

@@ -19,7 +19,7 @@ namespace muldo {
 class ctring {
  public:
   ctring(const char* s = nullptr);  // null gives the empty string
-  explicit ctring(int n);            // decimal digits of n
+  explicit ctring(int n);           // decimal digits of n
   ctring(const ctring& other);
   ctring& operator=(const ctring& other);
   ~ctring();
@@ -45,9 +45,8 @@ class SpellEngine {
 
   // A null path is looked up in the registry (at once, whatever the loading).
   // A language id of 0 or less leaves the paths empty and the engine not ready.
-  SpellEngine(int languageId, const char* userDictionary = nullptr,
-              const char* engine = nullptr, const char* mainDictionary = nullptr,
-              Loading loading = Loading::Now);
+  SpellEngine(int languageId, const char* userDictionary = nullptr, const char* engine = nullptr,
+              const char* mainDictionary = nullptr, Loading loading = Loading::Now);
   ~SpellEngine();
   SpellEngine(const SpellEngine&) = delete;
   SpellEngine& operator=(const SpellEngine&) = delete;
@@ -83,8 +82,7 @@ class SpellEngine {
   int lcid = 0;
 
  private:
-  void Init(int languageId, const char* userDictionary, const char* engine,
-            const char* mainDictionary);
+  void Init(int languageId, const char* userDictionary, const char* engine, const char* mainDictionary);
   uint16_t Judge(const char* word);
   bool Accepts(const char* word);
   // derive: also take forms made from known words and names by their endings.

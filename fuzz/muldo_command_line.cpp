@@ -21,8 +21,8 @@
 
 namespace {
 
-const char* const kNames[] = {"book.txt", "Book.TXT", "shinel1251.txt", "a.b.c", "noext", ".hidden",
-                              "[x].htm", "файл.rtf", "readme"};
+const char* const kNames[] = {"book.txt", "Book.TXT", "shinel1251.txt", "a.b.c", "noext",
+                              ".hidden",  "[x].htm",  "файл.rtf",       "readme"};
 
 std::string bookPath;
 

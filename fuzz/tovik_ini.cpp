@@ -24,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const std::string& key : LangTextKeys()) GetLangText(key);
   LanguageFile = nullptr;
   try {
-    for (size_t i = 0; i < settings::kKeys.size(); ++i) ini.WriteString(settings::kSection, settings::kKeys[i], values[i]);
+    for (size_t i = 0; i < settings::kKeys.size(); ++i)
+      ini.WriteString(settings::kSection, settings::kKeys[i], values[i]);
     ini.WriteInteger(settings::kSection, "StartFrom", 1);
   } catch (const EIniFileError&) {
   }

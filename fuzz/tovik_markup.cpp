@@ -14,8 +14,8 @@ using namespace tovik;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
-  static const std::vector<std::string> kDictionary = {
-      Utf8ToCp1251("Акакий=Ак+акий"), Utf8ToCp1251("проспект=просп+ект"), "Mr.=mister"};
+  static const std::vector<std::string> kDictionary = {Utf8ToCp1251("Акакий=Ак+акий"),
+                                                       Utf8ToCp1251("проспект=просп+ект"), "Mr.=mister"};
 
   TTextProcessor processor;
   processor.BlockLength = 1;
@@ -30,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   processor.SplitIntoBlocks(true, true, "Block", "The end");
   for (size_t n = 1; n <= processor.Blocks.size(); ++n) {
-    for (const std::string& paragraph : processor.FormatParagraphs(processor.GetBlock(static_cast<int32_t>(n)), kDictionary))
+    for (const std::string& paragraph :
+         processor.FormatParagraphs(processor.GetBlock(static_cast<int32_t>(n)), kDictionary))
       sapi::ReadSapiXml(Cp1251ToUtf16(paragraph));
   }
   // The whole block as one text, as with "whole blocks" on.

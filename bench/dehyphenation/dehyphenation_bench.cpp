@@ -45,8 +45,9 @@ const char* const kEngineNames[] = {"with the spelling engine", "without the spe
 // Wraps, converts and scores every text of a folder; prints a row per
 // version and the totals. False when the folder has no texts or muldo
 // cannot run.
-bool RunFolder(const std::string& muldo, const std::string& corpus, const std::vector<std::string>& extraOptions,
-               const Hyphenator& hyphenator, const fs::path& work, FolderResult& result) {
+bool RunFolder(const std::string& muldo, const std::string& corpus,
+               const std::vector<std::string>& extraOptions, const Hyphenator& hyphenator,
+               const fs::path& work, FolderResult& result) {
   std::vector<fs::path> texts;
   for (const auto& e : fs::directory_iterator(corpus))
     if (e.path().extension() == ".txt") texts.push_back(e.path());
@@ -55,8 +56,8 @@ bool RunFolder(const std::string& muldo, const std::string& corpus, const std::v
     std::fprintf(stderr, "no texts in %s\n", corpus.c_str());
     return false;
   }
-  std::printf("\n%s\n%-28s %5s %-8s %7s %7s | %-22s | %-22s\n", corpus.c_str(), "text", "width", "layout", "seams",
-              "hyphen", "with engine: hyph / all", "without: hyph / all");
+  std::printf("\n%s\n%-28s %5s %-8s %7s %7s | %-22s | %-22s\n", corpus.c_str(), "text", "width", "layout",
+              "seams", "hyphen", "with engine: hyph / all", "without: hyph / all");
   SeamScore* total = result.total;
   std::vector<Miss>* misses = result.misses;
   double* seconds = result.seconds;
@@ -96,12 +97,13 @@ void PrintTotals(const char* title, const FolderResult& r) {
   std::printf("\n%s\n", title);
   for (int e = 0; e < 2; ++e) {
     const SeamScore& s = r.total[e];
-    std::printf("%-28s all seams %zu/%zu = %.3f%%; hyphen seams %zu/%zu = %.2f%% "
-                "(breaks %zu/%zu = %.2f%%, own hyphens %zu/%zu = %.2f%%); %.1f s of conversion\n",
-                kEngineNames[e], s.AllRestored(), s.AllSeams(), Percent(s.AllRestored(), s.AllSeams()),
-                s.HyphenRestored(), s.HyphenSeams(), Percent(s.HyphenRestored(), s.HyphenSeams()),
-                s.restored[1], s.seams[1], Percent(s.restored[1], s.seams[1]), s.restored[2], s.seams[2],
-                Percent(s.restored[2], s.seams[2]), r.seconds[e]);
+    std::printf(
+        "%-28s all seams %zu/%zu = %.3f%%; hyphen seams %zu/%zu = %.2f%% "
+        "(breaks %zu/%zu = %.2f%%, own hyphens %zu/%zu = %.2f%%); %.1f s of conversion\n",
+        kEngineNames[e], s.AllRestored(), s.AllSeams(), Percent(s.AllRestored(), s.AllSeams()),
+        s.HyphenRestored(), s.HyphenSeams(), Percent(s.HyphenRestored(), s.HyphenSeams()), s.restored[1],
+        s.seams[1], Percent(s.restored[1], s.seams[1]), s.restored[2], s.seams[2],
+        Percent(s.restored[2], s.seams[2]), r.seconds[e]);
   }
 }
 

@@ -67,7 +67,8 @@ std::u32string Decode(const std::string& s) {
 }
 
 std::string Encode(const std::u32string& s) {
-  return Iconv(std::string(reinterpret_cast<const char*>(s.data()), s.size() * sizeof(char32_t)), "UTF-8", kUtf32);
+  return Iconv(std::string(reinterpret_cast<const char*>(s.data()), s.size() * sizeof(char32_t)), "UTF-8",
+               kUtf32);
 }
 
 bool IsCyrillic(char32_t c) { return (c >= 0x410 && c <= 0x44F) || c == 0x401 || c == 0x451; }

@@ -36,14 +36,14 @@ class Hyphenator {
 };
 
 enum class Layout {
-  Indented,      // first line of each paragraph indented by five blanks
-  BlankLines,    // no indent, an empty line between paragraphs
+  Indented,    // first line of each paragraph indented by five blanks
+  BlankLines,  // no indent, an empty line between paragraphs
 };
 
 enum class SeamKind {
-  Space,       // the line ends between two words
-  Break,       // a word broken, a hyphen added at the line end
-  OwnHyphen,   // a hyphenated compound broken at its own hyphen
+  Space,      // the line ends between two words
+  Break,      // a word broken, a hyphen added at the line end
+  OwnHyphen,  // a hyphenated compound broken at its own hyphen
 };
 
 struct Seam {

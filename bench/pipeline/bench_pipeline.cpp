@@ -58,7 +58,8 @@ uintmax_t FolderBytes(const fs::path& dir) {
 
 int main(int argc, char** argv) {
   if (argc < 4) {
-    std::fprintf(stderr, "usage: bench_pipeline <build folder> <book> <work folder> [compression 0..4] [jobs]\n");
+    std::fprintf(stderr,
+                 "usage: bench_pipeline <build folder> <book> <work folder> [compression 0..4] [jobs]\n");
     return 2;
   }
   qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -67,7 +68,8 @@ int main(int argc, char** argv) {
   const fs::path book = fs::absolute(argv[2]);
   const fs::path work = fs::absolute(argv[3]);
   const int compression = argc > 4 ? std::atoi(argv[4]) : 2;
-  const unsigned bitrate = settings::BitrateForCompression(static_cast<settings::TCompression>(compression)).value_or(32);
+  const unsigned bitrate =
+      settings::BitrateForCompression(static_cast<settings::TCompression>(compression)).value_or(32);
   const int jobs = argc > 5 ? std::max(1, std::atoi(argv[5])) : QThread::idealThreadCount();
   fs::remove_all(work);
   const fs::path program = work / "program", out = work / "tovik", cli = work / "cli";
@@ -113,9 +115,8 @@ int main(int argc, char** argv) {
   qint64 longestWait = 0;
   QElapsedTimer sinceTick;
   QTimer ticker;
-  QObject::connect(&ticker, &QTimer::timeout, [&] {
-    longestWait = std::max(longestWait, sinceTick.restart() - 10);
-  });
+  QObject::connect(&ticker, &QTimer::timeout,
+                   [&] { longestWait = std::max(longestWait, sinceTick.restart() - 10); });
   const auto runStart = std::chrono::steady_clock::now();
   f->FlatSpeedButtonPlay->click();
   sinceTick.start();
@@ -149,9 +150,29 @@ int main(int argc, char** argv) {
         std::snprintf(name, sizeof name, "%04zu", i + 1);
         const std::string base = (cli / name).string();
         RunProgram({"espeak-ng", "-v", "ru", "-w", base + ".wav", "-f", base + ".txt"}, [] { return true; });
-        RunProgram({"lame", "--quiet", "--cbr", "-q", "2", "-b", std::to_string(bitrate), "-m", "m", "--tt", name,
-                    "--ta", "Tovik", "--tl", book.filename().string(), "--tn", name, "--tg", "Audio Book", "--tc",
-                    "Created with Tovik", base + ".wav", base + ".mp3"},
+        RunProgram({"lame",
+                    "--quiet",
+                    "--cbr",
+                    "-q",
+                    "2",
+                    "-b",
+                    std::to_string(bitrate),
+                    "-m",
+                    "m",
+                    "--tt",
+                    name,
+                    "--ta",
+                    "Tovik",
+                    "--tl",
+                    book.filename().string(),
+                    "--tn",
+                    name,
+                    "--tg",
+                    "Audio Book",
+                    "--tc",
+                    "Created with Tovik",
+                    base + ".wav",
+                    base + ".mp3"},
                    [] { return true; });
         fs::remove(base + ".wav");
       }

@@ -87,7 +87,8 @@ int main(int argc, char** argv) {
   fs::remove_all(program);
   fs::create_directories(program);
   SetProgramFolderForTesting(program.string());
-  SetMessageRecorder([](const TMessage& m) { std::fprintf(stderr, "message: %s\n", m.Text.toUtf8().constData()); });
+  SetMessageRecorder(
+      [](const TMessage& m) { std::fprintf(stderr, "message: %s\n", m.Text.toUtf8().constData()); });
   {
     std::mt19937 random(1);
     std::ofstream dic(program / "Tovik.dic", std::ios::binary);

@@ -19,43 +19,44 @@
 using namespace tovik;
 
 int main(int argc, char** argv) {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: bench_speech text.txt out.wav [whole|paragraphs] [16k]\n");
-        return 2;
-    }
-    bool paragraphs = false, rate16 = false;
-    for (int i = 3; i < argc; ++i) {
-        paragraphs = paragraphs || std::strcmp(argv[i], "paragraphs") == 0;
-        rate16 = rate16 || std::strcmp(argv[i], "16k") == 0;
-    }
-    std::ifstream in(argv[1], std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::string cp1251 = Utf8ToCp1251(text);
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: bench_speech text.txt out.wav [whole|paragraphs] [16k]\n");
+    return 2;
+  }
+  bool paragraphs = false, rate16 = false;
+  for (int i = 3; i < argc; ++i) {
+    paragraphs = paragraphs || std::strcmp(argv[i], "paragraphs") == 0;
+    rate16 = rate16 || std::strcmp(argv[i], "16k") == 0;
+  }
+  std::ifstream in(argv[1], std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string cp1251 = Utf8ToCp1251(text);
 
-    TSpeech speech;
-    speech.SelectVoice(0);
-    speech.SetRate(0);
-    if (rate16) {
-        speech.SampleRate = 16000;
-        speech.FileStream->SetFormatType(sapi::SAFT16kHz16BitMono);
-    }
-    speech.OpenWaveFile(argv[2]);
-    auto t0 = std::chrono::steady_clock::now();
-    if (paragraphs) {
-        const std::string tags = " <SILENCE MSEC = \"300\"/>  <PITCH ABSMIDDLE = \"0\"/>  "
-                                 "<VOLUME LEVEL = \"100\"/>  <RATE ABSSPEED = \"0\"/> ";
-        std::istringstream lines(cp1251);
-        std::string line;
-        while (std::getline(lines, line))
-            if (line.find_first_not_of(" \t\r") != std::string::npos) speech.Speak(tags + line + " ");
-    } else {
-        speech.Speak(cp1251);
-    }
-    speech.CloseWaveFile();
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    uint64_t samples = speech.FileStream->SamplesWritten();
-    double audio = double(samples) / speech.SampleRate;
-    std::printf("%.3f s for %.1f s of speech (%.0f x real time, %.0f characters/s)\n", seconds, audio,
-                audio / seconds, text.size() / 2.0 / seconds);
-    return 0;
+  TSpeech speech;
+  speech.SelectVoice(0);
+  speech.SetRate(0);
+  if (rate16) {
+    speech.SampleRate = 16000;
+    speech.FileStream->SetFormatType(sapi::SAFT16kHz16BitMono);
+  }
+  speech.OpenWaveFile(argv[2]);
+  auto t0 = std::chrono::steady_clock::now();
+  if (paragraphs) {
+    const std::string tags =
+        " <SILENCE MSEC = \"300\"/>  <PITCH ABSMIDDLE = \"0\"/>  "
+        "<VOLUME LEVEL = \"100\"/>  <RATE ABSSPEED = \"0\"/> ";
+    std::istringstream lines(cp1251);
+    std::string line;
+    while (std::getline(lines, line))
+      if (line.find_first_not_of(" \t\r") != std::string::npos) speech.Speak(tags + line + " ");
+  } else {
+    speech.Speak(cp1251);
+  }
+  speech.CloseWaveFile();
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  uint64_t samples = speech.FileStream->SamplesWritten();
+  double audio = double(samples) / speech.SampleRate;
+  std::printf("%.3f s for %.1f s of speech (%.0f x real time, %.0f characters/s)\n", seconds, audio,
+              audio / seconds, text.size() / 2.0 / seconds);
+  return 0;
 }

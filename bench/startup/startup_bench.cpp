@@ -87,12 +87,13 @@ int main(int argc, char** argv) {
 
   // "Мороз и солнце; день чудесный!" and a second line, in code page 1251.
   const std::string small = (work / "small.txt").string();
-  std::ofstream(small, std::ios::binary)
-      << "\xCC\xEE\xF0\xEE\xE7 \xE8 \xF1\xEE\xEB\xED\xF6\xE5; \xE4\xE5\xED\xFC \xF7\xF3\xE4\xE5\xF1\xED\xFB\xE9!\r\n"
-         "\xC5\xF9\xE5 \xF2\xFB \xE4\xF0\xE5\xEC\xEB\xE5\xF8\xFC, \xE4\xF0\xF3\xE3 \xEF\xF0\xE5\xEB\xE5\xF1\xF2\xED\xFB\xE9.\r\n";
+  std::ofstream(small, std::ios::binary) << "\xCC\xEE\xF0\xEE\xE7 \xE8 \xF1\xEE\xEB\xED\xF6\xE5; "
+                                            "\xE4\xE5\xED\xFC \xF7\xF3\xE4\xE5\xF1\xED\xFB\xE9!\r\n"
+                                            "\xC5\xF9\xE5 \xF2\xFB \xE4\xF0\xE5\xEC\xEB\xE5\xF8\xFC, "
+                                            "\xE4\xF0\xF3\xE3 \xEF\xF0\xE5\xEB\xE5\xF1\xF2\xED\xFB\xE9.\r\n";
   const double m = Median({muldo, "-ZN", "-iW", "-oW", "-wC", small}, runs);
-  std::printf("A small file (%zu bytes), median of %d runs:\n", static_cast<std::size_t>(fs::file_size(small)),
-              runs);
+  std::printf("A small file (%zu bytes), median of %d runs:\n",
+              static_cast<std::size_t>(fs::file_size(small)), runs);
   Report("muldo -ZN -iW -oW -wC", m, 0);
   Report("muldo, speller unavailable", Median({muldo, "-ZN", "-iW", "-oW", "-wC", small}, runs, true), 0);
   Report("iconv -f CP1251 -t UTF-8", Median({"iconv", "-f", "CP1251", "-t", "UTF-8", small}, runs), m);
@@ -111,10 +112,11 @@ int main(int argc, char** argv) {
   const int craftedRuns = std::max(1, runs / 7);
   const double with = Median({muldo, "-ZN", "-iW", "-oW", "-wC", "-zaF", crafted}, craftedRuns);
   const double without = Median({muldo, "-ZN", "-iW", "-oW", "-wC", "-zaF", crafted}, craftedRuns, true);
-  std::printf("\nA crafted file (%.0f KB, 20000 seams between distinct pseudo-words), median of %d runs:\n", kb,
-              craftedRuns);
+  std::printf("\nA crafted file (%.0f KB, 20000 seams between distinct pseudo-words), median of %d runs:\n",
+              kb, craftedRuns);
   if (with > 0) std::printf("  %-34s %8.3f s  %8.0f KB/s\n", "muldo with the speller", with, kb / with);
-  if (without > 0) std::printf("  %-34s %8.3f s  %8.0f KB/s\n", "muldo, speller unavailable", without, kb / without);
+  if (without > 0)
+    std::printf("  %-34s %8.3f s  %8.0f KB/s\n", "muldo, speller unavailable", without, kb / without);
   fs::remove_all(work);
   return 0;
 }

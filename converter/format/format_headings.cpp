@@ -43,45 +43,82 @@ std::vector<std::string> DosList(std::initializer_list<std::u16string_view> word
 // match the Cyrillic one too.
 const std::vector<std::string>& HeadingTitles() {
   static const std::vector<std::string> list = DosList({
-      u"пролог", u"эпилог", u"*", u"* *", u"* * *", u"**", u"***", u"****", u"*****", u"x", u"x x",
-      u"x x x", u"xx", u"xxx", u"xxxx", u"xxxxx", u"вступление", u"заключение", u"введение",
-      u"примечание", u"примечания", u"приложение", u"приложения", u"содержание", u"оглавление",
-      u"посвящение", u"предисловие", u"вместо пролога", u"вместо эпилога", u"анонс", u"от автора",
-      u"роман", u"повесть", u"рассказы", u"рассказ", u"пьеса", u"сказка", u"новелла", u"новеллы",
-      u"сборник рассказов", u"список литературы", u"литература", u"список использованной литературы",
+      u"пролог",
+      u"эпилог",
+      u"*",
+      u"* *",
+      u"* * *",
+      u"**",
+      u"***",
+      u"****",
+      u"*****",
+      u"x",
+      u"x x",
+      u"x x x",
+      u"xx",
+      u"xxx",
+      u"xxxx",
+      u"xxxxx",
+      u"вступление",
+      u"заключение",
+      u"введение",
+      u"примечание",
+      u"примечания",
+      u"приложение",
+      u"приложения",
+      u"содержание",
+      u"оглавление",
+      u"посвящение",
+      u"предисловие",
+      u"вместо пролога",
+      u"вместо эпилога",
+      u"анонс",
+      u"от автора",
+      u"роман",
+      u"повесть",
+      u"рассказы",
+      u"рассказ",
+      u"пьеса",
+      u"сказка",
+      u"новелла",
+      u"новеллы",
+      u"сборник рассказов",
+      u"список литературы",
+      u"литература",
+      u"список использованной литературы",
   });
   return list;
 }
 
 const std::vector<std::string>& OrdinalsMasculine() {
   static const std::vector<std::string> list = DosList({
-      u"первый", u"второй", u"третий", u"четвертый", u"пятый", u"шестой", u"седьмой", u"восьмой",
-      u"девятый", u"десятый", u"одиннадцатый", u"двенадцатый", u"тринадцатый", u"четырнадцатый",
-      u"пятнадцатый", u"шестнадцатый", u"семнадцатый", u"восемнадцатый", u"девятнадцатый",
-      u"двадцатый", u"тридцатый", u"сороковой", u"пятидесятый", u"шестидесятый", u"семидесятый",
-      u"восьмидесятый", u"девяностый", u"сотый",
+      u"первый",        u"второй",        u"третий",      u"четвертый",    u"пятый",        u"шестой",
+      u"седьмой",       u"восьмой",       u"девятый",     u"десятый",      u"одиннадцатый", u"двенадцатый",
+      u"тринадцатый",   u"четырнадцатый", u"пятнадцатый", u"шестнадцатый", u"семнадцатый",  u"восемнадцатый",
+      u"девятнадцатый", u"двадцатый",     u"тридцатый",   u"сороковой",    u"пятидесятый",  u"шестидесятый",
+      u"семидесятый",   u"восьмидесятый", u"девяностый",  u"сотый",
   });
   return list;
 }
 
 const std::vector<std::string>& OrdinalsNeuter() {
   static const std::vector<std::string> list = DosList({
-      u"первое", u"второе", u"третье", u"четвертое", u"пятое", u"шестое", u"седьмое", u"восьмое",
-      u"девятое", u"десятое", u"одиннадцатое", u"двенадцатое", u"тринадцатое", u"четырнадцатое",
-      u"пятнадцатое", u"шестнадцатое", u"семнадцатое", u"восемнадцатое", u"девятнадцатое",
-      u"двадцатое", u"тридцатое", u"сороковое", u"пятидесятое", u"шестидесятое", u"семидесятое",
-      u"восьмидесятое", u"девяностое", u"сотое",
+      u"первое",        u"второе",        u"третье",      u"четвертое",    u"пятое",        u"шестое",
+      u"седьмое",       u"восьмое",       u"девятое",     u"десятое",      u"одиннадцатое", u"двенадцатое",
+      u"тринадцатое",   u"четырнадцатое", u"пятнадцатое", u"шестнадцатое", u"семнадцатое",  u"восемнадцатое",
+      u"девятнадцатое", u"двадцатое",     u"тридцатое",   u"сороковое",    u"пятидесятое",  u"шестидесятое",
+      u"семидесятое",   u"восьмидесятое", u"девяностое",  u"сотое",
   });
   return list;
 }
 
 const std::vector<std::string>& OrdinalsFeminine() {
   static const std::vector<std::string> list = DosList({
-      u"первая", u"вторая", u"третья", u"четвертая", u"пятая", u"шестая", u"седьмая", u"восьмая",
-      u"девятая", u"десятая", u"одиннадцатая", u"двенадцатая", u"тринадцатая", u"четырнадцатая",
-      u"пятнадцатая", u"шестнадцатая", u"семнадцатая", u"восемнадцатая", u"девятнадцатая",
-      u"двадцатая", u"тридцатая", u"сороковая", u"пятидесятая", u"шестидесятая", u"семидесятая",
-      u"восьмидесятая", u"девяностая", u"сотая",
+      u"первая",        u"вторая",        u"третья",      u"четвертая",    u"пятая",        u"шестая",
+      u"седьмая",       u"восьмая",       u"девятая",     u"десятая",      u"одиннадцатая", u"двенадцатая",
+      u"тринадцатая",   u"четырнадцатая", u"пятнадцатая", u"шестнадцатая", u"семнадцатая",  u"восемнадцатая",
+      u"девятнадцатая", u"двадцатая",     u"тридцатая",   u"сороковая",    u"пятидесятая",  u"шестидесятая",
+      u"семидесятая",   u"восьмидесятая", u"девяностая",  u"сотая",
   });
   return list;
 }
@@ -94,10 +131,10 @@ struct HeadingWord {
 
 const std::vector<HeadingWord>& HeadingWords() {
   static const std::vector<HeadingWord> list = {
-      {Dos(u"раздел"), &OrdinalsMasculine()},   {Dos(u"рассказ"), &OrdinalsMasculine()},
-      {Dos(u"акт"), &OrdinalsMasculine()},      {Dos(u"действие"), &OrdinalsNeuter()},
-      {Dos(u"часть"), &OrdinalsFeminine()},     {Dos(u"глава"), &OrdinalsFeminine()},
-      {Dos(u"книга"), &OrdinalsFeminine()},     {Dos(u"приложение"), &OrdinalsNeuter()},
+      {Dos(u"раздел"), &OrdinalsMasculine()}, {Dos(u"рассказ"), &OrdinalsMasculine()},
+      {Dos(u"акт"), &OrdinalsMasculine()},    {Dos(u"действие"), &OrdinalsNeuter()},
+      {Dos(u"часть"), &OrdinalsFeminine()},   {Dos(u"глава"), &OrdinalsFeminine()},
+      {Dos(u"книга"), &OrdinalsFeminine()},   {Dos(u"приложение"), &OrdinalsNeuter()},
       {Dos(u"лекция"), &OrdinalsFeminine()},
   };
   return list;
@@ -105,7 +142,13 @@ const std::vector<HeadingWord>& HeadingWords() {
 
 const std::vector<std::string>& TensWords() {
   static const std::vector<std::string> list = DosList({
-      u"двадцать", u"тридцать", u"сорок", u"пятьдесят", u"шестьдесят", u"семьдесят", u"восемьдесят",
+      u"двадцать",
+      u"тридцать",
+      u"сорок",
+      u"пятьдесят",
+      u"шестьдесят",
+      u"семьдесят",
+      u"восемьдесят",
       u"девяносто",
   });
   return list;
@@ -113,7 +156,14 @@ const std::vector<std::string>& TensWords() {
 
 const std::vector<std::string>& HundredsWords() {
   static const std::vector<std::string> list = DosList({
-      u"сто", u"двести", u"триста", u"четыреста", u"пятьсот", u"шестьсот", u"семьсот", u"восемьсот",
+      u"сто",
+      u"двести",
+      u"триста",
+      u"четыреста",
+      u"пятьсот",
+      u"шестьсот",
+      u"семьсот",
+      u"восемьсот",
       u"девятьсот",
   });
   return list;
@@ -238,11 +288,19 @@ bool InList(std::string_view token, const std::vector<std::string>& folded) {
 
 bool IsRomanLetter(uint8_t b) {
   switch (b) {
-    case 'I': case 'V': case 'X': case 'C': case 'L': case 'M':
-    case 'i': case 'v': case 'x': case 'c': case 'l': case 'm':
-      return true;
-    default:
-      return false;
+    case 'I':
+    case 'V':
+    case 'X':
+    case 'C':
+    case 'L':
+    case 'M':
+    case 'i':
+    case 'v':
+    case 'x':
+    case 'c':
+    case 'l':
+    case 'm': return true;
+    default: return false;
   }
 }
 bool IsDigit(uint8_t b) { return b >= '0' && b <= '9'; }
@@ -361,7 +419,8 @@ void WriteSpeakerList(const std::vector<DeLi>& speakers) {
   const int cp = ConvertOptions.outputCodePage;
   for (const DeLi& d : speakers) {
     if (d.speakerCount <= 1) continue;
-    std::fprintf(f, "%d\t%s\r\n", d.speakerCount, DosTextToCodePage(LetterSpaceName(d.speakerName), cp).c_str());
+    std::fprintf(f, "%d\t%s\r\n", d.speakerCount,
+                 DosTextToCodePage(LetterSpaceName(d.speakerName), cp).c_str());
   }
   std::fputs("\r\n", f);
   for (const DeLi& d : speakers) {

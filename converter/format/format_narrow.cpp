@@ -27,7 +27,9 @@ bool IsWordPart(uint8_t b) { return IsWordChar(b) || b == '-' || b == '\''; }
 
 // The bytes of a paragraph that count: up to narrowLength. Loops that walk the
 // bytes stop at a NUL themselves.
-int CountedLength(const Abzac& a) { return std::min<int>(a.narrowLength, static_cast<int>(a.narrowText.size())); }
+int CountedLength(const Abzac& a) {
+  return std::min<int>(a.narrowLength, static_cast<int>(a.narrowText.size()));
+}
 
 // Text of a paragraph up to narrowLength or its first NUL, whichever comes first.
 int TextLength(const Abzac& a) {
@@ -132,7 +134,8 @@ void NarrowParagraphs(Document& doc) {
       // Most units have a one-byte form: they are copied in a tight loop.
       char* dst = out.Room(units - k);
       size_t written = 0;
-      for (uint16_t v; k < units && (v = dosForms.Single(wide[k])) != 0; ++k) dst[written++] = static_cast<char>(v);
+      for (uint16_t v; k < units && (v = dosForms.Single(wide[k])) != 0; ++k)
+        dst[written++] = static_cast<char>(v);
       out.Advance(written);
       if (k >= units) break;
       const char16_t c = wide[k];

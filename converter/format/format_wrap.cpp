@@ -64,7 +64,8 @@ class LineWrapper {
           out_.append(src, static_cast<size_t>(window));
           char* out = out_.data() + at;
           if (anyTab) {
-            for (char* tab = out; (tab = static_cast<char*>(std::memchr(tab, '\t', out + window - tab)));) *tab = ' ';
+            for (char* tab = out; (tab = static_cast<char*>(std::memchr(tab, '\t', out + window - tab)));)
+              *tab = ' ';
           }
           for (int i = window - 1; i >= 0; --i) {
             if (breaksHere(ci + i)) {
@@ -283,7 +284,9 @@ class LineWrapper {
 };
 
 // The bytes of a paragraph that count: up to narrowLength (the wrapping stops at a NUL).
-int TextLength(const Abzac& a) { return std::min<int>(a.narrowLength, static_cast<int>(a.narrowText.size())); }
+int TextLength(const Abzac& a) {
+  return std::min<int>(a.narrowLength, static_cast<int>(a.narrowText.size()));
+}
 
 // Scales a twips value to columns of the right margin.
 int ToColumns(long long twips, int r, int width) { return static_cast<int>(twips * r / width); }

@@ -24,7 +24,8 @@ constexpr std::string_view kFootnoteRule = "______________";  // 14 "_"
 void Put(OutputStream& out, std::string_view bytes) {
   if (bytes.empty() || out.error != 0) return;
   errno = 0;
-  if (std::fwrite(bytes.data(), 1, bytes.size(), out.file) != bytes.size()) out.error = errno != 0 ? errno : EIO;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), out.file) != bytes.size())
+    out.error = errno != 0 ? errno : EIO;
 }
 
 // The line end of the stream: a line feed on the console, else by eolMode.
@@ -140,8 +141,8 @@ bool OutputFile::Open(const std::string& outputPath, const std::string& inputPat
   // that file, as opening it for writing would. (An input that is a link is
   // replaced by the output; the file it leads to stays as it was.)
   struct stat st;
-  if (outputPath != inputPath && ::lstat(outputPath.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && ::stat(outputPath.c_str(), &st) == 0 &&
-      S_ISREG(st.st_mode)) {
+  if (outputPath != inputPath && ::lstat(outputPath.c_str(), &st) == 0 && S_ISLNK(st.st_mode) &&
+      ::stat(outputPath.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
     if (char* real = ::realpath(outputPath.c_str(), nullptr)) {
       target_ = real;
       std::free(real);
@@ -201,7 +202,8 @@ bool OutputFile::Commit(const std::string& inputPath) {
   if (error == 0 && std::rename(temporary_.c_str(), target_.c_str()) != 0) {
     error = errno;
     // A backup made by moving the input goes back to the input's name.
-    if (!BakPath.empty() && ::access(inputPath.c_str(), F_OK) != 0) std::rename(BakPath.c_str(), inputPath.c_str());
+    if (!BakPath.empty() && ::access(inputPath.c_str(), F_OK) != 0)
+      std::rename(BakPath.c_str(), inputPath.c_str());
   }
   if (error != 0) {
     error_ = error;

@@ -101,10 +101,12 @@ struct BulletCodes {
 
 // Wingdings: ● ❍ ■ □ ◻ ❑ ❒ ⬧ ⧫ ◆ ❖ ⬥ ⌧ (0x6C-0x78), · • ▪ ○ ⭕ ◯ ◉ ◎ ◉ ▪ ◻ (0x9E-0xA8),
 // ✦ ★ (0xAA-0xAB), the arrowheads and arrows 0xD8-0xF0, ✗ ✘ ✓ ✔ ☒ ☑ (0xFB-0xFE).
-constexpr BulletCodes kWingdingsBullets = {{0x6C, 0x78}, {0x9E, 0xA8}, {0xAA, 0xAB}, {0xD8, 0xF0}, {0xFB, 0xFE}};
+constexpr BulletCodes kWingdingsBullets = {
+    {0x6C, 0x78}, {0x9E, 0xA8}, {0xAA, 0xAB}, {0xD8, 0xF0}, {0xFB, 0xFE}};
 // Monotype Sorts and Zapf Dingbats: ✓ ✔ ✕ ✖ ✗ ✘ (0x33-0x38), the stars 0x48-0x5F,
 // ● ❍ ■ ❏ ❐ ❑ ❒ ▲ ▼ ◆ ❖ ◗ (0x6C-0x77), ♣ ♦ ♥ ♠ (0xA8-0xAB), the arrows 0xD4-0xFE.
-constexpr BulletCodes kDingbatsBullets = {{0x33, 0x38}, {0x48, 0x5F}, {0x6C, 0x77}, {0xA8, 0xAB}, {0xD4, 0xFE}};
+constexpr BulletCodes kDingbatsBullets = {
+    {0x33, 0x38}, {0x48, 0x5F}, {0x6C, 0x77}, {0xA8, 0xAB}, {0xD4, 0xFE}};
 
 bool SameNameNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -119,7 +121,8 @@ bool SameNameNoCase(std::string_view a, std::string_view b) {
 
 int SymbolFontKindOf(std::string_view fontName) {
   if (SameNameNoCase(fontName, "Wingdings")) return FONTKIND_WINGDINGS;
-  for (std::string_view name : {"Monotype Sorts", "Zapf Dingbats", "ZapfDingbats", "ITC Zapf Dingbats", "Dingbats"})
+  for (std::string_view name :
+       {"Monotype Sorts", "Zapf Dingbats", "ZapfDingbats", "ITC Zapf Dingbats", "Dingbats"})
     if (SameNameNoCase(fontName, name)) return FONTKIND_DINGBATS;
   return FONTKIND_SYMBOL;
 }
@@ -147,7 +150,8 @@ std::string UnicodeToCodePage(std::u16string_view text, int cp) {
   std::string out;
   out.reserve(text.size());
   for (char16_t c : text) {
-    for (const char* p = UnicodeToDos(c); *p; ++p) out += static_cast<char>(DosToCodePage(static_cast<uint8_t>(*p), cp));
+    for (const char* p = UnicodeToDos(c); *p; ++p)
+      out += static_cast<char>(DosToCodePage(static_cast<uint8_t>(*p), cp));
   }
   return out;
 }

@@ -108,14 +108,14 @@ int ReadUnit16() {
 // be valid UTF-8 decodes to other scripts (cp866 "сад" is Mongolian U+1824,
 // "рад" Samaritan U+0824, "тал" Braille) or to C1 controls.
 bool LooksLikeText(unsigned c) {
-  return (c >= 0x00A0 && c <= 0x052F) ||  // Latin-1 to Cyrillic, with IPA, modifiers, accents, Greek
-         (c >= 0x1E00 && c <= 0x1FFF) ||  // Latin and Greek extended
-         (c >= 0x2000 && c <= 0x206F) ||  // general punctuation
-         (c >= 0x20A0 && c <= 0x20CF) ||  // currency
-         (c >= 0x2100 && c <= 0x23FF) ||  // letterlike, number forms, arrows, mathematics, technical
-         (c >= 0x2460 && c <= 0x24FF) ||  // enclosed letters and digits
-         (c >= 0x2500 && c <= 0x27BF) ||  // box drawing, blocks, shapes, symbols, dingbats
-         (c >= 0xFB00 && c <= 0xFB06) ||  // Latin ligatures
+  return (c >= 0x00A0 && c <= 0x052F) ||    // Latin-1 to Cyrillic, with IPA, modifiers, accents, Greek
+         (c >= 0x1E00 && c <= 0x1FFF) ||    // Latin and Greek extended
+         (c >= 0x2000 && c <= 0x206F) ||    // general punctuation
+         (c >= 0x20A0 && c <= 0x20CF) ||    // currency
+         (c >= 0x2100 && c <= 0x23FF) ||    // letterlike, number forms, arrows, mathematics, technical
+         (c >= 0x2460 && c <= 0x24FF) ||    // enclosed letters and digits
+         (c >= 0x2500 && c <= 0x27BF) ||    // box drawing, blocks, shapes, symbols, dingbats
+         (c >= 0xFB00 && c <= 0xFB06) ||    // Latin ligatures
          (c >= 0x1F000 && c <= 0x1FAFF) ||  // pictographs and emoji
          c == 0xFEFF || c == 0xFFFD;
 }

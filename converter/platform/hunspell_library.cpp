@@ -175,7 +175,8 @@ bool MarkLetterPairs(const std::string& path, const std::string& encoding, bool 
     if (iconv(toCp1251, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1)) continue;
     const std::size_t n = static_cast<std::size_t>(outPtr - out);
     for (std::size_t i = 1; i < n; ++i)
-      pairs[lower(static_cast<unsigned char>(out[i - 1])) * 256 + lower(static_cast<unsigned char>(out[i]))] = true;
+      pairs[lower(static_cast<unsigned char>(out[i - 1])) * 256 + lower(static_cast<unsigned char>(out[i]))] =
+          true;
   }
   iconv_close(toCp1251);
   return true;

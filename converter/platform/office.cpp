@@ -199,7 +199,8 @@ bool OfficeStart(OfficeSession& session, const std::string& tempDir) {
   return true;
 }
 
-bool OfficeConvertToRtf(const OfficeSession& session, const std::string& inputPath, const std::string& outputPath) {
+bool OfficeConvertToRtf(const OfficeSession& session, const std::string& inputPath,
+                        const std::string& outputPath) {
   if (session.program.empty() || session.sessionDir.empty()) return false;
   std::error_code ec;
   const fs::path input = fs::absolute(inputPath, ec);
@@ -217,18 +218,12 @@ bool OfficeConvertToRtf(const OfficeSession& session, const std::string& inputPa
   }
 
   const std::vector<std::string> args = {
-      session.program,
-      "-env:UserInstallation=" + FileUrl(session.profileDir),
-      "--headless",
-      "--invisible",
-      "--nologo",
-      "--norestore",
-      "--nolockcheck",
-      "--convert-to",
-      "rtf",
-      "--outdir",
-      work.string(),
-      (work / kWorkInput).string(),
+      session.program, "-env:UserInstallation=" + FileUrl(session.profileDir),
+      "--headless",    "--invisible",
+      "--nologo",      "--norestore",
+      "--nolockcheck", "--convert-to",
+      "rtf",           "--outdir",
+      work.string(),   (work / kWorkInput).string(),
   };
   const RunEnd end = RunWithTimeout(args, OfficeTimeoutSeconds());
   const fs::path result = work / kWorkOutput;

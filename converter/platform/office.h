@@ -36,7 +36,8 @@ bool OfficeStart(OfficeSession& session, const std::string& tempDir);
 // folder, which it replaces). False when soffice fails, times out, is ended
 // by a stop request or writes nothing; a stop ends soffice and its children
 // at once. Standard input, output and error of soffice are /dev/null.
-bool OfficeConvertToRtf(const OfficeSession& session, const std::string& inputPath, const std::string& outputPath);
+bool OfficeConvertToRtf(const OfficeSession& session, const std::string& inputPath,
+                        const std::string& outputPath);
 
 // Removes the session folder (with a throw-away profile) and gives up the
 // kept profile; the session becomes empty.

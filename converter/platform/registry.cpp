@@ -98,8 +98,7 @@ bool FormatRegistryValue(const RegistryValue& value, char* out, int outSize) {
   return true;
 }
 
-char* ReadRegistryString(RegistryRoot root, const char* key, const char* valuePath, char* out,
-                         int outSize) {
+char* ReadRegistryString(RegistryRoot root, const char* key, const char* valuePath, char* out, int outSize) {
   if (!out || outSize <= 0) return nullptr;
   std::unique_ptr<char[]> full = JoinPath(key, valuePath);
   if (!full) return nullptr;

@@ -34,7 +34,6 @@ bool FormatRegistryValue(const RegistryValue& value, char* out, int outSize);
 // Reads the value at key + "\" + valuePath (split at its last backslash into
 // key and value name) into out (at most outSize bytes, NUL included). Returns
 // out, or null when nothing was read (nothing is written then).
-char* ReadRegistryString(RegistryRoot root, const char* key, const char* valuePath, char* out,
-                         int outSize);
+char* ReadRegistryString(RegistryRoot root, const char* key, const char* valuePath, char* out, int outSize);
 
 }  // namespace muldo

@@ -12,14 +12,15 @@
 
 namespace muldo {
 
-static_assert(std::endian::native == std::endian::little, "the sector tables are read as little-endian words");
+static_assert(std::endian::native == std::endian::little,
+              "the sector tables are read as little-endian words");
 
 namespace {
 
 uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 uint32_t Le32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-         (static_cast<uint32_t>(p[3]) << 24);
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
 constexpr uint32_t kNoEntry = 0xFFFFFFFF;
@@ -36,21 +37,53 @@ std::unique_ptr<T[]> Allocate(uint64_t count) {
 
 int CodePageOfLanguage(uint16_t lid) {
   switch (lid & 0x3FF) {  // the primary language
-    case 0x05: case 0x0E: case 0x15: case 0x18: case 0x1B: case 0x1C: case 0x24:
-      return 1250;  // Czech, Hungarian, Polish, Romanian, Slovak, Albanian, Slovenian
-    case 0x1A:  // Croatian and Serbian in Latin letters, Serbian and Bosnian in Cyrillic
+    case 0x05:
+    case 0x0E:
+    case 0x15:
+    case 0x18:
+    case 0x1B:
+    case 0x1C:
+    case 0x24: return 1250;  // Czech, Hungarian, Polish, Romanian, Slovak, Albanian, Slovenian
+    case 0x1A:               // Croatian and Serbian in Latin letters, Serbian and Bosnian in Cyrillic
       return lid == 0x0C1A || lid == 0x1C1A || lid == 0x201A ? 1251 : 1250;
-    case 0x02: case 0x19: case 0x22: case 0x23: case 0x2F: case 0x3F: case 0x40: case 0x44: case 0x50:
+    case 0x02:
+    case 0x19:
+    case 0x22:
+    case 0x23:
+    case 0x2F:
+    case 0x3F:
+    case 0x40:
+    case 0x44:
+    case 0x50:
       return 1251;  // Bulgarian, Russian, Ukrainian, Belarusian, Macedonian, Kazakh, Kyrgyz, Tatar, Mongolian
-    case 0x03: case 0x06: case 0x07: case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0F: case 0x10:
-    case 0x13: case 0x14: case 0x16: case 0x1D: case 0x21: case 0x2D: case 0x36: case 0x38: case 0x3E:
-    case 0x41: case 0x56:
+    case 0x03:
+    case 0x06:
+    case 0x07:
+    case 0x09:
+    case 0x0A:
+    case 0x0B:
+    case 0x0C:
+    case 0x0F:
+    case 0x10:
+    case 0x13:
+    case 0x14:
+    case 0x16:
+    case 0x1D:
+    case 0x21:
+    case 0x2D:
+    case 0x36:
+    case 0x38:
+    case 0x3E:
+    case 0x41:
+    case 0x56:
       // Catalan, Danish, German, English, Spanish, Finnish, French, Icelandic, Italian, Dutch,
       // Norwegian, Portuguese, Swedish, Indonesian, Basque, Afrikaans, Faroese, Malay, Swahili, Galician
       return 1252;
     case 0x08: return 1253;  // Greek
     case 0x1F: return 1254;  // Turkish
-    case 0x25: case 0x26: case 0x27: return 1257;  // Estonian, Latvian, Lithuanian
+    case 0x25:
+    case 0x26:
+    case 0x27: return 1257;  // Estonian, Latvian, Lithuanian
     default: return 1251;
   }
 }
@@ -64,19 +97,23 @@ std::string DocfileErrorText(int code) {
   char text[200];
   const unsigned low = static_cast<unsigned>(code) & 0xFF;
   if (code == DOCFILE_ZIP_PACKAGE) {
-    std::snprintf(text, sizeof text,
-                  "[%02X] Это файл Word 2007 и новее (DOCX): без LibreOffice читаются только двоичные DOC файлы !",
-                  low);
+    std::snprintf(
+        text, sizeof text,
+        "[%02X] Это файл Word 2007 и новее (DOCX): без LibreOffice читаются только двоичные DOC файлы !",
+        low);
     return text;
   }
   switch (code & 0xF000) {
     case 0x1000: std::snprintf(text, sizeof text, "[%02X] Файл не открывается !", low); break;
     case 0x2000: std::snprintf(text, sizeof text, "[%02X] Файл не читается !", low); break;
     case 0x3000: std::snprintf(text, sizeof text, "[%02X] Нет свободной памяти !", low); break;
-    case 0x4000: std::snprintf(text, sizeof text, "[%02X] Данный формат DOC файла не поддерживается !", low); break;
+    case 0x4000:
+      std::snprintf(text, sizeof text, "[%02X] Данный формат DOC файла не поддерживается !", low);
+      break;
     case 0x5000: std::snprintf(text, sizeof text, "[%02X] Неверный формат DOC файла !", low); break;
     default:
-      std::snprintf(text, sizeof text, "[%04X] Неизвестная ошибка DOC файла !", static_cast<unsigned>(code) & 0xFFFF);
+      std::snprintf(text, sizeof text, "[%04X] Неизвестная ошибка DOC файла !",
+                    static_cast<unsigned>(code) & 0xFFFF);
       break;
   }
   return text;
@@ -224,8 +261,8 @@ int Docfile::OpenCompound(const std::string& path) {
 
   static const uint8_t kSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
   if (std::memcmp(header, kSignature, 8) != 0) return DOCFILE_SIGNATURE;
-  if (Le16(header + 26) != 3 || Le16(header + 28) != 0xFFFE || Le16(header + 30) != 9 || Le16(header + 32) != 6 ||
-      Le16(header + 34) != 0 || Le32(header + 36) != 0 || Le32(header + 40) != 0)
+  if (Le16(header + 26) != 3 || Le16(header + 28) != 0xFFFE || Le16(header + 30) != 9 ||
+      Le16(header + 32) != 6 || Le16(header + 34) != 0 || Le32(header + 36) != 0 || Le32(header + 40) != 0)
     return DOCFILE_HEADER_VALUES;
 
   const uint32_t fatSectors = Le32(header + 44);
@@ -251,7 +288,9 @@ int Docfile::OpenCompound(const std::string& path) {
   fatEntries_ = fatSectors * entriesPerSector;
   fat = Allocate<uint32_t>(fatEntries_);
   if (!fat && fatEntries_ > 0) return DOCFILE_MEM_FAT;
-  auto fatSlice = [this](uint32_t k) { return reinterpret_cast<uint8_t*>(fat.get() + static_cast<size_t>(k) * 128); };
+  auto fatSlice = [this](uint32_t k) {
+    return reinterpret_cast<uint8_t*>(fat.get() + static_cast<size_t>(k) * 128);
+  };
 
   uint32_t k = 0;
   for (; k < fatSectors && k < kHeaderDifatEntries; ++k)
@@ -279,7 +318,8 @@ int Docfile::OpenCompound(const std::string& path) {
     if (!miniFat) return DOCFILE_MEM_MINI_FAT;
     uint32_t sector = firstMiniFatSector;
     for (uint32_t read = 0; sector != kEndOfChain && read < miniFatSectors; ++read) {
-      if (int rc = ReadSector(reinterpret_cast<uint8_t*>(miniFat.get() + static_cast<size_t>(read) * 128), sector))
+      if (int rc =
+              ReadSector(reinterpret_cast<uint8_t*>(miniFat.get() + static_cast<size_t>(read) * 128), sector))
         return rc;
       sector = nextSector(sector);
     }
@@ -312,7 +352,8 @@ int Docfile::OpenCompound(const std::string& path) {
     const uint32_t rootSize = EntrySize(0);
     if (rootSize % 64 != 0) return DOCFILE_MINI_STREAM_SIZE;
     miniStreamSize = ((rootSize >> 9) + 1) * 512;
-    if (miniStreamSize > (static_cast<uint64_t>(sectorCount) + 1) * sectorSize) return DOCFILE_MINI_STREAM_CHAIN;
+    if (miniStreamSize > (static_cast<uint64_t>(sectorCount) + 1) * sectorSize)
+      return DOCFILE_MINI_STREAM_CHAIN;
     miniStream = Allocate<uint8_t>(miniStreamSize);
     if (!miniStream) return DOCFILE_MEM_MINI_STREAM;
     uint32_t sector = Le32(directory.get() + 116);
@@ -421,8 +462,10 @@ int Docfile::ReadWordText() {
       uint32_t ascii = 0, high = 0;
       for (uint32_t k = 0; k < textCount; ++k) {
         const char16_t c = text[k];
-        if ((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z')) ++ascii;
-        else if (c >= 0xC0 && c <= 0xFF && c != 0xD7 && c != 0xF7) ++high;
+        if ((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'))
+          ++ascii;
+        else if (c >= 0xC0 && c <= 0xFF && c != 0xD7 && c != 0xF7)
+          ++high;
       }
       if (high > ascii) {
         textCodePage = 1251;
@@ -523,8 +566,11 @@ void ForEachSprm(const uint8_t* grpprl, size_t n, Apply apply) {
     i += 2;
     size_t length = 0;
     switch (sprm >> 13) {
-      case 0: case 1: length = 1; break;
-      case 2: case 4: case 5: length = 2; break;
+      case 0:
+      case 1: length = 1; break;
+      case 2:
+      case 4:
+      case 5: length = 2; break;
       case 3: length = 4; break;
       case 7: length = 3; break;
       default:  // variable: a length byte first, except for two modifiers
@@ -591,9 +637,11 @@ std::u16string Decimal(int64_t n, bool twoDigits) {
 
 std::u16string Roman(int64_t n, bool upper) {
   if (n <= 0 || n >= 4000) return Decimal(n, false);
-  static const struct { int value; const char* digits; } kRoman[] = {
-      {1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"}, {90, "xc"}, {50, "l"},
-      {40, "xl"}, {10, "x"}, {9, "ix"}, {5, "v"}, {4, "iv"}, {1, "i"}};
+  static const struct {
+    int value;
+    const char* digits;
+  } kRoman[] = {{1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"}, {90, "xc"}, {50, "l"},
+                {40, "xl"},  {10, "x"},   {9, "ix"},  {5, "v"},    {4, "iv"},  {1, "i"}};
   std::u16string out;
   for (const auto& r : kRoman)
     for (; n >= r.value; n -= r.value)
@@ -735,7 +783,8 @@ class StyleSheet {
     state_[istd] = 1;
     ParagraphProps props;
     const Style& style = styles_[istd];
-    if (style.length >= 4 && (Le16(style.bytes + 2) & 0xF) == 1 && baseSize_ >= 4 && baseSize_ + 2 <= style.length) {
+    if (style.length >= 4 && (Le16(style.bytes + 2) & 0xF) == 1 && baseSize_ >= 4 &&
+        baseSize_ + 2 <= style.length) {
       const uint32_t base = Le16(style.bytes + 2) >> 4;
       if (base != 0xFFF) props = Props(base);
       // The name (a count, the characters and a closing NUL), then the
@@ -770,7 +819,8 @@ class StyleSheet {
 }  // namespace
 
 template <typename PageFunction>
-void Docfile::ForEachFkpPage(uint32_t binAt, uint32_t binLength, uint32_t entrySize, PageFunction pageFunction) const {
+void Docfile::ForEachFkpPage(uint32_t binAt, uint32_t binLength, uint32_t entrySize,
+                             PageFunction pageFunction) const {
   // The bin table in the table stream names the FKP pages of the
   // "WordDocument" stream; each page is read once, however often it is named.
   if (binLength < 12 || binAt >= tableStreamSize || binLength > tableStreamSize - binAt) return;
@@ -840,8 +890,10 @@ void Docfile::ReadParagraphs() {
     while (span < spans_.size() && spans_[span].start + spans_[span].count <= k) ++span;
     if (span == spans_.size()) break;
     const TextSpan& s = spans_[span];
-    const uint64_t fc = static_cast<uint64_t>(s.fc) + static_cast<uint64_t>(k - s.start) * (s.eightBit ? 1 : 2);
-    auto it = std::upper_bound(runs.begin(), runs.end(), fc, [](uint64_t v, const Run& r) { return v < r.from; });
+    const uint64_t fc =
+        static_cast<uint64_t>(s.fc) + static_cast<uint64_t>(k - s.start) * (s.eightBit ? 1 : 2);
+    auto it =
+        std::upper_bound(runs.begin(), runs.end(), fc, [](uint64_t v, const Run& r) { return v < r.from; });
     DocParagraph paragraph;
     paragraph.end = k;
     if (it != runs.begin() && fc < (it - 1)->to) {
@@ -946,7 +998,8 @@ void Docfile::FoldSymbolFontText() {
     }
   });
   if (runs.empty() || (!anyDingbatFont && !anySymbol)) return;
-  std::sort(runs.begin(), runs.end(), [](const CharacterRun& x, const CharacterRun& y) { return x.from < y.from; });
+  std::sort(runs.begin(), runs.end(),
+            [](const CharacterRun& x, const CharacterRun& y) { return x.from < y.from; });
 
   // Field instructions are left as they stand: only their results are text.
   std::vector<bool> fieldInCode;
@@ -969,7 +1022,8 @@ void Docfile::FoldSymbolFontText() {
     while (span < spans_.size() && spans_[span].start + spans_[span].count <= k) ++span;
     if (span == spans_.size()) break;
     const TextSpan& s = spans_[span];
-    const uint64_t fc = static_cast<uint64_t>(s.fc) + static_cast<uint64_t>(k - s.start) * (s.eightBit ? 1 : 2);
+    const uint64_t fc =
+        static_cast<uint64_t>(s.fc) + static_cast<uint64_t>(k - s.start) * (s.eightBit ? 1 : 2);
     auto it = std::upper_bound(runs.begin(), runs.end(), fc,
                                [](uint64_t v, const CharacterRun& r) { return v < r.from; });
     if (it == runs.begin() || fc >= (it - 1)->to) continue;

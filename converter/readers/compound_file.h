@@ -74,7 +74,7 @@ std::string DocfileErrorText(int code);
 // whether it lies in a table (and is a row's end mark), and the number or
 // bullet that its list puts in front of it.
 struct DocParagraph {
-  uint32_t end = 0;  // index in Docfile::text of the paragraph's mark
+  uint32_t end = 0;    // index in Docfile::text of the paragraph's mark
   bool known = false;  // its properties were found in the file
   bool inTable = false;
   bool rowEnd = false;
@@ -136,8 +136,8 @@ class Docfile {
   // place of the piece-table area.
   int32_t wordVersion;
   uint16_t wIdent;
-  uint16_t lid;         // language the document is stamped with
-  int textCodePage;     // Windows code page of the 8-bit text
+  uint16_t lid;        // language the document is stamped with
+  int textCodePage;    // Windows code page of the 8-bit text
   uint8_t fibFlags10;  // bit 2: fComplex (Word 6/95)
   uint8_t fibFlags11;  // bit 1: fWhichTblStm (Word 97 and later)
   uint32_t fcMin;
@@ -173,7 +173,7 @@ class Docfile {
     bool eightBit;
   };
   std::vector<TextSpan> spans_;
-  uint32_t fatEntries_ = 0;     // entries held in fat
+  uint32_t fatEntries_ = 0;  // entries held in fat
   int OpenCompound(const std::string& path);
   int ReadWordText();
   int WalkPieceTable(const uint8_t* area, uint32_t areaSize, int badRecordCode);
@@ -182,7 +182,8 @@ class Docfile {
   // binAt (binLength bytes) of the table stream names; entrySize is the
   // size of a run's entry after the page's positions.
   template <typename PageFunction>
-  void ForEachFkpPage(uint32_t binAt, uint32_t binLength, uint32_t entrySize, PageFunction pageFunction) const;
+  void ForEachFkpPage(uint32_t binAt, uint32_t binLength, uint32_t entrySize,
+                      PageFunction pageFunction) const;
   // Text in a dingbat font (Wingdings, Monotype Sorts, Zapf Dingbats), as
   // the character runs and the font table say, and the symbol characters of
   // Word's symbol runs, take the look-alike of the font's picture.

@@ -33,7 +33,8 @@ enum DocPart : int {
 };
 
 bool IsDroppedPart(int part) {
-  return part == PART_HEADERS || part == PART_MACROS || part == PART_ANNOTATIONS || part == PART_HEADER_TEXT_BOXES;
+  return part == PART_HEADERS || part == PART_MACROS || part == PART_ANNOTATIONS ||
+         part == PART_HEADER_TEXT_BOXES;
 }
 
 void AppendText(Document& doc, const char* bytes) {
@@ -43,7 +44,7 @@ void AppendText(Document& doc, const char* bytes) {
 }  // namespace
 
 void WalkDocText(const Docfile& d, Document& doc) {
-  const uint32_t counts[PART_COUNT] = {d.ccpText, d.ccpFtn, d.ccpHdd, d.ccpMcr,
+  const uint32_t counts[PART_COUNT] = {d.ccpText, d.ccpFtn, d.ccpHdd,  d.ccpMcr,
                                        d.ccpAtn,  d.ccpEdn, d.ccpTxbx, d.ccpHdrTxbx};
   enum { FIELD_OFF, FIELD_CODE, FIELD_PAGE_RESULT } field = FIELD_OFF;
   char16_t code[5] = {};
@@ -107,8 +108,7 @@ void WalkDocText(const Docfile& d, Document& doc) {
       if (u == 4) dropping = false;
     } else if (!IsDroppedPart(part)) {
       switch (u) {
-        case 0:
-          break;
+        case 0: break;
         case 1:
         case 8:
           PictureSeen = 1;
@@ -125,15 +125,9 @@ void WalkDocText(const Docfile& d, Document& doc) {
             Line.PendingEmptyLines = 1;
           }
           break;
-        case 2:
-          RtfAppendChar(doc, MARK_FOOTNOTE, LINE_STRUCTURED);
-          break;
-        case 3:
-          dropping = true;
-          break;
-        case 4:
-          dropping = false;
-          break;
+        case 2: RtfAppendChar(doc, MARK_FOOTNOTE, LINE_STRUCTURED); break;
+        case 3: dropping = true; break;
+        case 4: dropping = false; break;
         case 7:
           // A cell end, or the row end after the last cell, which ends the
           // line without a mark of its own, so a row of two cells reads
@@ -152,9 +146,7 @@ void WalkDocText(const Docfile& d, Document& doc) {
           break;
         case 11:
         case 13:
-        case 14:
-          RtfAppendChar(doc, u'\n', LINE_TXT);
-          break;
+        case 14: RtfAppendChar(doc, u'\n', LINE_TXT); break;
         case 12:
           RtfAppendChar(doc, u'\n', LINE_TXT);
           RtfAppendChar(doc, u'\n', LINE_TXT);
@@ -164,17 +156,10 @@ void WalkDocText(const Docfile& d, Document& doc) {
           codeLength = 0;
           break;
         case 20:
-        case 21:
-          break;
-        case 30:
-          RtfAppendChar(doc, u'-', LINE_TXT);
-          break;
-        case 31:
-          RtfAppendChar(doc, 0x00AD, LINE_TXT);
-          break;
-        default:
-          RtfAppendChar(doc, u, LINE_TXT);
-          break;
+        case 21: break;
+        case 30: RtfAppendChar(doc, u'-', LINE_TXT); break;
+        case 31: RtfAppendChar(doc, 0x00AD, LINE_TXT); break;
+        default: RtfAppendChar(doc, u, LINE_TXT); break;
       }
     }
     if (--left == 0) active = enterNextPart();

@@ -19,23 +19,23 @@ namespace {
 
 enum class Tag {
   Address,
-  Bold,        // b, big, strong
-  Indented,    // blockquote, dir, dl
+  Bold,      // b, big, strong
+  Indented,  // blockquote, dir, dl
   Br,
   Center,
-  Italic,      // cite, em, i, var
+  Italic,  // cite, em, i, var
   Dd,
   Div,
   Dt,
   Form,
-  Heading,     // h1 .. h6
+  Heading,  // h1 .. h6
   Hr,
   Html,
   Li,
   Ol,
   P,
   Pre,
-  Strike,      // s
+  Strike,  // s
   Script,
   Style,
   Table,
@@ -43,7 +43,7 @@ enum class Tag {
   Th,
   Title,
   Tr,
-  Underline,   // u
+  Underline,  // u
   Ul,
   Xml,
   Other,
@@ -56,16 +56,16 @@ struct TagRow {
 
 // Sorted by name, so that the rows of one first letter stand together.
 const TagRow kTagRows[] = {
-    {"address", Tag::Address}, {"b", Tag::Bold},         {"big", Tag::Bold},      {"blockquote", Tag::Indented},
-    {"br", Tag::Br},           {"center", Tag::Center},  {"cite", Tag::Italic},   {"dd", Tag::Dd},
-    {"dir", Tag::Indented},    {"div", Tag::Div},        {"dl", Tag::Indented},   {"dt", Tag::Dt},
-    {"em", Tag::Italic},       {"form", Tag::Form},      {"h1", Tag::Heading},    {"h2", Tag::Heading},
-    {"h3", Tag::Heading},      {"h4", Tag::Heading},     {"h5", Tag::Heading},    {"h6", Tag::Heading},
-    {"hr", Tag::Hr},           {"html", Tag::Html},      {"i", Tag::Italic},      {"li", Tag::Li},
-    {"ol", Tag::Ol},           {"p", Tag::P},            {"pre", Tag::Pre},       {"s", Tag::Strike},
-    {"script", Tag::Script},   {"strong", Tag::Bold},    {"style", Tag::Style},   {"table", Tag::Table},
-    {"td", Tag::Td},           {"th", Tag::Th},          {"title", Tag::Title},   {"tr", Tag::Tr},
-    {"u", Tag::Underline},     {"ul", Tag::Ul},          {"var", Tag::Italic},    {"xml", Tag::Xml},
+    {"address", Tag::Address}, {"b", Tag::Bold},        {"big", Tag::Bold},    {"blockquote", Tag::Indented},
+    {"br", Tag::Br},           {"center", Tag::Center}, {"cite", Tag::Italic}, {"dd", Tag::Dd},
+    {"dir", Tag::Indented},    {"div", Tag::Div},       {"dl", Tag::Indented}, {"dt", Tag::Dt},
+    {"em", Tag::Italic},       {"form", Tag::Form},     {"h1", Tag::Heading},  {"h2", Tag::Heading},
+    {"h3", Tag::Heading},      {"h4", Tag::Heading},    {"h5", Tag::Heading},  {"h6", Tag::Heading},
+    {"hr", Tag::Hr},           {"html", Tag::Html},     {"i", Tag::Italic},    {"li", Tag::Li},
+    {"ol", Tag::Ol},           {"p", Tag::P},           {"pre", Tag::Pre},     {"s", Tag::Strike},
+    {"script", Tag::Script},   {"strong", Tag::Bold},   {"style", Tag::Style}, {"table", Tag::Table},
+    {"td", Tag::Td},           {"th", Tag::Th},         {"title", Tag::Title}, {"tr", Tag::Tr},
+    {"u", Tag::Underline},     {"ul", Tag::Ul},         {"var", Tag::Italic},  {"xml", Tag::Xml},
 };
 constexpr int kTagRowCount = sizeof kTagRows / sizeof kTagRows[0];
 
@@ -169,7 +169,9 @@ void PopAlignment(int kind) {
 }
 
 // The counter entry of a list level; levels past the last entry share it.
-uint16_t& CounterAt(int level) { return HtmlTags.ListCounters[level < kListCounterCount ? level : kListCounterCount - 1]; }
+uint16_t& CounterAt(int level) {
+  return HtmlTags.ListCounters[level < kListCounterCount ? level : kListCounterCount - 1];
+}
 
 void EnterList(uint16_t counter) {
   ++Html.ListLevel;
@@ -259,9 +261,7 @@ void HtmlTagAction(const ParamList& params, Document& doc) {
     case Tag::Style:
       Html.SkipText = closing ? Html.SkipText & ~SKIP_STYLE : Html.SkipText | SKIP_STYLE;
       return;
-    case Tag::Xml:
-      Html.SkipText = closing ? Html.SkipText & ~SKIP_XML : Html.SkipText | SKIP_XML;
-      return;
+    case Tag::Xml: Html.SkipText = closing ? Html.SkipText & ~SKIP_XML : Html.SkipText | SKIP_XML; return;
     case Tag::Title:
       if (closing) {
         Html.SkipText &= ~SKIP_TITLE;
@@ -269,8 +269,7 @@ void HtmlTagAction(const ParamList& params, Document& doc) {
         Html.SkipText |= SKIP_TITLE;
       }
       return;
-    default:
-      break;
+    default: break;
   }
   if (Html.SkipText != 0) return;
 
@@ -342,9 +341,7 @@ void HtmlTagAction(const ParamList& params, Document& doc) {
         PushAlignment(params, KIND_DIV);
       }
       break;
-    case Tag::Form:
-      HtmlNewLines(doc, 2);
-      break;
+    case Tag::Form: HtmlNewLines(doc, 2); break;
     case Tag::Heading:
       if (closing) {
         CloseFormat(doc, kBold, t.BoldDepth);
@@ -366,9 +363,7 @@ void HtmlTagAction(const ParamList& params, Document& doc) {
     case Tag::Html:
       if (closing) HtmlClosed = 1;
       break;
-    case Tag::P:
-      Paragraph(doc, params, closing);
-      break;
+    case Tag::P: Paragraph(doc, params, closing); break;
     case Tag::Pre:
       if (closing) {
         if (Html.PreLevel > 0) --Html.PreLevel;
@@ -413,8 +408,7 @@ void HtmlTagAction(const ParamList& params, Document& doc) {
         PushAlignment(params, KIND_TR);
       }
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

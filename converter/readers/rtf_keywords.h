@@ -57,22 +57,22 @@ enum RtfSpecialNumber : int {
   IPFN_SKIP_DEST = 2,
   IPFN_UNICODE = 3,
   IPFN_FLDINST = 4,
-  IPFN_ANSICPG = 5,         // the document's code page
-  IPFN_CPG = 6,             // a font's code page (font table)
-  IPFN_DEFF = 7,            // the default font
-  IPFN_FONT = 8,            // a font: in the font table the entry, in the text the current font
-  IPFN_FCHARSET = 9,        // a font's character set (font table)
-  IPFN_NESTROW = 10,        // the end of a row of a table inside a table cell
-  IPFN_NESTTABLEPROPS = 11, // the dropped row properties of such a table, which hold its \nestrow
-  IPFN_FONTTBL = 12,        // the font table: dropped as text, read for the fonts' code pages
+  IPFN_ANSICPG = 5,          // the document's code page
+  IPFN_CPG = 6,              // a font's code page (font table)
+  IPFN_DEFF = 7,             // the default font
+  IPFN_FONT = 8,             // a font: in the font table the entry, in the text the current font
+  IPFN_FCHARSET = 9,         // a font's character set (font table)
+  IPFN_NESTROW = 10,         // the end of a row of a table inside a table cell
+  IPFN_NESTTABLEPROPS = 11,  // the dropped row properties of such a table, which hold its \nestrow
+  IPFN_FONTTBL = 12,         // the font table: dropped as text, read for the fonts' code pages
 };
 
 struct RtfKeyword {
   std::string_view keyword;  // case matters
   int32_t defaultValue;
-  uint8_t useDefault;        // the default even when the word carries a number
+  uint8_t useDefault;  // the default even when the word carries a number
   RtfKeywordKind kind;
-  int index;                 // character code, property number or special number
+  int index;  // character code, property number or special number
 };
 
 // The table, in ascending byte order of the keywords.

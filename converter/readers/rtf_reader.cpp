@@ -41,13 +41,13 @@ namespace {
 // RTF error numbers, shown as "ERR<n>".
 enum RtfError : int {
   RTF_OK = 0,
-  RTF_STACK_UNDERFLOW = 1,   // a "}" with no open group
-  RTF_NO_MEMORY = 2,         // no memory for a group
-  RTF_UNMATCHED_BRACE = 3,   // groups still open at the end of the file
-  RTF_INVALID_HEX = 4,       // not a hex digit after \'
-  RTF_BAD_TABLE = 5,         // a table entry out of range
-  RTF_BAD_INPUT_STATE = 6,   // the input state is none of its values
-  RTF_END_OF_FILE = 7,       // the file ends inside a control word
+  RTF_STACK_UNDERFLOW = 1,  // a "}" with no open group
+  RTF_NO_MEMORY = 2,        // no memory for a group
+  RTF_UNMATCHED_BRACE = 3,  // groups still open at the end of the file
+  RTF_INVALID_HEX = 4,      // not a hex digit after \'
+  RTF_BAD_TABLE = 5,        // a table entry out of range
+  RTF_BAD_INPUT_STATE = 6,  // the input state is none of its values
+  RTF_END_OF_FILE = 7,      // the file ends inside a control word
 };
 
 enum RtfDestinationValue : int { RDS_NORMAL = 0, RDS_SKIP = 1 };
@@ -253,7 +253,14 @@ void ResetGroupState() {
 }
 
 // The symbol fonts of SYMBOL fields, in this order.
-enum SymbolFont : int { FONT_MARLETT, FONT_WEBDINGS, FONT_WINGDINGS, FONT_WINGDINGS2, FONT_WINGDINGS3, FONT_COUNT };
+enum SymbolFont : int {
+  FONT_MARLETT,
+  FONT_WEBDINGS,
+  FONT_WINGDINGS,
+  FONT_WINGDINGS2,
+  FONT_WINGDINGS3,
+  FONT_COUNT
+};
 
 struct SymbolEntry {
   uint8_t code;
@@ -267,7 +274,7 @@ constexpr SymbolEntry kMarlettEntries[] = {
     {116, 0x25B2}, {117, 0x25BC}, {118, 0x2195}, {119, 0x25C2},
 };
 constexpr SymbolEntry kWebdingsEntries[] = {
-    {32, 0x00A0}, {48, 0x005F}, {51, 0x25C4}, {52, 0x25BA}, {53, 0x25B2},  {54, 0x25BC},
+    {32, 0x00A0}, {48, 0x005F}, {51, 0x25C4}, {52, 0x25BA},  {53, 0x25B2},  {54, 0x25BC},
     {60, 0x220E}, {61, 0x2022}, {97, 0xF0D6}, {114, 0xF0B4}, {115, 0x003F},
 };
 
@@ -382,7 +389,8 @@ int RtfSkipDestination() {
 int RtfPushState() {
   if (Reader.groups.size() >= kMaxGroupDepth) return RTF_NO_MEMORY;
   try {
-    Reader.groups.push_back(RtfGroupSave{Reader.CHP, PAP, Reader.SEP, Reader.DOP, Reader.RtfDestination, Reader.RtfInputState});
+    Reader.groups.push_back(
+        RtfGroupSave{Reader.CHP, PAP, Reader.SEP, Reader.DOP, Reader.RtfDestination, Reader.RtfInputState});
   } catch (const std::bad_alloc&) {
     return RTF_NO_MEMORY;
   }
@@ -448,9 +456,7 @@ void PrintPicturePlaceholder() {
 
 int RtfSpecialProperty(int number) {
   switch (number) {
-    case IPROP_PARD:
-      PAP = PAPBlock{};
-      return RTF_OK;
+    case IPROP_PARD: PAP = PAPBlock{}; return RTF_OK;
     case IPROP_PLAIN:
       Reader.CHP = CHPBlock{};  // the default font too
       return RTF_OK;
@@ -478,8 +484,7 @@ int RtfSpecialProperty(int number) {
       }
       Reader.RtfUnicodeSkip = 0;
       return RtfSkipDestination();  // the picture data up to the end of the group
-    default:
-      return RTF_BAD_TABLE;
+    default: return RTF_BAD_TABLE;
   }
 }
 
@@ -552,9 +557,7 @@ int RtfSpecialKeyword(int number, int parameter) {
       Reader.RtfInputState = RIS_BINARY;
       Reader.RtfBinaryCount = Reader.RtfLastParameter;
       return RTF_OK;
-    case IPFN_HEX:
-      Reader.RtfInputState = RIS_HEX;
-      return RTF_OK;
+    case IPFN_HEX: Reader.RtfInputState = RIS_HEX; return RTF_OK;
     case IPFN_SKIP_DEST:
       Reader.RtfUnicodeSkip = 0;
       Reader.RtfSkipUnknown = true;
@@ -579,14 +582,10 @@ int RtfSpecialKeyword(int number, int parameter) {
       Reader.defaultFont = parameter;
       ForgetTextRow();
       return RTF_OK;
-    case IPFN_FONT:
-      Reader.CHP.font = parameter;
-      return RTF_OK;
+    case IPFN_FONT: Reader.CHP.font = parameter; return RTF_OK;
     case IPFN_CPG:
-    case IPFN_FCHARSET:
-      return RTF_OK;  // outside the font table they say nothing
-    case IPFN_NESTROW:
-      return RtfParseChar(13, CHAR_BYTE);
+    case IPFN_FCHARSET: return RTF_OK;  // outside the font table they say nothing
+    case IPFN_NESTROW: return RtfParseChar(13, CHAR_BYTE);
     case IPFN_NESTTABLEPROPS:
       Reader.RtfUnicodeSkip = 0;
       Reader.nestTablePropsDepth = Reader.RtfGroupDepth;
@@ -596,8 +595,7 @@ int RtfSpecialKeyword(int number, int parameter) {
       Reader.fontTableDepth = Reader.RtfGroupDepth;
       Reader.fontEntry = -1;
       return RtfSkipDestination();
-    default:
-      return RTF_BAD_TABLE;
+    default: return RTF_BAD_TABLE;
   }
 }
 
@@ -611,16 +609,13 @@ int RtfTranslateKeyword(std::string_view keyword, int parameter, bool hasParamet
   }
   Reader.RtfSkipUnknown = false;
   switch (row->kind) {
-    case KWD_CHAR:
-      return RtfParseChar(row->index, CHAR_WIN);
-    case KWD_DESTINATION:
-      Reader.RtfUnicodeSkip = 0;
-      return RtfSkipDestination();
+    case KWD_CHAR: return RtfParseChar(row->index, CHAR_WIN);
+    case KWD_DESTINATION: Reader.RtfUnicodeSkip = 0; return RtfSkipDestination();
     case KWD_PROPERTY:
       Reader.RtfUnicodeSkip = 0;
-      return RtfApplyProperty(row->index, (row->useDefault != 0 || !hasParameter) ? row->defaultValue : parameter);
-    case KWD_SPECIAL:
-      return RtfSpecialKeyword(row->index, hasParameter ? parameter : 0);
+      return RtfApplyProperty(row->index,
+                              (row->useDefault != 0 || !hasParameter) ? row->defaultValue : parameter);
+    case KWD_SPECIAL: return RtfSpecialKeyword(row->index, hasParameter ? parameter : 0);
   }
   return RTF_BAD_TABLE;
 }
@@ -663,7 +658,8 @@ int RtfParseKeyword() {
     Reader.RtfLastParameter = parameter;
   }
   if (ch >= 0 && ch != ' ') UngetByte(ch);
-  return RtfTranslateKeyword(std::string_view(keyword, static_cast<std::size_t>(length)), parameter, hasParameter);
+  return RtfTranslateKeyword(std::string_view(keyword, static_cast<std::size_t>(length)), parameter,
+                             hasParameter);
 }
 
 int RtfParseChar(int c, int kind) {
@@ -677,7 +673,8 @@ int RtfParseChar(int c, int kind) {
     }
   }
   // The name of a font table entry: the bytes of its own group up to ";".
-  if (Reader.fontTableDepth != 0 && Reader.fontEntry >= 0 && kind == CHAR_TEXT_BYTE && Reader.RtfGroupDepth == Reader.fontEntryDepth) {
+  if (Reader.fontTableDepth != 0 && Reader.fontEntry >= 0 && kind == CHAR_TEXT_BYTE &&
+      Reader.RtfGroupDepth == Reader.fontEntryDepth) {
     FontCodePage& font = Reader.fonts[Reader.fontEntry];
     if (c == ';') {
       font.nameEnded = true;
@@ -693,7 +690,8 @@ int RtfParseChar(int c, int kind) {
     return RTF_OK;
   }
   if (Reader.RtfFieldDepth != 0) {
-    if (Reader.RtfFieldLength < kFieldBufferSize - 1) Reader.RtfFieldBuffer[Reader.RtfFieldLength++] = static_cast<char>(c & 0xFF);
+    if (Reader.RtfFieldLength < kFieldBufferSize - 1)
+      Reader.RtfFieldBuffer[Reader.RtfFieldLength++] = static_cast<char>(c & 0xFF);
     return RTF_OK;
   }
   return RtfPrintChar(c, kind);

@@ -44,7 +44,8 @@ int ReadTxt(const std::string& path, Document& doc) {
       // of them is a CR, so b still stands for the previous byte afterwards.
       if (ByteInput.pushBackCount != 0) continue;
       int count = Line.count;
-      const std::size_t room = count < kLineBufferSize - 2 ? static_cast<std::size_t>(kLineBufferSize - 2 - count) : 0;
+      const std::size_t room =
+          count < kLineBufferSize - 2 ? static_cast<std::size_t>(kLineBufferSize - 2 - count) : 0;
       const std::size_t stop = std::min(ByteInput.fill, ByteInput.pos + room);
       std::size_t pos = ByteInput.pos;
       for (char16_t c; pos < stop && (c = plain[ReadBuffer[pos]]) != 0; ++pos) Line.LineBuffer[count++] = c;

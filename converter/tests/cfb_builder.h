@@ -138,7 +138,8 @@ inline std::string Build(std::vector<Entry> entries, Layout* layoutOut = nullptr
 
   auto sector = [&](uint32_t n) { return Layout::SectorOffset(n); };
   for (uint32_t k = 0; k < f; ++k)
-    for (uint32_t e = 0; e < 128; ++e) Put32(file, sector(layout.fatSectorNumbers[k]) + 4 * e, fat[k * 128 + e]);
+    for (uint32_t e = 0; e < 128; ++e)
+      Put32(file, sector(layout.fatSectorNumbers[k]) + 4 * e, fat[k * 128 + e]);
   for (uint32_t k = 0; k < d; ++k) {
     for (uint32_t e = 0; e < 127; ++e) {
       const uint32_t index = 109 + k * 127 + e;
@@ -167,8 +168,8 @@ inline std::string Build(std::vector<Entry> entries, Layout* layoutOut = nullptr
   if (!mini.empty()) std::memcpy(file.data() + sector(layout.startSector[0]), mini.data(), mini.size());
   for (size_t i = 1; i < entries.size(); ++i)
     if (layout.inMini[i])
-      std::memcpy(file.data() + sector(layout.startSector[0]) + layout.startSector[i] * 64, entries[i].data.data(),
-                  entries[i].data.size());
+      std::memcpy(file.data() + sector(layout.startSector[0]) + layout.startSector[i] * 64,
+                  entries[i].data.data(), entries[i].data.size());
   if (layoutOut) *layoutOut = layout;
   return file;
 }
@@ -177,11 +178,16 @@ inline std::string Build(std::vector<Entry> entries, Layout* layoutOut = nullptr
 inline std::string ToCp1251(const std::u16string& s) {
   std::string out;
   for (char16_t c : s) {
-    if (c < 0x80) out += static_cast<char>(c);
-    else if (c >= 0x410 && c <= 0x44F) out += static_cast<char>(0xC0 + (c - 0x410));
-    else if (c == 0x401) out += static_cast<char>(0xA8);
-    else if (c == 0x451) out += static_cast<char>(0xB8);
-    else out += '?';
+    if (c < 0x80)
+      out += static_cast<char>(c);
+    else if (c >= 0x410 && c <= 0x44F)
+      out += static_cast<char>(0xC0 + (c - 0x410));
+    else if (c == 0x401)
+      out += static_cast<char>(0xA8);
+    else if (c == 0x451)
+      out += static_cast<char>(0xB8);
+    else
+      out += '?';
   }
   return out;
 }
@@ -213,7 +219,9 @@ struct Piece {
 // headers, macros, annotations, endnotes, text boxes, header text boxes.
 using Counts = std::vector<uint32_t>;
 
-inline Counts CountsOf(const std::u16string& mainText) { return {static_cast<uint32_t>(mainText.size()), 0, 0, 0, 0, 0, 0, 0}; }
+inline Counts CountsOf(const std::u16string& mainText) {
+  return {static_cast<uint32_t>(mainText.size()), 0, 0, 0, 0, 0, 0, 0};
+}
 
 // A Word 97 document: the pieces' text follows a 1024-byte FIB; the piece
 // table lies in "1Table" (or "0Table") after a type-1 record.
@@ -222,7 +230,10 @@ struct Word97 {
   Counts counts;
   bool useOneTable = true;
   std::u16string tableName;  // empty: the one the flag names
-  std::string clxPrefix = std::string("\x01\x03\x00" "abc", 6);
+  std::string clxPrefix = std::string(
+      "\x01\x03\x00"
+      "abc",
+      6);
   uint8_t pieceRecordType = 2;
   uint16_t magic = 0xA5EC;
   // Paragraph properties (none when empty): for a paragraph, the index in
@@ -496,8 +507,8 @@ struct Word97 {
 // given as Windows-1251 (ToCp1251) or as the bytes themselves; lid is the
 // language the document is stamped with, fonts the character sets of the
 // font table (none when empty).
-inline std::string Word6Bytes(const std::string& bytes, const Counts& counts, bool complex = false, uint16_t lid = 0,
-                              const std::vector<uint8_t>& fonts = {}) {
+inline std::string Word6Bytes(const std::string& bytes, const Counts& counts, bool complex = false,
+                              uint16_t lid = 0, const std::vector<uint8_t>& fonts = {}) {
   std::string word(1024, '\0');
   Put16(word, 0, 0xA5DC);
   Put16(word, 6, lid);
@@ -529,7 +540,8 @@ inline std::string Word6Bytes(const std::string& bytes, const Counts& counts, bo
     // family byte, the weight, the character set, the alternative name's
     // place and the name "F" with its NUL.
     std::string table(2, '\0');
-    for (uint8_t charset : fonts) table += std::string("\x07\x00\x90\x01", 4) + static_cast<char>(charset) + std::string("\0F\0", 3);
+    for (uint8_t charset : fonts)
+      table += std::string("\x07\x00\x90\x01", 4) + static_cast<char>(charset) + std::string("\0F\0", 3);
     Put16(table, 0, static_cast<uint32_t>(table.size()));
     Put32(word, 0xD0, static_cast<uint32_t>(word.size()));
     Put32(word, 0xD4, static_cast<uint32_t>(table.size()));

@@ -119,8 +119,8 @@ TEST(TrigramBits, HoldsRussianAndRejectsTheImpossible) {
     int n = (int(alphabet.find(t[0])) * 32 + int(alphabet.find(t[1]))) * 32 + int(alphabet.find(t[2]));
     return (TrigramBits[n / 8] & BitMask[n % 8]) != 0;
   };
-  for (const char16_t* t : {u"про", u"при", u"что", u"ого", u"тся", u"ься", u"ъез", u"ъяс", u"бъе",
-                            u"здр", u"стр", u"нкт"})
+  for (const char16_t* t :
+       {u"про", u"при", u"что", u"ого", u"тся", u"ься", u"ъез", u"ъяс", u"бъе", u"здр", u"стр", u"нкт"})
     EXPECT_TRUE(set(t));
   for (const char16_t* t : {u"ыыы", u"ааа", u"ооо", u"ььь", u"щче", u"цью", u"ьоч", u"фыф", u"ыйы"})
     EXPECT_FALSE(set(t));
@@ -147,7 +147,8 @@ TEST(BoxJoints, FollowTheGlyphs) {
   const Case dos[] = {{u"─┴┬┼╫╨╥", 11}, {u"═╩╦╬╧╤╪", 22}, {u"┤╢╖╜┐┘", 10}, {u"╡╣╗╝╕╛", 20},
                       {u"├└┌╟╙╓", 1},   {u"╞╚╔╠╘╒", 2},   {u"│║░▒▓█▄▌", 0}};
   for (const Case& c : dos)
-    for (const char16_t* g = c.glyphs; *g; ++g) EXPECT_EQ(BoxJoints(DOS, UnicodeToDosChar(*g)), c.code) << int(*g);
+    for (const char16_t* g = c.glyphs; *g; ++g)
+      EXPECT_EQ(BoxJoints(DOS, UnicodeToDosChar(*g)), c.code) << int(*g);
   EXPECT_EQ(BoxJoints(KOI, 0x80), 11);  // ─
   EXPECT_EQ(BoxJoints(KOI, 0xA0), 22);  // ═
   EXPECT_EQ(BoxJoints(KOI, 0xA5), 2);   // ╔
@@ -216,7 +217,8 @@ TEST(DetectCodePage, AsciiAndEmptyFilesGiveWin) {
 TEST(DetectCodePage, BoxDrawingTablesCountForDos) {
   const ScopedTempDir dir("muldo_cpdetect");
   std::string text = UnicodeToCodePage(u"Таблица ", DOS);
-  for (int i = 0; i < 20; ++i) text += UnicodeToCodePage(u"╔══════╦══════╗\r\n║ ыыы  ║      ║\r\n╚══════╩══════╝\r\n", DOS);
+  for (int i = 0; i < 20; ++i)
+    text += UnicodeToCodePage(u"╔══════╦══════╗\r\n║ ыыы  ║      ║\r\n╚══════╩══════╝\r\n", DOS);
   EXPECT_EQ(DetectFile(dir.File("box", text)), DOS);
   EXPECT_GT(TrigramTotals[DOS], 200);
 }
@@ -264,7 +266,8 @@ TEST(DetectCodePage, MuldoShowsTheDetectedCodePage) {
         std::string path = dir.File(name, bytes.substr(0, length));
         std::string out = RunProgram({muldo, "-oW", "-wC", path});
         std::string tag = std::string("<") + kCodePageLetters[cp] + ">.";
-        EXPECT_NE(out.find(tag), std::string::npos) << name << " in " << kNames[cp] << ", " << length << " bytes";
+        EXPECT_NE(out.find(tag), std::string::npos)
+            << name << " in " << kNames[cp] << ", " << length << " bytes";
       }
     }
   }

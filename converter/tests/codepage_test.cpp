@@ -25,7 +25,8 @@ const char* IconvName(int cp) {
 
 // The character iconv gives for one byte of cp, 0 when it gives none.
 char16_t IconvChar(int cp, uint8_t b) {
-  const std::string out = testsupport::ConvertText(std::string(1, static_cast<char>(b)), "UTF-16LE", IconvName(cp));
+  const std::string out =
+      testsupport::ConvertText(std::string(1, static_cast<char>(b)), "UTF-16LE", IconvName(cp));
   return out.size() == 2 ? static_cast<char16_t>(uint8_t(out[0]) | uint8_t(out[1]) << 8) : 0;
 }
 
@@ -37,9 +38,18 @@ TEST(ByteToUnicode, RowsAreThePublishedCodePagesWithTheListedDifferences) {
   std::map<int, std::map<int, char16_t>> differences = {
       {WIN, {{0x98, 0x25A0}}},
       {DOS, {{0xF9, 0x2022}}},
-      {KOI, {{0x95, 0x2022}, {0xA4, 0x0454}, {0xA6, 0x0456}, {0xA7, 0x0457}, {0xAD, 0x0453},
-             {0xAE, 0x045E}, {0xB4, 0x0404}, {0xB6, 0x0406}, {0xB7, 0x0407}, {0xBD, 0x0403},
-             {0xBE, 0x040E}}},
+      {KOI,
+       {{0x95, 0x2022},
+        {0xA4, 0x0454},
+        {0xA6, 0x0456},
+        {0xA7, 0x0457},
+        {0xAD, 0x0453},
+        {0xAE, 0x045E},
+        {0xB4, 0x0404},
+        {0xB6, 0x0406},
+        {0xB7, 0x0407},
+        {0xBD, 0x0403},
+        {0xBE, 0x040E}}},
       {MAC, {{0xA2, 0x00A2}, {0xB6, 0x2202}, {0xFF, 0x00A4}}},
       {ISO, {}},
   };
@@ -65,44 +75,147 @@ TEST(UnicodeToDos, MapsByTheTable) {
   };
   const Case cases[] = {
       // ASCII, with the three exceptions
-      {u'A', "A"}, {u'~', "~"}, {0x001E, "-"}, {0x0060, "'"}, {0x007F, "#"}, {0x0000, ""},
+      {u'A', "A"},
+      {u'~', "~"},
+      {0x001E, "-"},
+      {0x0060, "'"},
+      {0x007F, "#"},
+      {0x0000, ""},
       // blanks and the soft hyphen
-      {0x00A0, "\xFF"}, {0x2009, "\xFF"}, {0x2000, "\xFF"}, {0x200F, "\xFF"}, {0x202A, "\xFF"},
-      {0xFEFF, "\xFF"}, {0xF020, "\xFF"}, {0x00AD, ""},
+      {0x00A0, "\xFF"},
+      {0x2009, "\xFF"},
+      {0x2000, "\xFF"},
+      {0x200F, "\xFF"},
+      {0x202A, "\xFF"},
+      {0xFEFF, "\xFF"},
+      {0xF020, "\xFF"},
+      {0x00AD, ""},
       // dashes
-      {0x2010, "#"}, {0x2011, "-"}, {0x2012, "#"}, {0x2013, "-"}, {0x2014, "-"},
+      {0x2010, "#"},
+      {0x2011, "-"},
+      {0x2012, "#"},
+      {0x2013, "-"},
+      {0x2014, "-"},
       // Cyrillic
-      {u'А', "\x80"}, {u'я', "\xEF"}, {0x0451, "\xF1"}, {0x0401, "\xF0"}, {0x0456, "i"},
-      {0x0491, "\xA3"}, {0x0490, "\x83"}, {0x0462, "\x9A"}, {0x04E9, "\xE4"}, {0x04EE, "\xF6"},
+      {u'А', "\x80"},
+      {u'я', "\xEF"},
+      {0x0451, "\xF1"},
+      {0x0401, "\xF0"},
+      {0x0456, "i"},
+      {0x0491, "\xA3"},
+      {0x0490, "\x83"},
+      {0x0462, "\x9A"},
+      {0x04E9, "\xE4"},
+      {0x04EE, "\xF6"},
       {0x0460, "#"},
       // the DOS row
-      {0x2022, "\xF9"}, {0x2219, "\xFA"}, {0x00B7, "\xFA"}, {0x221A, "\xFB"}, {0x2116, "\xFC"},
-      {0x25A0, "\xFE"}, {0x2500, "\xC4"}, {0x2593, "\xB2"},
+      {0x2022, "\xF9"},
+      {0x2219, "\xFA"},
+      {0x00B7, "\xFA"},
+      {0x221A, "\xFB"},
+      {0x2116, "\xFC"},
+      {0x25A0, "\xFE"},
+      {0x2500, "\xC4"},
+      {0x2593, "\xB2"},
       // Windows-1252 positions and Latin-1
-      {0x0080, "E"}, {0x0085, "..."}, {0x0093, "\""}, {0x0099, "TM"}, {0x0081, "#"},
-      {0x00A7, "\x15"}, {0x00AB, "\""}, {0x00BA, "\xF8"}, {0x00A9, "(C)"},
+      {0x0080, "E"},
+      {0x0085, "..."},
+      {0x0093, "\""},
+      {0x0099, "TM"},
+      {0x0081, "#"},
+      {0x00A7, "\x15"},
+      {0x00AB, "\""},
+      {0x00BA, "\xF8"},
+      {0x00A9, "(C)"},
       // Latin letters
-      {0x00C0, "A"}, {0x00E7, "c"}, {0x0141, "L"}, {0x0151, "o"}, {0x0218, "S"}, {0x1EAB, "a"},
-      {0x00DF, "B"}, {0x00FE, "p"}, {0x017F, "f"}, {0x0180, "\x9A"}, {0x0182, "\x81"},
-      {0x0254, "\xED"}, {0x0292, "3"}, {0x0294, "?"}, {0x00C6, "AE"}, {0x1E00, "#"},
-      {0x02C7, "v"}, {0x02DA, "\xF8"}, {0x0301, "'"}, {0x0323, "."}, {0x0302, "#"},
+      {0x00C0, "A"},
+      {0x00E7, "c"},
+      {0x0141, "L"},
+      {0x0151, "o"},
+      {0x0218, "S"},
+      {0x1EAB, "a"},
+      {0x00DF, "B"},
+      {0x00FE, "p"},
+      {0x017F, "f"},
+      {0x0180, "\x9A"},
+      {0x0182, "\x81"},
+      {0x0254, "\xED"},
+      {0x0292, "3"},
+      {0x0294, "?"},
+      {0x00C6, "AE"},
+      {0x1E00, "#"},
+      {0x02C7, "v"},
+      {0x02DA, "\xF8"},
+      {0x0301, "'"},
+      {0x0323, "."},
+      {0x0302, "#"},
       // Greek
-      {0x0391, "\x80"}, {0x0398, "\x94"}, {0x0396, "Z"}, {0x03B2, "B"}, {0x03BB, "\xAB"},
-      {0x03BE, "\xA5"}, {0x0386, "A"}, {0x1F08, "A"}, {0x1F00, "a"}, {0x1F88, "Ai"},
+      {0x0391, "\x80"},
+      {0x0398, "\x94"},
+      {0x0396, "Z"},
+      {0x03B2, "B"},
+      {0x03BB, "\xAB"},
+      {0x03BE, "\xA5"},
+      {0x0386, "A"},
+      {0x1F08, "A"},
+      {0x1F00, "a"},
+      {0x1F88, "Ai"},
       // punctuation, symbols
-      {0x2026, "..."}, {0x201E, "\""}, {0x2019, "'"}, {0x2023, "\xFE"}, {0x2028, "#"},
-      {0x20AC, "E"}, {0x2110, "g"}, {0x2114, "\x8F" "b"}, {0x2190, "<-"}, {0x2191, "^"},
-      {0x2197, "/"}, {0x2198, "\\"}, {0x2260, "!="}, {0x2248, "~"}, {0x2261, "="},
-      {0x222A, "#"}, {0x222B, "f"}, {0x22A2, "\xC3"}, {0x221B, "3\xFB"}, {0x254C, "--"},
-      {0x2575, "|"}, {0x2576, "-"}, {0x2501, "#"}, {0x25A1, "\xFD"}, {0x25CF, "\xF9"},
-      {0x2400, "NUL"}, {0x241F, "US"}, {0x2424, "NL"}, {0x263A, "o"}, {0x2640, "O-+"},
+      {0x2026, "..."},
+      {0x201E, "\""},
+      {0x2019, "'"},
+      {0x2023, "\xFE"},
+      {0x2028, "#"},
+      {0x20AC, "E"},
+      {0x2110, "g"},
+      {0x2114,
+       "\x8F"
+       "b"},
+      {0x2190, "<-"},
+      {0x2191, "^"},
+      {0x2197, "/"},
+      {0x2198, "\\"},
+      {0x2260, "!="},
+      {0x2248, "~"},
+      {0x2261, "="},
+      {0x222A, "#"},
+      {0x222B, "f"},
+      {0x22A2, "\xC3"},
+      {0x221B, "3\xFB"},
+      {0x254C, "--"},
+      {0x2575, "|"},
+      {0x2576, "-"},
+      {0x2501, "#"},
+      {0x25A1, "\xFD"},
+      {0x25CF, "\xF9"},
+      {0x2400, "NUL"},
+      {0x241F, "US"},
+      {0x2424, "NL"},
+      {0x263A, "o"},
+      {0x2640, "O-+"},
       // private use and the Symbol font
-      {0xF021, "!"}, {0xF030, "0"}, {0xF041, "A"}, {0xF044, "\x84"}, {0xF050, "\x8F"},
-      {0xF06C, "\xAB"}, {0xF022, "A"}, {0xF024, "\x9D"}, {0xF0B7, "\xF9"}, {0xF0D6, "\xFB"},
-      {0xF0A3, "<="}, {0xF0E6, "/"}, {0xF0E9, "\xDA"}, {0xFB01, "fi"}, {0xFDDE, "\xFF"},
+      {0xF021, "!"},
+      {0xF030, "0"},
+      {0xF041, "A"},
+      {0xF044, "\x84"},
+      {0xF050, "\x8F"},
+      {0xF06C, "\xAB"},
+      {0xF022, "A"},
+      {0xF024, "\x9D"},
+      {0xF0B7, "\xF9"},
+      {0xF0D6, "\xFB"},
+      {0xF0A3, "<="},
+      {0xF0E6, "/"},
+      {0xF0E9, "\xDA"},
+      {0xFB01, "fi"},
+      {0xFDDE, "\xFF"},
       {0xFFFC, "[OBJ]"},
       // everything else
-      {0x4E00, "#"}, {0x3000, "#"}, {0xCFFF, "#"}, {0x05D0, "#"}, {0xFFFF, "#"},
+      {0x4E00, "#"},
+      {0x3000, "#"},
+      {0xCFFF, "#"},
+      {0x05D0, "#"},
+      {0xFFFF, "#"},
   };
   for (const Case& c : cases) EXPECT_EQ(Dos(c.c), c.want) << "U+" << std::hex << int(c.c);
 }
@@ -128,25 +241,25 @@ TEST(DosToCodePage, ListedCases) {
     uint8_t win, dos, koi, mac, iso;
   };
   const Case cases[] = {
-      {0xC4, '-', 0xC4, 0x80, '-', '-'},    // ─
+      {0xC4, '-', 0xC4, 0x80, '-', '-'},     // ─
       {0xFF, 0xA0, 0xFF, 0x9A, 0xCA, 0xA0},  // no-break space
-      {0xB0, ' ', 0xB0, 0x90, ' ', ' '},    // ░
-      {0xB3, '|', 0xB3, 0x81, '|', '|'},    // │
-      {0xDB, '_', 0xDB, 0x8D, '_', '_'},    // █
-      {0xF9, 0x95, 0xF9, 0x95, 0xA5, '*'},  // •
-      {0xFA, 0xB7, 0xFA, 0x9E, '.', '.'},   // ·
-      {0xFB, 'V', 0xFB, 0x96, 0xC3, 'V'},   // √
+      {0xB0, ' ', 0xB0, 0x90, ' ', ' '},     // ░
+      {0xB3, '|', 0xB3, 0x81, '|', '|'},     // │
+      {0xDB, '_', 0xDB, 0x8D, '_', '_'},     // █
+      {0xF9, 0x95, 0xF9, 0x95, 0xA5, '*'},   // •
+      {0xFA, 0xB7, 0xFA, 0x9E, '.', '.'},    // ·
+      {0xFB, 'V', 0xFB, 0x96, 0xC3, 'V'},    // √
       {0xFE, 0x98, 0xFE, 0x94, 0xCA, 0xA0},  // ■
-      {0xFC, 0xB9, 0xFC, 'N', 0xDC, 0xF0},  // №
-      {0xFD, 0xA4, 0xFD, '*', 0xFF, '*'},   // ¤
-      {0xF8, 0xB0, 0xF8, 0x9C, 0xA1, 'o'},  // °
+      {0xFC, 0xB9, 0xFC, 'N', 0xDC, 0xF0},   // №
+      {0xFD, 0xA4, 0xFD, '*', 0xFF, '*'},    // ¤
+      {0xF8, 0xB0, 0xF8, 0x9C, 0xA1, 'o'},   // °
       {0xF0, 0xA8, 0xF0, 0xB3, 0xDD, 0xA1},  // Ё
       {0xF2, 0xAA, 0xF2, 0xFC, 0xB8, 0xA4},  // Є
-      {0xF4, 0xAF, 0xF4, 'I', 0xBA, 0xA7},  // Ї
+      {0xF4, 0xAF, 0xF4, 'I', 0xBA, 0xA7},   // Ї
       {0xF7, 0xA2, 0xF7, 0xD5, 0xD9, 0xFE},  // ў
-      {0xCE, '+', 0xCE, 0xBE, '+', '+'},    // ╬
-      {0xD7, '+', 0xD7, 0xBD, '+', '+'},    // ╫
-      {0xB7, '+', 0xB7, 0xA8, '+', '+'},    // ╖
+      {0xCE, '+', 0xCE, 0xBE, '+', '+'},     // ╬
+      {0xD7, '+', 0xD7, 0xBD, '+', '+'},     // ╫
+      {0xB7, '+', 0xB7, 0xA8, '+', '+'},     // ╖
       {0x41, 'A', 'A', 'A', 'A', 'A'},
   };
   for (const Case& c : cases) {
@@ -167,7 +280,10 @@ TEST(DosToCodePage, ListedCases) {
 TEST(DosToCodePage, KeepsTheCharacterOrGivesTheSubstitute) {
   std::map<int, std::map<int, char16_t>> substitutes;
   auto box = [&](int cp) {
-    const char* out = " --||||++||+++++" "+--+-+||++--|-+-" "---++++++++_____";
+    const char* out =
+        " --||||++||+++++"
+        "+--+-+||++--|-+-"
+        "---++++++++_____";
     for (int b = 0xB0; b < 0xE0; ++b) substitutes[cp][b] = out[b - 0xB0];
   };
   box(WIN);
@@ -176,15 +292,27 @@ TEST(DosToCodePage, KeepsTheCharacterOrGivesTheSubstitute) {
   substitutes[WIN][0xFB] = 'V';
   substitutes[MAC][0xFA] = '.';
   substitutes[MAC][0xFE] = 0x00A0;  // the Macintosh no-break space
-  for (auto [b, c] : std::map<int, char16_t>{{0xF8, 'o'}, {0xF9, '*'}, {0xFA, '.'}, {0xFB, 'V'},
-                                             {0xFD, '*'}, {0xFE, 0x00A0}})
+  for (auto [b, c] : std::map<int, char16_t>{
+           {0xF8, 'o'}, {0xF9, '*'}, {0xFA, '.'}, {0xFB, 'V'}, {0xFD, '*'}, {0xFE, 0x00A0}})
     substitutes[ISO][b] = c;
-  for (auto [b, c] : std::map<int, char16_t>{{0xB6, 0x2563}, {0xB7, 0x2557}, {0xB8, 0x2557},
-                                             {0xBC, 0x255B}, {0xBD, 0x255B}, {0xD1, 0x2566},
-                                             {0xD2, 0x2566}, {0xD6, 0x2554}, {0xCE, 0x040E},
-                                             {0xD7, 0x0403}, {0xF2, u'Э'}, {0xF3, u'э'},
-                                             {0xF4, 'I'}, {0xF5, 'i'}, {0xF6, u'У'},
-                                             {0xF7, u'у'}, {0xFC, 'N'}, {0xFD, '*'}})
+  for (auto [b, c] : std::map<int, char16_t>{{0xB6, 0x2563},
+                                             {0xB7, 0x2557},
+                                             {0xB8, 0x2557},
+                                             {0xBC, 0x255B},
+                                             {0xBD, 0x255B},
+                                             {0xD1, 0x2566},
+                                             {0xD2, 0x2566},
+                                             {0xD6, 0x2554},
+                                             {0xCE, 0x040E},
+                                             {0xD7, 0x0403},
+                                             {0xF2, u'Э'},
+                                             {0xF3, u'э'},
+                                             {0xF4, 'I'},
+                                             {0xF5, 'i'},
+                                             {0xF6, u'У'},
+                                             {0xF7, u'у'},
+                                             {0xFC, 'N'},
+                                             {0xFD, '*'}})
     substitutes[KOI][b] = c;
   for (int cp : {WIN, KOI, MAC, ISO}) {
     for (int b = 0x80; b < 0x100; ++b) {
@@ -211,7 +339,8 @@ TEST(UnicodeToCodePage, RoundTripsEveryByteThatCp866Holds) {
   }
   // All Russian letters of every code page survive.
   const std::u16string text = u"Съешь же ещё этих мягких французских булок, да выпей чаю. ЁЖИК 5";
-  for (int cp = WIN; cp <= ISO; ++cp) EXPECT_EQ(CodePageToUnicode(UnicodeToCodePage(text, cp), cp), text) << cp;
+  for (int cp = WIN; cp <= ISO; ++cp)
+    EXPECT_EQ(CodePageToUnicode(UnicodeToCodePage(text, cp), cp), text) << cp;
   EXPECT_EQ(UnicodeToCodePage(u"«Ёж»\u2026", KOI), "\"\xB3\xD6\"...");
   EXPECT_EQ(DosTextToCodePage("\x80\xC4z", WIN), "\xC0-z");
 }
@@ -230,9 +359,11 @@ TEST(UnicodeToCodePage, NoPrintableCharacterGivesAControlByteInAnyOutput) {
       for (char ch : out) {
         const uint8_t b = static_cast<uint8_t>(ch);
         if (controlCharacter) continue;
-        EXPECT_FALSE(isControl(b)) << "U+" << std::hex << c << " in " << IconvName(cp) << " gives byte " << int(b);
+        EXPECT_FALSE(isControl(b)) << "U+" << std::hex << c << " in " << IconvName(cp) << " gives byte "
+                                   << int(b);
         // Bytes 0x80-0x9F are control codes of the published ISO 8859-5.
-        if (cp == ISO) EXPECT_FALSE(b >= 0x80 && b < 0xA0) << "U+" << std::hex << c << " gives byte " << int(b);
+        if (cp == ISO)
+          EXPECT_FALSE(b >= 0x80 && b < 0xA0) << "U+" << std::hex << c << " gives byte " << int(b);
       }
       ++checked;
     }
@@ -296,8 +427,8 @@ TEST(SymbolFonts, DingbatBulletsFoldToTheBulletsLookAlike) {
 
 TEST(SymbolFonts, SymbolFontCodesFoldAsBefore) {
   const std::pair<char16_t, const char*> cases[] = {
-      {0xF061, "a"}, {0xF06C, "\xAB"}, {0xF070, "\xAF"}, {0xF044, "\x84"}, {0xF033, "3"},
-      {0xF0B7, "\xF9"}, {0xF06E, "v"}, {0xF0A7, "+"}, {0xF0B1, "+-"},
+      {0xF061, "a"},    {0xF06C, "\xAB"}, {0xF070, "\xAF"}, {0xF044, "\x84"}, {0xF033, "3"},
+      {0xF0B7, "\xF9"}, {0xF06E, "v"},    {0xF0A7, "+"},    {0xF0B1, "+-"},
   };
   for (const auto& [unit, narrow] : cases) {
     EXPECT_EQ(SymbolFontChar(FONTKIND_SYMBOL, uint8_t(unit & 0xFF)), unit);
@@ -309,7 +440,8 @@ TEST(SymbolFonts, SymbolFontCodesFoldAsBefore) {
 TEST(IsNbsp, ByCodePage) {
   const uint8_t nbsp[6] = {0, 0xA0, 0xFF, 0x9A, 0xCA, 0xA0};
   for (int cp = 0; cp <= 6; ++cp)
-    for (int b = 0; b < 256; ++b) EXPECT_EQ(IsNbsp(b, cp), cp >= 1 && cp <= 5 && b == nbsp[cp]) << cp << " " << b;
+    for (int b = 0; b < 256; ++b)
+      EXPECT_EQ(IsNbsp(b, cp), cp >= 1 && cp <= 5 && b == nbsp[cp]) << cp << " " << b;
 }
 
 TEST(ClassTables, CharClass) {

@@ -20,9 +20,7 @@ namespace {
 
 class CompoundFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = testsupport::FreshTempDir("muldo_cfb");
-  }
+  void SetUp() override { dir_ = testsupport::FreshTempDir("muldo_cfb"); }
   void TearDown() override { fs::remove_all(dir_); }
 
   std::string Write(const std::string& bytes, const std::string& name = "t.doc") {
@@ -69,9 +67,13 @@ TEST_F(CompoundFileTest, TextInADingbatFontGivesItsPicturesNotTheLettersOfItsCod
       // Wingdings ❖ and ▪ as private-use units and as plain codes; its blank.
       {u"\xF076 v\xF0A7\xF020", Word97::Fonts(2, 2)},
       // Monotype Sorts ✓ as a digit and as a private-use unit; a picture that is no bullet.
-      {u"3\xF033" u"A", Word97::Fonts(3, 3)},
+      {u"3\xF033"
+       u"A",
+       Word97::Fonts(3, 3)},
       // Symbol-font letters stay the Symbol font's codes.
-      {u"\xF061" u"a", Word97::Fonts(1, 1)},
+      {u"\xF061"
+       u"a",
+       Word97::Fonts(1, 1)},
       // Symbol characters: the symbol run's font and code, not the "(" that stands for them.
       {u"(", Word97::Symbol(2, 0xF0D8)},
       {u"(", Word97::Symbol(1, 0xF0B7)},
@@ -96,10 +98,13 @@ TEST_F(CompoundFileTest, TextInADingbatFontGivesItsPicturesNotTheLettersOfItsCod
   }
   // An 8-bit piece in Wingdings after it.
   w.pieces = {{text, false}, {u"vA\r", true}};
-  w.charRuns.push_back({static_cast<uint32_t>(text.size()), static_cast<uint32_t>(text.size() + 2), Word97::Fonts(2, 2)});
+  w.charRuns.push_back(
+      {static_cast<uint32_t>(text.size()), static_cast<uint32_t>(text.size() + 2), Word97::Fonts(2, 2)});
   w.counts = CountsOf(text + u"vA\r");
   ASSERT_EQ(OpenBytes(w.File()), 0);
-  EXPECT_EQ(Text(), u"Пункт - --\u00A0--#\xF061" u"a-\xF0B7\xF061\u2022((-\u00B7-v#\x13 SYMBOL \x14-\x15\r-#\r");
+  EXPECT_EQ(Text(),
+            u"Пункт - --\u00A0--#\xF061"
+            u"a-\xF0B7\xF061\u2022((-\u00B7-v#\x13 SYMBOL \x14-\x15\r-#\r");
 
   // Without a font table, or with no dingbat font in it, the text is as it stands.
   w.fonts = {u"Times New Roman", u"Symbol", u"Arial", u"Wingdings 2"};
@@ -119,8 +124,9 @@ TEST_F(CompoundFileTest, BrokenFontTablesAndCharacterRunsNeverAddControlsOrLoseT
   const std::u16string text = u"Текст \xF076v3(\xF0A7 конец\r";
   w.pieces = {{text, false}};
   w.counts = CountsOf(text);
-  w.charRuns = {{0, 6, Word97::Fonts(0, 0)}, {6, 8, Word97::Fonts(1, 1)}, {8, 9, Word97::Fonts(2, 2)},
-                {9, 10, Word97::Symbol(1, 0xF0D8)}, {10, 11, Word97::Fonts(1, 1)}, {11, 18, Word97::Fonts(0, 0)}};
+  w.charRuns = {{0, 6, Word97::Fonts(0, 0)},   {6, 8, Word97::Fonts(1, 1)},
+                {8, 9, Word97::Fonts(2, 2)},   {9, 10, Word97::Symbol(1, 0xF0D8)},
+                {10, 11, Word97::Fonts(1, 1)}, {11, 18, Word97::Fonts(0, 0)}};
   std::string table;
   const std::string word = w.WordStream(&table);
   const uint32_t fontsAt = Get32(word, 274), fontsLength = Get32(word, 278);
@@ -131,7 +137,9 @@ TEST_F(CompoundFileTest, BrokenFontTablesAndCharacterRunsNeverAddControlsOrLoseT
   // 0xFF in turn: the text keeps its length, and a unit is the one written
   // or a folded one, never a control character.
   auto check = [&](const std::string& wordBytes, const std::string& tableBytes, const std::string& what) {
-    ASSERT_EQ(OpenBytes(Build({{u"Root Entry", 5, ""}, {u"WordDocument", 2, wordBytes}, {u"1Table", 2, tableBytes}})), 0)
+    ASSERT_EQ(OpenBytes(Build(
+                  {{u"Root Entry", 5, ""}, {u"WordDocument", 2, wordBytes}, {u"1Table", 2, tableBytes}})),
+              0)
         << what;
     ASSERT_EQ(doc_.textCount, text.size()) << what;
     for (size_t k = 0; k < text.size(); ++k)
@@ -160,22 +168,38 @@ TEST(WindowsCharToUnicodeTest, TheSharedCodePageTablesWithNoControlForAnUndefine
     int codePage;
     char16_t unit;
   } cases[] = {
-      {0x41, 1252, u'A'},    {0xE9, 1252, u'é'},    {0x80, 1252, u'€'},     {0xB9, 1250, u'ą'},
-      {0xE1, 1253, u'α'},    {0xFD, 1254, u'ı'},    {0xE8, 1257, u'č'},     {0xE0, 1251, u'а'},
+      {0x41, 1252, u'A'},
+      {0xE9, 1252, u'é'},
+      {0x80, 1252, u'€'},
+      {0xB9, 1250, u'ą'},
+      {0xE1, 1253, u'α'},
+      {0xFD, 1254, u'ı'},
+      {0xE8, 1257, u'č'},
+      {0xE0, 1251, u'а'},
       // Bytes the code page leaves undefined are no character (they once
       // came out as C1 controls).
-      {0x81, 1252, 0xFFFD},  {0x8D, 1252, 0xFFFD},  {0x9D, 1252, 0xFFFD},  {0x81, 1250, 0xFFFD},
-      {0xAA, 1253, 0xFFFD},  {0x8E, 1254, 0xFFFD},  {0xA1, 1257, 0xFFFD},
+      {0x81, 1252, 0xFFFD},
+      {0x8D, 1252, 0xFFFD},
+      {0x9D, 1252, 0xFFFD},
+      {0x81, 1250, 0xFFFD},
+      {0xAA, 1253, 0xFFFD},
+      {0x8E, 1254, 0xFFFD},
+      {0xA1, 1257, 0xFFFD},
       // A code page the tables do not hold reads as Windows-1251.
-      {0xE0, 932, u'а'},     {0xE0, 0, u'а'},
+      {0xE0, 932, u'а'},
+      {0xE0, 0, u'а'},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(WindowsCharToUnicode(c.byte, c.codePage), c.unit) << std::hex << int(c.byte) << " " << std::dec << c.codePage;
+    EXPECT_EQ(WindowsCharToUnicode(c.byte, c.codePage), c.unit)
+        << std::hex << int(c.byte) << " " << std::dec << c.codePage;
 }
 
 TEST_F(CompoundFileTest, AnUndefinedByteOfAnEightBitPieceIsNoControlCharacter) {
   Word97 w;
-  w.pieces = {{u"a\x81" u"b\x9D\r", true}};
+  w.pieces = {
+      {u"a\x81"
+       u"b\x9D\r",
+       true}};
   w.counts = CountsOf(w.pieces[0].text);
   ASSERT_EQ(OpenBytes(w.File()), 0);
   EXPECT_EQ(Text(), u"a\uFFFDb\uFFFD\r");
@@ -189,14 +213,14 @@ TEST_F(CompoundFileTest, Word6TextInTheCodePageOfItsLanguage) {
   };
   const Case cases[] = {
       {0x0419, "\xCF\xF0\xE8\xE2\xE5\xF2 \x97 \xB8\r", u"Привет — ё\r"},  // Russian
-      {0x0000, "\xCF\xF0\xE8\xE2\xE5\xF2\r", u"Привет\r"},                 // no language: as ever
-      {0x0422, "\xB2\xBF\r", u"Ії\r"},                                         // Ukrainian
-      {0x040C, "soci\xE9t\xE9 \x93\xE0\x94\r", u"société “à”\r"},               // French
-      {0x0816, "introdu\xE7\xE3o\r", u"introdução\r"},                         // Portuguese
-      {0x0409, "fin\x85 \x96 \x92\r", u"fin… – ’\r"},                           // English
-      {0x0415, "\xBF\xF3\xB3w \x9C\r", u"żółw ś\r"},                           // Polish
-      {0x0408, "\xE1\xE2\r", u"αβ\r"},                                          // Greek
-      {0x041F, "\xFE\xF0\r", u"şğ\r"},                                          // Turkish
+      {0x0000, "\xCF\xF0\xE8\xE2\xE5\xF2\r", u"Привет\r"},                // no language: as ever
+      {0x0422, "\xB2\xBF\r", u"Ії\r"},                                    // Ukrainian
+      {0x040C, "soci\xE9t\xE9 \x93\xE0\x94\r", u"société “à”\r"},         // French
+      {0x0816, "introdu\xE7\xE3o\r", u"introdução\r"},                    // Portuguese
+      {0x0409, "fin\x85 \x96 \x92\r", u"fin… – ’\r"},                     // English
+      {0x0415, "\xBF\xF3\xB3w \x9C\r", u"żółw ś\r"},                      // Polish
+      {0x0408, "\xE1\xE2\r", u"αβ\r"},                                    // Greek
+      {0x041F, "\xFE\xF0\r", u"şğ\r"},                                    // Turkish
   };
   for (const Case& c : cases)
     for (bool complex : {false, true}) {
@@ -222,7 +246,11 @@ TEST_F(CompoundFileTest, Word6TextInTheCodePageOfItsLanguage) {
       {0x0419, {238}, privet, u"Привет, мир — ok\r"},
       {0x0409, {0, 238}, "\xBF\xF3\xB3w\r", u"żółw\r"},
       {0x040C, {0, 2}, "soci\xE9t\xE9\r", u"société\r"},
-      {0x040C, {0, 2}, "\xC0 la \xE9" "cole\r", u"À la école\r"},
+      {0x040C,
+       {0, 2},
+       "\xC0 la \xE9"
+       "cole\r",
+       u"À la école\r"},
   };
   for (const FontCase& c : fontCases) {
     ASSERT_EQ(OpenBytes(Word6Bytes(c.bytes, CountsOf(c.text), true, c.lid, c.fonts)), 0) << c.lid;
@@ -242,14 +270,16 @@ TEST_F(CompoundFileTest, Word6TextInTheCodePageOfItsLanguage) {
 TEST_F(CompoundFileTest, TextLongerThanTheStreamsHoldIsRefused) {
   // Lengths in the FIB that no stream of this size can fill: nothing of that
   // size is asked for.
-  for (const Counts& counts : {Counts{0xFFFFFFF0u, 0, 0, 0, 0, 0, 0, 0}, Counts{7, 0x7FFFFFFF, 0, 0, 0, 0, 0, 0x7FFFFFFF},
-                               Counts{5000, 0, 0, 0, 0, 0, 0, 0}}) {
+  for (const Counts& counts :
+       {Counts{0xFFFFFFF0u, 0, 0, 0, 0, 0, 0, 0}, Counts{7, 0x7FFFFFFF, 0, 0, 0, 0, 0, 0x7FFFFFFF},
+        Counts{5000, 0, 0, 0, 0, 0, 0, 0}}) {
     Word97 w = SimpleWord97();
     w.counts = counts;
     EXPECT_EQ(OpenBytes(w.File()), muldo::DOCFILE_TEXT_TOO_LONG) << counts[0];
     EXPECT_EQ(doc_.text, nullptr);
   }
-  EXPECT_EQ(OpenBytes(Word6File(u"Текст\r", {0x40000000u, 0, 0, 0, 0, 0, 0, 0})), muldo::DOCFILE_TEXT_TOO_LONG);
+  EXPECT_EQ(OpenBytes(Word6File(u"Текст\r", {0x40000000u, 0, 0, 0, 0, 0, 0, 0})),
+            muldo::DOCFILE_TEXT_TOO_LONG);
 
   // A piece table that names the same text again and again: the text would
   // be longer than the "WordDocument" stream.
@@ -364,12 +394,11 @@ TEST_F(CompoundFileTest, StreamsAroundTheMiniStreamCutoff) {
     std::string table;
     std::string word = w.WordStream(&table);
     Layout layout;
-    ASSERT_EQ(OpenBytes(Build({{u"Root Entry", 5, ""},
-                               {u"WordDocument", 2, word},
-                               {u"1Table", 2, table},
-                               {u"Data", 2, data}},
-                              &layout)),
-              0);
+    ASSERT_EQ(
+        OpenBytes(Build(
+            {{u"Root Entry", 5, ""}, {u"WordDocument", 2, word}, {u"1Table", 2, table}, {u"Data", 2, data}},
+            &layout)),
+        0);
     EXPECT_EQ(layout.inMini[3], size < 4096);
     const int32_t i = doc_.FindEntry(2, u"Data", static_cast<int32_t>(doc_.EntryChild(doc_.rootIndex)));
     ASSERT_EQ(i, 3);
@@ -412,17 +441,20 @@ TEST_F(CompoundFileTest, BrokenFilesGiveTheirCodes) {
          Put16(f, 26, 4);
          Put16(f, 30, 12);
        }},
-      {"byte order", muldo::DOCFILE_HEADER_VALUES, [](std::string& f, const Layout&) { Put16(f, 28, 0xFEFF); }},
+      {"byte order", muldo::DOCFILE_HEADER_VALUES,
+       [](std::string& f, const Layout&) { Put16(f, 28, 0xFEFF); }},
       {"directory sector count", muldo::DOCFILE_HEADER_VALUES,
        [](std::string& f, const Layout&) { Put32(f, 40, 1); }},
-      {"no FAT sectors", muldo::DOCFILE_FAT_TOO_SMALL, [](std::string& f, const Layout&) { Put32(f, 44, 0); }},
+      {"no FAT sectors", muldo::DOCFILE_FAT_TOO_SMALL,
+       [](std::string& f, const Layout&) { Put32(f, 44, 0); }},
       {"FAT entry beyond the file", muldo::DOCFILE_FAT_ENTRY,
        [&](std::string& f, const Layout& l) { Put32(f, fat + 4 * l.dirStart, 5000); }},
       {"mini-FAT entry beyond its table", muldo::DOCFILE_MINI_FAT_ENTRY,
        [&](std::string& f, const Layout& l) { Put32(f, Layout::SectorOffset(l.miniFatStart), 100000); }},
       {"directory in a circle", muldo::DOCFILE_DIRECTORY_CHAIN,
        [&](std::string& f, const Layout& l) { Put32(f, fat + 4 * l.dirStart, l.dirStart); }},
-      {"entry 0 not the root", muldo::DOCFILE_NO_ROOT_TYPE, [&](std::string& f, const Layout&) { f[dir + 66] = 1; }},
+      {"entry 0 not the root", muldo::DOCFILE_NO_ROOT_TYPE,
+       [&](std::string& f, const Layout&) { f[dir + 66] = 1; }},
       {"mini stream size", muldo::DOCFILE_MINI_STREAM_SIZE,
        [&](std::string& f, const Layout&) { Put32(f, dir + 120, Get32(f, dir + 120) + 1); }},
       {"root name", muldo::DOCFILE_NO_ROOT_ENTRY, [&](std::string& f, const Layout&) { Put16(f, dir, 'r'); }},
@@ -450,7 +482,9 @@ TEST_F(CompoundFileTest, BrokenFilesGiveTheirCodes) {
       {"stream starts beyond the file", muldo::DOCFILE_SECTOR_RANGE,
        [&](std::string& f, const Layout&) { Put32(f, dir + 128 + 116, 100000); }},
       {"a chain into the cut-off end", muldo::DOCFILE_FAT_ENTRY,
-       [&](std::string& f, const Layout&) { f.resize(Layout::SectorOffset(wordStart + wordSectors - 1) + 100); }},
+       [&](std::string& f, const Layout&) {
+         f.resize(Layout::SectorOffset(wordStart + wordSectors - 1) + 100);
+       }},
       {"FIB magic", muldo::DOCFILE_FIB_MAGIC,
        [&](std::string& f, const Layout&) { Put16(f, Layout::SectorOffset(wordStart), 0x1234); }},
   };
@@ -486,7 +520,8 @@ TEST_F(CompoundFileTest, MoreThan109FatSectorsThroughTheDifat) {
   std::string table;
   const std::string word = SimpleWord97().WordStream(&table) + std::string(7500000, 'x');
   Layout layout;
-  std::string file = Build({{u"Root Entry", 5, ""}, {u"WordDocument", 2, word}, {u"1Table", 2, table}}, &layout);
+  std::string file =
+      Build({{u"Root Entry", 5, ""}, {u"WordDocument", 2, word}, {u"1Table", 2, table}}, &layout);
   ASSERT_GT(layout.fatSectors, 109u);
   ASSERT_EQ(OpenBytes(file), 0);
   EXPECT_EQ(Text(), u"Привет\r");
@@ -499,7 +534,8 @@ TEST_F(CompoundFileTest, MoreThan109FatSectorsThroughTheDifat) {
   std::string shortDifat = file;
   Put32(shortDifat, 44, Get32(file, 44) + 127);
   const size_t difat = Layout::SectorOffset(Get32(file, 68));
-  for (uint32_t e = layout.fatSectors - 109; e < 127; ++e) Put32(shortDifat, difat + 4 * e, layout.fatSectorNumbers[0]);
+  for (uint32_t e = layout.fatSectors - 109; e < 127; ++e)
+    Put32(shortDifat, difat + 4 * e, layout.fatSectorNumbers[0]);
   EXPECT_EQ(OpenBytes(shortDifat), muldo::DOCFILE_DIFAT_SHORT);
 }
 

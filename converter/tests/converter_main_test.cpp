@@ -32,7 +32,7 @@ using testsupport::WriteFile;
 // standard output; with signalToSend, that signal is sent once the output
 // holds trigger.
 RunResult RunMuldo(const std::vector<std::string>& args, const std::string& cwd = "",
-             const std::string& trigger = "", int signalToSend = 0) {
+                   const std::string& trigger = "", int signalToSend = 0) {
   testsupport::RunOptions options;
   options.cwd = cwd;
   // A small pipe keeps the child close behind what has been read.
@@ -246,8 +246,9 @@ TEST_F(ConverterMain, SeveralFilesOnTheConsole) {
 
 TEST_F(ConverterMain, ALineLongerThanTheLineBufferKeepsEveryWord) {
   // 20,000 words on one line of about 150,000 characters.
-  const char* const words[] = {"\xF1\xEB\xEE\xE2\xEE", "\xEA\xED\xE8\xE3\xE0", "\xE4\xEE\xF0\xEE\xE3\xE0",
-                               "\xF1\xE0\xE4", "\xF7\xE5\xEB\xEE\xE2\xE5\xEA", "\xEF\xE8\xF1\xFC\xEC\xEE"};
+  const char* const words[] = {"\xF1\xEB\xEE\xE2\xEE",         "\xEA\xED\xE8\xE3\xE0",
+                               "\xE4\xEE\xF0\xEE\xE3\xE0",     "\xF1\xE0\xE4",
+                               "\xF7\xE5\xEB\xEE\xE2\xE5\xEA", "\xEF\xE8\xF1\xFC\xEC\xEE"};
   std::string line;
   for (int i = 0; i < 20000; ++i) line += std::string(i == 0 ? "" : " ") + words[(i * 7 + i / 3) % 6];
   WriteFile(dir_ / "long.txt", line + "\r\n");
@@ -265,10 +266,11 @@ TEST_F(ConverterMain, OddArgumentsAreHarmless) {
   const std::string weird = (dir_ / "line\nbreak.txt").string();
   fs::copy_file(book_, weird);
   const RunResult r = RunMuldo({"-wC", std::string(120000, 'x'), std::string(5000, '*'), "/nonexistent/*.txt",
-                          "-\xFF\x01zzzz", "", weird});
+                                "-\xFF\x01zzzz", "", weird});
   EXPECT_EQ(r.exitCode, 0);
   // The line feed in the file name is shown as "?", so the status stays one line.
-  EXPECT_NE(r.out.find("Преобразование " + (dir_ / "line?break.txt").string() + " [TXT] "), std::string::npos);
+  EXPECT_NE(r.out.find("Преобразование " + (dir_ / "line?break.txt").string() + " [TXT] "),
+            std::string::npos);
 }
 
 TEST_F(ConverterMain, InterruptionFinishesTheCurrentFileAndStops) {
@@ -307,7 +309,8 @@ class ScopedTmpfs {
   ScopedTmpfs(const fs::path& at, const std::string& size) : at_(at) {
     fs::create_directories(at_);
     mounted_ = ::geteuid() == 0 && testsupport::RunProgram({"/bin/mount", "-t", "tmpfs", "-o", "size=" + size,
-                                                            "tmpfs", at_.string()}).exitCode == 0;
+                                                            "tmpfs", at_.string()})
+                                           .exitCode == 0;
   }
   ~ScopedTmpfs() {
     if (mounted_) testsupport::RunProgram({"/bin/umount", at_.string()});
@@ -315,7 +318,8 @@ class ScopedTmpfs {
   bool mounted() const { return mounted_; }
   // Makes the file system read-only.
   bool MakeReadOnly() {
-    return mounted_ && testsupport::RunProgram({"/bin/mount", "-o", "remount,ro", at_.string()}).exitCode == 0;
+    return mounted_ &&
+           testsupport::RunProgram({"/bin/mount", "-o", "remount,ro", at_.string()}).exitCode == 0;
   }
 
  private:
@@ -392,7 +396,8 @@ TEST_F(ConverterMain, AFileSizeLimitIsReportedAsAFailedWrite) {
   ::setrlimit(RLIMIT_FSIZE, &old);
   std::signal(SIGXFSZ, SIG_DFL);
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_NE(r.out.find(kNotWritten + "book.txt (файл больше допустимого размера) !"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(kNotWritten + "book.txt (файл больше допустимого размера) !"), std::string::npos)
+      << r.out;
   EXPECT_EQ(ReadFile(book_), book);
   EXPECT_TRUE(LeftoverTemporaries(dir_).empty());
 }
@@ -407,7 +412,8 @@ TEST_F(ConverterMain, AnOutputThatCannotBeWrittenIsReportedAndTheInputKept) {
   WriteFile(dir_ / "book.txt.bak" / "keep", "x");
   const RunResult r = RunMuldo({"story.doc.text", "book.txt"}, dir_.string());
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_NE(r.out.find(kNotWritten + "story.doc.txt (под этим именем стоит папка) !"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(kNotWritten + "story.doc.txt (под этим именем стоит папка) !"), std::string::npos)
+      << r.out;
   EXPECT_NE(r.out.find(kNotWritten + "book.txt ("), std::string::npos) << r.out;
   EXPECT_TRUE(fs::is_directory(dir_ / "story.doc.txt"));
   EXPECT_EQ(ReadFile(book_), original);
@@ -441,8 +447,8 @@ TEST_F(ConverterMain, AnOutputThatCannotBeWrittenIsReportedAndTheInputKept) {
 
 TEST_F(ConverterMain, AHugeIndentIsBoundedByTheLine) {
   // Under an address-space limit an unbounded indent runs out of memory at once.
-  const RunResult r = testsupport::RunProgram({"/usr/bin/prlimit", "--as=2000000000", kMuldo, "-ZN",
-                                               "-a2000000000oWwC", book_.string()});
+  const RunResult r = testsupport::RunProgram(
+      {"/usr/bin/prlimit", "--as=2000000000", kMuldo, "-ZN", "-a2000000000oWwC", book_.string()});
   EXPECT_EQ(r.exitCode, 0);
   const std::vector<std::string> lines = SplitLines(r.out);
   ASSERT_GE(lines.size(), 4u);
@@ -458,8 +464,8 @@ TEST_F(ConverterMain, RunningOutOfMemoryEndsWithTheMessageAndCode) {
   many.reserve(8000000);
   for (int i = 0; i < 4000000; ++i) many += "a\n";
   WriteFile(book_, many);
-  const RunResult r = testsupport::RunProgram({"/usr/bin/prlimit", "--as=400000000", kMuldo, "-wC", "-ZN",
-                                               book_.string()});
+  const RunResult r =
+      testsupport::RunProgram({"/usr/bin/prlimit", "--as=400000000", kMuldo, "-wC", "-ZN", book_.string()});
   EXPECT_EQ(r.exitCode, 3);
   EXPECT_NE(r.out.find("\n     ОШИБКА: Нет свободной памяти !\n"), std::string::npos) << r.out.substr(0, 300);
 }
@@ -479,5 +485,8 @@ TEST(Console, CodeSetsOfTheLocale) {
   EXPECT_EQ(ConsoleEncode("Файл 1", 2), "\x94\xA0\xA9\xAB 1");
   EXPECT_EQ(ConsoleEncode("Файл 1", 3), "\xE6\xC1\xCA\xCC 1");
   EXPECT_EQ(ConsoleEncode("Файл 1", 5), "\xC4\xD0\xD9\xDB 1");
-  EXPECT_EQ(ConsoleEncode("\xFF" "a\xD0", 1), "?a?");  // broken UTF-8 becomes "?"
+  EXPECT_EQ(ConsoleEncode("\xFF"
+                          "a\xD0",
+                          1),
+            "?a?");  // broken UTF-8 becomes "?"
 }

@@ -85,7 +85,8 @@ class DocReaderTest : public ::testing::Test {
     if (result) *result = r;
     if (muldo::Line.count > 0) muldo::EndLine(main_, muldo::LINE_STRUCTURED);
     std::vector<Para> out;
-    for (const muldo::Abzac& a : main_.paragraphs) out.push_back({Utf8(a.wideText), a.emptyBefore, a.abzacFlags});
+    for (const muldo::Abzac& a : main_.paragraphs)
+      out.push_back({Utf8(a.wideText), a.emptyBefore, a.abzacFlags});
     return out;
   }
   std::vector<std::string> Texts(const std::string& path) {
@@ -115,7 +116,8 @@ class DocReaderTest : public ::testing::Test {
 
   size_t FilesInTemp() const {
     size_t n = 0;
-    for (auto it = fs::recursive_directory_iterator(dir_ / "tmp"); it != fs::recursive_directory_iterator(); ++it)
+    for (auto it = fs::recursive_directory_iterator(dir_ / "tmp"); it != fs::recursive_directory_iterator();
+         ++it)
       ++n;
     return n;
   }
@@ -132,8 +134,13 @@ TEST_F(DocReaderTest, ParagraphAndLineEnds) {
   EXPECT_EQ(Walk(u"один\vдва\x0Eтри\x0Cчетыре\r"), (Lines{"один", "два", "три", "четыре"}));
   std::vector<Para> paras = Read(Write([] {
     Word97 w;
-    w.pieces = {{u"a\x0C" u"b\r", false}};
-    w.counts = CountsOf(u"a\x0C" u"b\r");
+    w.pieces = {
+        {u"a\x0C"
+         u"b\r",
+         false}};
+    w.counts = CountsOf(
+        u"a\x0C"
+        u"b\r");
     return w.File();
   }()));
   ASSERT_EQ(paras.size(), 2u);
@@ -151,14 +158,21 @@ TEST_F(DocReaderTest, SpecialCharacters) {
 TEST_F(DocReaderTest, Fields) {
   // The page number goes with its code; a code that begins with a blank keeps
   // its result; a hyperlink keeps its display text.
-  EXPECT_EQ(Walk(u"Стр. \x13PAGE \x14" u"5\x15 дальше\r"), Lines{"Стр.  дальше"});
-  EXPECT_EQ(Walk(u"Стр. \x13 PAGE \x14" u"5\x15 дальше\r"), Lines{"Стр. 5 дальше"});
+  EXPECT_EQ(Walk(u"Стр. \x13PAGE \x14"
+                 u"5\x15 дальше\r"),
+            Lines{"Стр.  дальше"});
+  EXPECT_EQ(Walk(u"Стр. \x13 PAGE \x14"
+                 u"5\x15 дальше\r"),
+            Lines{"Стр. 5 дальше"});
   EXPECT_EQ(Walk(u"См. \x13HYPERLINK \"http://x.org/\"\x14сайт\x15.\r"), Lines{"См. сайт."});
   EXPECT_EQ(Walk(u"\x13PAGE\x15конец\r"), Lines{"конец"});
 }
 
 TEST_F(DocReaderTest, TableMarks) {
-  const std::u16string row = u"A\x07" u"B\x07\x07" u"после\r";
+  const std::u16string row =
+      u"A\x07"
+      u"B\x07\x07"
+      u"после\r";
   struct Case {
     int outputToFile;
     int tableMarks;
@@ -176,14 +190,15 @@ TEST_F(DocReaderTest, TableMarks) {
 
 TEST_F(DocReaderTest, PartsOfTheDocument) {
   // main, footnotes, headers, macros, annotations, endnotes, text boxes, header text boxes
-  const std::u16string text = u"Текст\x02 дальше\r"  // main
-                              u"\x02 Сноска\r"        // footnotes
-                              u"Колонтитул\r"         // headers
-                              u"Макро\r"              // macros
-                              u"Примечание\r"         // annotations
-                              u"\x02 Концевая\r"      // endnotes
-                              u"Надпись\r"            // text boxes
-                              u"Надпись колонтитула\r";
+  const std::u16string text =
+      u"Текст\x02 дальше\r"  // main
+      u"\x02 Сноска\r"       // footnotes
+      u"Колонтитул\r"        // headers
+      u"Макро\r"             // macros
+      u"Примечание\r"        // annotations
+      u"\x02 Концевая\r"     // endnotes
+      u"Надпись\r"           // text boxes
+      u"Надпись колонтитула\r";
   const Counts counts = {14, 9, 11, 6, 11, 11, 8, 20};
   ASSERT_EQ(text.size(), 90u);
   EXPECT_EQ(Walk(text, counts), (Lines{"Текст<F> дальше", "Надпись", "<F> Сноска", "<F> Концевая"}));
@@ -203,7 +218,11 @@ TEST_F(DocReaderTest, PartsOfTheDocument) {
 }
 
 TEST_F(DocReaderTest, PicturesAndObjects) {
-  const std::u16string text = u"а\x01" u"б\x08" u"в\x01" u"г\r";
+  const std::u16string text =
+      u"а\x01"
+      u"б\x08"
+      u"в\x01"
+      u"г\r";
   const std::vector<Para> with = Read(Write([&] {
     muldo::ConvertOptions.noWord = 1;
     Word97 w;
@@ -236,7 +255,8 @@ TEST_F(DocReaderTest, Word6Document) {
   muldo::ConvertOptions.noWord = 1;
   const std::u16string text = u"Старый формат\rвторой\r";
   for (bool complex : {false, true})
-    EXPECT_EQ(Texts(Write(Word6File(text, CountsOf(text), complex))), (Lines{"Старый формат", "второй"})) << complex;
+    EXPECT_EQ(Texts(Write(Word6File(text, CountsOf(text), complex))), (Lines{"Старый формат", "второй"}))
+        << complex;
 }
 
 TEST_F(DocReaderTest, BrokenFileFailsWithoutText) {
@@ -283,7 +303,8 @@ TEST_F(DocReaderTest, ListsAndTablesAsTheDocumentHasThem) {
   muldo::Docfile probe;
   ASSERT_EQ(probe.Open(kFixtures + "/lists.doc"), 0);
   const uint8_t* entry = probe.directory.get() + 128 * static_cast<size_t>(probe.wordIndex);
-  const uint32_t first = entry[116] | entry[117] << 8 | entry[118] << 16 | static_cast<uint32_t>(entry[119]) << 24;
+  const uint32_t first =
+      entry[116] | entry[117] << 8 | entry[118] << 16 | static_cast<uint32_t>(entry[119]) << 24;
   const size_t lcbPlfLst = (static_cast<size_t>(probe.fat[first]) + 1) * 512 + (742 - 512);
   Put32(bytes, lcbPlfLst, 0);
   const Lines lines = Texts(Write(bytes));
@@ -299,7 +320,11 @@ TEST_F(DocReaderTest, ParagraphPropertiesOfTheFile) {
   // "A | (empty) | C", then "(empty) | B | (empty)": the row's own mark ends it.
   {
     Word97 w;
-    const std::u16string text = u"A\x07\x07" u"C\x07\x07\x07" u"B\x07\x07\x07" u"после\r";
+    const std::u16string text =
+        u"A\x07\x07"
+        u"C\x07\x07\x07"
+        u"B\x07\x07\x07"
+        u"после\r";
     w.pieces = {{text, false}};
     w.counts = CountsOf(text);
     for (uint32_t k : {1u, 2u, 4u, 6u, 8u, 9u}) w.paras.push_back({k, 0, Word97::InTable()});
@@ -316,9 +341,10 @@ TEST_F(DocReaderTest, ParagraphPropertiesOfTheFile) {
     const std::u16string text = u"Заголовок\rодин\rдва\rтри\rчетыре\rпять\rшесть\rтекст\r";
     w.pieces = {{text, false}};
     w.counts = CountsOf(text);
-    w.styleSheet = Word97::StyleSheet(
-        {{0xFFF, ""}, {0xFFF, Word97::ListItem(2)}, {1, ""}, {4, ""}, {3, ""}});
-    w.listTables = Word97::ListTables({{7, 3, 0, std::u16string(u"\0.", 2)}, {9, 4, 1, std::u16string(u"(\0)", 3)}, {11, 1, 23, u"\xF0B7"}});
+    w.styleSheet = Word97::StyleSheet({{0xFFF, ""}, {0xFFF, Word97::ListItem(2)}, {1, ""}, {4, ""}, {3, ""}});
+    w.listTables = Word97::ListTables({{7, 3, 0, std::u16string(u"\0.", 2)},
+                                       {9, 4, 1, std::u16string(u"(\0)", 3)},
+                                       {11, 1, 23, u"\xF0B7"}});
     w.listOverrides = Word97::ListOverrides({7, 9, 11});
     w.paras = {{9, 0, ""},
                {14, 0, Word97::ListItem(1)},
@@ -328,8 +354,8 @@ TEST_F(DocReaderTest, ParagraphPropertiesOfTheFile) {
                {34, 0, Word97::ListItem(5)},
                {40, 3, Word97::ListItem(3)},
                {46, 0, ""}};
-    EXPECT_EQ(Texts(Write(w.File())), (Lines{"Заголовок", "3. один", "(IV) два", "(V) три", "4. четыре", "- пять",
-                                             "- шесть", "текст"}));
+    EXPECT_EQ(Texts(Write(w.File())), (Lines{"Заголовок", "3. один", "(IV) два", "(V) три", "4. четыре",
+                                             "- пять", "- шесть", "текст"}));
     // Without the style sheet and the list tables: bullets where the
     // paragraphs themselves name a list.
     w.styleSheet.clear();
@@ -408,7 +434,8 @@ TEST_F(DocReaderTest, OfficeWayWithAStandInSoffice) {
       "case \"$1\" in -env:UserInstallation=file:///*/libreoffice) ;; *) exit 3;; esac\n"
       "[ \"$2 $3\" = '--headless --invisible' ] || exit 4\n"
       "while [ \"$1\" != --outdir ]; do shift; done\n"
-      "/bin/cp '" + rtf + "' \"$2/z.rtf\"\n");
+      "/bin/cp '" +
+      rtf + "' \"$2/z.rtf\"\n");
   const std::string input = Write("не важно", "a b;$(x).doc");
   EXPECT_EQ(Texts(input), Lines{"Привет"});
   EXPECT_TRUE(fs::exists(input));
@@ -483,8 +510,7 @@ TEST(DocEndToEnd, FailureMessages) {
   // The own reader: the message has no line end of its own; the run's final
   // line end follows.
   run = RunMuldo({"-vDzw", book}, "/nonexistent");
-  const std::string tail =
-      " [DOC] <W>.\n     ОШИБКА: [05] Данный формат DOC файла не поддерживается !\n";
+  const std::string tail = " [DOC] <W>.\n     ОШИБКА: [05] Данный формат DOC файла не поддерживается !\n";
   ASSERT_GE(run.out.size(), tail.size());
   EXPECT_EQ(run.out.substr(run.out.size() - tail.size()), tail) << run.out;
   EXPECT_EQ(run.exitCode, 0);

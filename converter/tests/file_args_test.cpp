@@ -61,7 +61,8 @@ TEST(MatchMask, DosStyleWildcards) {
       {"**", "a", true},
       {"***x", "ax", true},
   };
-  for (const MaskCase& c : cases) EXPECT_EQ(MatchMask(c.mask, c.name), c.expected) << c.mask << " / " << c.name;
+  for (const MaskCase& c : cases)
+    EXPECT_EQ(MatchMask(c.mask, c.name), c.expected) << c.mask << " / " << c.name;
 }
 
 TEST(MatchMask, LongMasksFinishQuickly) {
@@ -129,9 +130,9 @@ TEST_F(FileArguments, ShorthandNames) {
 }
 
 TEST_F(FileArguments, MasksSkipLockFilesAndPipes) {
-  EXPECT_EQ(Expand(R("*")), (std::vector<std::string>{R(".hidden.txt"), R("B.TXT"), R("a.txt"), R("a.txt.bak"),
-                                                       R("c.doc"), R("d.rtf"), R("e.htm"), R("f.html"),
-                                                       R("noext")}));
+  EXPECT_EQ(Expand(R("*")),
+            (std::vector<std::string>{R(".hidden.txt"), R("B.TXT"), R("a.txt"), R("a.txt.bak"), R("c.doc"),
+                                      R("d.rtf"), R("e.htm"), R("f.html"), R("noext")}));
   EXPECT_EQ(Expand(R("*.")), (std::vector<std::string>{R("noext")}));
   EXPECT_EQ(Expand(R("a.txt")), (std::vector<std::string>{R("a.txt")}));
   EXPECT_EQ(Expand(R("A.TXT")), (std::vector<std::string>{R("a.txt")}));
@@ -145,8 +146,8 @@ TEST_F(FileArguments, MasksSkipLockFilesAndPipes) {
 
 TEST_F(FileArguments, AnArgumentNamingAFileIsThatFile) {
   // Wildcard characters in the name of an existing file are part of the name.
-  for (const char* name : {"Война и мир [1869].txt", "Война и мир 1.txt", "what?.txt", "star*.txt", "[abc].txt",
-                           "a.txt.bak"})
+  for (const char* name :
+       {"Война и мир [1869].txt", "Война и мир 1.txt", "what?.txt", "star*.txt", "[abc].txt", "a.txt.bak"})
     Touch(name);
   EXPECT_EQ(Expand(R("Война и мир [1869].txt")), (std::vector<std::string>{R("Война и мир [1869].txt")}));
   EXPECT_EQ(Expand(R("what?.txt")), (std::vector<std::string>{R("what?.txt")}));
@@ -166,8 +167,9 @@ TEST_F(FileArguments, AnArgumentNamingAFileIsThatFile) {
 
 TEST_F(FileArguments, RecursionIsBreadthFirstAndSurvivesLinkLoops) {
   ConvertOptions.recurseDirs = 1;
-  EXPECT_EQ(Expand(R("h")), (std::vector<std::string>{R("e.htm"), R("f.html"), R("sub/h.htm"), R("sub2/j.htm"),
-                                                       R("sub2/k.php"), R("sub/deep/i.htm")}));
+  EXPECT_EQ(Expand(R("h")),
+            (std::vector<std::string>{R("e.htm"), R("f.html"), R("sub/h.htm"), R("sub2/j.htm"),
+                                      R("sub2/k.php"), R("sub/deep/i.htm")}));
   EXPECT_EQ(Expand(R("*.txt")),
             (std::vector<std::string>{R(".hidden.txt"), R("B.TXT"), R("a.txt"), R("sub/g.txt")}));
   // A fixed first letter in the name part: in subfolders only paths that start with it.
@@ -180,8 +182,8 @@ TEST_F(FileArguments, UnreadableFolderYieldsNothing) {
   if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
   fs::permissions(root_ / "sub2", fs::perms::none);
   ConvertOptions.recurseDirs = 1;
-  EXPECT_EQ(Expand(R("h")), (std::vector<std::string>{R("e.htm"), R("f.html"), R("sub/h.htm"),
-                                                       R("sub/deep/i.htm")}));
+  EXPECT_EQ(Expand(R("h")),
+            (std::vector<std::string>{R("e.htm"), R("f.html"), R("sub/h.htm"), R("sub/deep/i.htm")}));
 }
 
 TEST_F(FileArguments, StopRequestTakesNoFurtherEntries) {

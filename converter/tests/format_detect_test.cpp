@@ -13,7 +13,8 @@ namespace fs = std::filesystem;
 namespace {
 
 int Detect(const std::string& bytes) {
-  return DetectFormatOfBytes(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
+  return DetectFormatOfBytes(reinterpret_cast<const unsigned char*>(bytes.data()),
+                             static_cast<int>(bytes.size()));
 }
 
 std::string Padded(std::string head, size_t size = 64) {

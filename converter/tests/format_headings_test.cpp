@@ -60,15 +60,12 @@ TEST_F(HeadingsTest, SameHeadingFoldsCaseAndLookAlikesAndAllowsOneFullStop) {
     std::u16string text, word;
     int allowStop, result;
   } cases[] = {
-      {u"ПРОЛОГ", u"пролог", 0, 0},
-      {u"   Пролог", u"пролог", 0, 0},       // leading blanks skipped
-      {u"Пролог.", u"пролог", 0, 1},        // the full stop only on request
-      {u"Пролог.", u"пролог", 1, 0},
-      {u"Пролог..", u"пролог", 1, 1},
-      {u"Пролог ", u"пролог", 1, 1},        // trailing blanks count
-      {u"х Х x", u"x x x", 0, 0},           // Cyrillic and Latin x in either case
-      {u"Глава", u"глава", 0, 0},
-      {u"Главы", u"глава", 0, 1},
+      {u"ПРОЛОГ", u"пролог", 0, 0},  {u"   Пролог", u"пролог", 0, 0},  // leading blanks skipped
+      {u"Пролог.", u"пролог", 0, 1},                                   // the full stop only on request
+      {u"Пролог.", u"пролог", 1, 0}, {u"Пролог..", u"пролог", 1, 1},
+      {u"Пролог ", u"пролог", 1, 1},  // trailing blanks count
+      {u"х Х x", u"x x x", 0, 0},     // Cyrillic and Latin x in either case
+      {u"Глава", u"глава", 0, 0},    {u"Главы", u"глава", 0, 1},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(SameHeading(Dos(c.text).c_str(), Dos(c.word).c_str(), c.allowStop), c.result)
@@ -81,19 +78,41 @@ TEST_F(HeadingsTest, WhichParagraphsAreHeadings) {
     std::u16string text;
     bool heading;
   } cases[] = {
-      {u"Глава 1", true},          {u"ГЛАВА ПЕРВАЯ", true},   {u"Часть II", true},
-      {u"Действие третье", true},  {u"Акт 3", true},          {u"Книга сорок", true},
-      {u"Раздел двести", true},    {u"Глава", true},          {u"Глава двадцать первая", true},
-      {u"Лекция 5.", true},        {u"Приложение первое", true},
-      {u"Глава первый", false},    {u"Глава 1а", false},      {u"Главная улица", false},
-      {u"12", true},               {u"12.", true},            {u"XIV", true},
-      {u"xiv.", true},             {u"12а", false},           {u"XIV век", false},
-      {u"12..", false},            {u".", false},
-      {u"Пролог", true},           {u"ПРОЛОГ.", true},        {u"* * *", true},
-      {u"* * *.", true},           {u"x x x", true},          {u"х х х", true},
-      {u"Вместо эпилога", true},   {u"Список использованной литературы", true},
-      {u"NASA", true},             {u"ВСТУПЛЕНИЕ АВТОРА", true}, {u"А Б", false},
-      {u"...", false},             {u"", false},
+      {u"Глава 1", true},
+      {u"ГЛАВА ПЕРВАЯ", true},
+      {u"Часть II", true},
+      {u"Действие третье", true},
+      {u"Акт 3", true},
+      {u"Книга сорок", true},
+      {u"Раздел двести", true},
+      {u"Глава", true},
+      {u"Глава двадцать первая", true},
+      {u"Лекция 5.", true},
+      {u"Приложение первое", true},
+      {u"Глава первый", false},
+      {u"Глава 1а", false},
+      {u"Главная улица", false},
+      {u"12", true},
+      {u"12.", true},
+      {u"XIV", true},
+      {u"xiv.", true},
+      {u"12а", false},
+      {u"XIV век", false},
+      {u"12..", false},
+      {u".", false},
+      {u"Пролог", true},
+      {u"ПРОЛОГ.", true},
+      {u"* * *", true},
+      {u"* * *.", true},
+      {u"x x x", true},
+      {u"х х х", true},
+      {u"Вместо эпилога", true},
+      {u"Список использованной литературы", true},
+      {u"NASA", true},
+      {u"ВСТУПЛЕНИЕ АВТОРА", true},
+      {u"А Б", false},
+      {u"...", false},
+      {u"", false},
       {u"Он вошёл в комнату и сел.", false},
   };
   for (const Case& c : cases) {
@@ -118,15 +137,15 @@ TEST_F(HeadingsTest, HeadingsAreSetApartByEmptyLines) {
   Document doc;
   doc.paragraphs = {
       Para(u"Начало книги."),
-      Para(u"Глава 1"),                // after text: two empty lines
-      Para(u"Текст главы."),           // after a heading: one
+      Para(u"Глава 1"),       // after text: two empty lines
+      Para(u"Текст главы."),  // after a heading: one
       Para(u"Письмо гласило:"),
-      Para(u"Глава 2"),                // after a colon: one
-      Para(u"Часть II"),               // after a heading: none added
+      Para(u"Глава 2"),   // after a colon: one
+      Para(u"Часть II"),  // after a heading: none added
       Para(u"Еще текст."),
-      Para(u"Глава 3", 3),             // has empty lines already: kept
-      Para(u"", 0),                    // an empty paragraph after a heading gets none
-      Para(u"Глава 4"),                // after an empty paragraph: none
+      Para(u"Глава 3", 3),  // has empty lines already: kept
+      Para(u"", 0),         // an empty paragraph after a heading gets none
+      Para(u"Глава 4"),     // after an empty paragraph: none
       Para(u"Последний абзац.", 2),
   };
   MarkHeadings(doc);
@@ -142,13 +161,13 @@ TEST_F(HeadingsTest, OptionCCentresHeadingsAndShortIsolatedParagraphs) {
   Document doc;
   doc.paragraphs = {
       Para(u"Начало книги."),
-      Para(u"Глава 1"),                 // heading: centred
-      Para(u"Короткий абзац", 1),       // empty lines around it: centred
-      Para(u"...", 1),                  // no token: not centred
-      Para(u"Длинный абзац", 1),        // the next one has no empty line before it
+      Para(u"Глава 1"),            // heading: centred
+      Para(u"Короткий абзац", 1),  // empty lines around it: centred
+      Para(u"...", 1),             // no token: not centred
+      Para(u"Длинный абзац", 1),   // the next one has no empty line before it
       Para(u"Текст сразу следом."),
       Para(u"Абзац " + std::u16string(70, u'а'), 1),  // not shorter than r - a
-      Para(u"Конец", 1),                // the last paragraph: not centred
+      Para(u"Конец", 1),                              // the last paragraph: not centred
   };
   MarkHeadings(doc);
   std::vector<int> align;
@@ -165,31 +184,31 @@ TEST_F(HeadingsTest, SpeakerNameOpensTheParagraph) {
     std::u16string name;  // empty: no name
   } cases[] = {
       {u"ГАМЛЕТ. Быть или не быть", 1, u"ГАМЛЕТ"},
-      {u"Гамлет (в сторону). Да.", 1, u""},   // the blank before '(' is the first blank
+      {u"Гамлет (в сторону). Да.", 1, u""},  // the blank before '(' is the first blank
       {u"Гамлет (в сторону). Да.", 2, u"Гамлет"},
-      {u"Гамлет, принц датский.", 2, u""},    // ',' before the '.'
+      {u"Гамлет, принц датский.", 2, u""},  // ',' before the '.'
       {u"Гамлет! Стой.", 2, u""},
-      {u"Я. Нет.", 1, u""},                   // one byte
-      {u"гамлет. Да.", 1, u""},               // no capital first
+      {u"Я. Нет.", 1, u""},      // one byte
+      {u"гамлет. Да.", 1, u""},  // no capital first
       {u"Первый могильщик. Копай.", 2, u"Первый могильщик"},
       {u"Первый могильщик. Копай.", 1, u""},
-      {u"Первый  могильщик. Копай.", 2, u""}, // two blanks: the second one is the X-th
+      {u"Первый  могильщик. Копай.", 2, u""},  // two blanks: the second one is the X-th
       {u"Гамлет.. Да", 1, u"Гамлет"},
-      {u"Гамлет\u00A0. Да", 1, u"Гамлет"},    // a non-breaking space before the stop is dropped
-      {u"Гамлет", 1, u""},                    // no '.' or '('
+      {u"Гамлет\u00A0. Да", 1, u"Гамлет"},  // a non-breaking space before the stop is dropped
+      {u"Гамлет", 1, u""},                  // no '.' or '('
       {u"Тот, кто. Да", 3, u""},
   };
   for (const Case& c : cases) {
     const Abzac a = Para(c.text);
     const int len = FindSpeakerName(a, c.words);
-    EXPECT_EQ(a.narrowText.substr(0, size_t(len)), Dos(c.name)) << std::string(Dos(c.text)) << " zp" << c.words;
+    EXPECT_EQ(a.narrowText.substr(0, size_t(len)), Dos(c.name))
+        << std::string(Dos(c.text)) << " zp" << c.words;
   }
 }
 
 TEST_F(HeadingsTest, LetterSpacingPutsNonBreakingSpacesBetweenLetters) {
-  EXPECT_EQ(LetterSpaceName(Dos(u"ГАМЛЕТ")),
-            Dos(u"Г") + kNbsp + Dos(u"А") + kNbsp + Dos(u"М") + kNbsp + Dos(u"Л") + kNbsp + Dos(u"Е") + kNbsp +
-                Dos(u"Т"));
+  EXPECT_EQ(LetterSpaceName(Dos(u"ГАМЛЕТ")), Dos(u"Г") + kNbsp + Dos(u"А") + kNbsp + Dos(u"М") + kNbsp +
+                                                 Dos(u"Л") + kNbsp + Dos(u"Е") + kNbsp + Dos(u"Т"));
   EXPECT_EQ(LetterSpaceName(Dos(u"Яг Ка")),
             Dos(u"Я") + kNbsp + Dos(u"г") + kNbsp + " " + Dos(u"К") + kNbsp + Dos(u"а"));
   // Digits and hyphens get nothing before them, nor does a letter after them.
@@ -203,13 +222,13 @@ TEST_F(HeadingsTest, RepeatedSpeakersAreSpacedAndListedBesideTheInput) {
       Para(u"ГАМЛЕТ. Быть или не быть"),
       Para(u"Офелия (в сторону). Принц!"),
       Para(u"ГАМЛЕТ. Что?"),
-      Para(u"Входит Гамлет."),   // stage directions, never counted
+      Para(u"Входит Гамлет."),  // stage directions, never counted
       Para(u"Входит Гамлет."),
       Para(u"Офелия уходит."),
       Para(u"Офелия уходит."),
       Para(u"У окна."),
       Para(u"У окна."),
-      Para(u"Полоний. Ах."),     // met once: not spaced
+      Para(u"Полоний. Ах."),  // met once: not spaced
       Para(u"Офелия. Прощайте."),
   };
   const std::vector<DeLi> speakers = SpacePlaySpeakers(doc);
@@ -372,7 +391,8 @@ TEST_F(HeadingsEndToEnd, ChapterHeadingsStandApartAndCentreWithOptionC) {
 TEST_F(HeadingsEndToEnd, TovikConsoleLayoutHoldsWithHeadings) {
   const std::string path = Fixture("book.txt");
   // The banner and status lines are in the terminal's UTF-8, the text in cp1251.
-  const std::vector<std::string> lines = Lines(RunMuldo({"-oWr55wCzbzgzi", path, ">", "null"}, dir_.string()));
+  const std::vector<std::string> lines =
+      Lines(RunMuldo({"-oWr55wCzbzgzi", path, ">", "null"}, dir_.string()));
   ASSERT_GT(lines.size(), 20u);
   EXPECT_EQ(lines[0], "");
   EXPECT_EQ(lines[1], std::string(59, '-'));

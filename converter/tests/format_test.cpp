@@ -131,10 +131,8 @@ TEST_F(FormatTest, FootnotesAfterTheParagraphGetStarsMatchedToTheirReferences) {
 TEST_F(FormatTest, FootnotesAtTheEndAreNumberedThroughTheDocument) {
   ConvertOptions.footnotesAtEnd = 1;
   doc.paragraphs = {
-      Paragraph(u"a" + kFootnote + u" b" + kFootnote),
-      Paragraph(u"c" + kFootnote),
-      Paragraph(kFootnote + u"one", ABZ_FOOTNOTE),
-      Paragraph(kFootnote + u"two", ABZ_FOOTNOTE),
+      Paragraph(u"a" + kFootnote + u" b" + kFootnote), Paragraph(u"c" + kFootnote),
+      Paragraph(kFootnote + u"one", ABZ_FOOTNOTE),     Paragraph(kFootnote + u"two", ABZ_FOOTNOTE),
       Paragraph(kFootnote + u"three", ABZ_FOOTNOTE),
   };
   NarrowParagraphs(doc);
@@ -156,8 +154,8 @@ TEST_F(FormatTest, ALongParagraphKeepsEveryByte) {
 
 TEST_F(FormatTest, RunsOfExactlyTwoHyphensBecomeOne) {
   const std::pair<std::string, std::string> cases[] = {
-      {"a--b", "a-b"}, {"a---b", "a---b"}, {"a-b", "a-b"}, {"----", "----"}, {"--", "-"},
-      {"-", "-"},      {"a--", "a-"},      {"--a--b---c", "-a-b---c"},      {"", ""},
+      {"a--b", "a-b"}, {"a---b", "a---b"},         {"a-b", "a-b"}, {"----", "----"}, {"--", "-"}, {"-", "-"},
+      {"a--", "a-"},   {"--a--b---c", "-a-b---c"}, {"", ""},
   };
   for (const auto& [in, out] : cases) {
     doc.paragraphs = {Narrow(in)};
@@ -174,11 +172,11 @@ TEST_F(FormatTest, FindWholeWordMatchesWholeWordsOnly) {
     std::u16string word, text;
     int found;
   } cases[] = {
-      {u"что", u"кое-что", 0},        {u"что", u"что это", 1},       {u"что", u"это что", 1},
-      {u"что", u"это что.", 1},       {u"что", u"ничто", 0},         {u"что", u"чтобы", 0},
-      {u"что", u"кое'что", 0},        {u"что", u"что5", 0},          {u"потом", u"ПОТОМ!", 1},
-      {u"стол", u"на CTOл", 1},       {u"по-том", u"и по-том", 1},   {u"том", u"(том)", 1},
-      {u"abc", u"xabc abc", 1},       {u"abc", u"xabc abcx", 0},     {u"ab", u"a", 0},
+      {u"что", u"кое-что", 0},  {u"что", u"что это", 1},     {u"что", u"это что", 1},
+      {u"что", u"это что.", 1}, {u"что", u"ничто", 0},       {u"что", u"чтобы", 0},
+      {u"что", u"кое'что", 0},  {u"что", u"что5", 0},        {u"потом", u"ПОТОМ!", 1},
+      {u"стол", u"на CTOл", 1}, {u"по-том", u"и по-том", 1}, {u"том", u"(том)", 1},
+      {u"abc", u"xabc abc", 1}, {u"abc", u"xabc abcx", 0},   {u"ab", u"a", 0},
   };
   for (const Case& c : cases) {
     const std::string word = Dos(c.word), text = Dos(c.text);
@@ -238,7 +236,8 @@ TEST_F(FormatTest, WrappingTable) {
       {"word past the middle moves", "abcdef ghijk", 10, 0, ALIGN_LEFT, "abcdef\nghijk"},
       {"word before the middle is split", "ab cdefghijklmnop", 10, 0, ALIGN_LEFT, "ab cdefghi\njklmnop"},
       {"word longer than W", "ab cdefghijklm", 5, 0, ALIGN_LEFT, "ab\ncdefg\nhijkl\nm"},
-      {"row cut at the margin", std::string(100, '='), 76, 5, ALIGN_LEFT, std::string(5, ' ') + std::string(71, '=')},
+      {"row cut at the margin", std::string(100, '='), 76, 5, ALIGN_LEFT,
+       std::string(5, ' ') + std::string(71, '=')},
       {"centred row", std::string(100, '='), 76, 5, ALIGN_CENTRE, std::string(76, '=')},
       {"centred", Dos(u"Глава 1"), 76, 5, ALIGN_CENTRE, std::string(34, ' ') + Dos(u"Глава 1")},
       {"right", Dos(u"Глава 1"), 76, 5, ALIGN_RIGHT, std::string(69, ' ') + Dos(u"Глава 1")},
@@ -259,7 +258,8 @@ TEST_F(FormatTest, LeftIndentStandsBeforeEveryLineAndRaggedRightDoesNotWiden) {
   EXPECT_EQ(Wrap("aa bb cc ddddd", 13, 0, ALIGN_LEFT, false, 4), "    aa   bb    cc\n    ddddd");
   EXPECT_EQ(Wrap("aa bb cc ddddd", 13, 0, ALIGN_LEFT, true, 4), "    aa bb cc\n    ddddd");
   // A left indent beyond the right limit still lays out one column per line.
-  EXPECT_EQ(WrapText("ab cd", 10, 0, 5, ALIGN_LEFT, false), "          a\n          b\n          c\n          d");
+  EXPECT_EQ(WrapText("ab cd", 10, 0, 5, ALIGN_LEFT, false),
+            "          a\n          b\n          c\n          d");
 }
 
 // Found by fuzzing the command line: option a2000000000 had the first line
@@ -298,7 +298,12 @@ TEST_F(FormatTest, GluedWordsAreBrokenAtTheirLastSpaceThatFits) {
       {"letters without a space are cut, the rest broken", DOS, "ab cdefghijkl~mn", 5, 0, ALIGN_LEFT,
        "ab\ncdefg\nhijkl\nmn"},
       {"cp1251 non-breaking space", WIN, "aa bbb~ccc~ddd", 10, 0, ALIGN_LEFT, "aa bbb~ccc\nddd"},
-      {"0xFF is a letter in cp1251", WIN, "aa b\xFF\xFF" "ccc~d", 6, 0, ALIGN_LEFT, "aa b\xFF\xFF\n" "ccc~d"},
+      {"0xFF is a letter in cp1251", WIN,
+       "aa b\xFF\xFF"
+       "ccc~d",
+       6, 0, ALIGN_LEFT,
+       "aa b\xFF\xFF\n"
+       "ccc~d"},
   };
   for (const Case& c : cases) {
     ConvertOptions.outputCodePage = c.codePage;
@@ -467,8 +472,9 @@ TEST_F(FormatTest, ManyJoinMarksResolveAsOneSearchPerLookupWould) {
     EXPECT_EQ(doc.paragraphs[i].narrowText, expected.paragraphs[i].narrowText) << i;
     for (char c : doc.paragraphs[i].narrowText) joined += c == '\x1F';
     if (i < plain.size()) {
-      restored += int(std::count(doc.paragraphs[i].narrowText.begin(), doc.paragraphs[i].narrowText.end(), '-') -
-                      std::count(texts[i].begin(), texts[i].end(), '-'));
+      restored +=
+          int(std::count(doc.paragraphs[i].narrowText.begin(), doc.paragraphs[i].narrowText.end(), '-') -
+              std::count(texts[i].begin(), texts[i].end(), '-'));
     }
   }
   EXPECT_GT(joined, 50);
@@ -483,8 +489,8 @@ TEST_F(FormatTest, ManyJoinMarksResolveAsOneSearchPerLookupWould) {
 TEST_F(FormatTest, PlainTextIndentsFollowTheInputLayout) {
   doc.lineWidth = 60;
   doc.lineIndent = 3;
-  doc.paragraphs = {Narrow("short"), Narrow(std::string(35, 'x') + " " + std::string(34, 'y')),
-                    Narrow("two"), Narrow("three")};
+  doc.paragraphs = {Narrow("short"), Narrow(std::string(35, 'x') + " " + std::string(34, 'y')), Narrow("two"),
+                    Narrow("three")};
   doc.paragraphs[0].leadSpaces = 10;
   doc.paragraphs[1].leadSpaces = 10;
   doc.paragraphs[2].leadSpaces = 2;  // not beyond the usual indent: the option's indent
@@ -492,7 +498,8 @@ TEST_F(FormatTest, PlainTextIndentsFollowTheInputLayout) {
   LayoutParagraphs(doc, ComputeIndentInputs(doc));
   EXPECT_EQ(doc.paragraphs[0].narrowText, std::string(16, ' ') + "short");
   // 10 * 76 / 60 + (76 - 60) / 4 = 16, lowered while text and indent pass 76.
-  EXPECT_EQ(doc.paragraphs[1].narrowText, std::string(6, ' ') + std::string(35, 'x') + " " + std::string(34, 'y'));
+  EXPECT_EQ(doc.paragraphs[1].narrowText,
+            std::string(6, ' ') + std::string(35, 'x') + " " + std::string(34, 'y'));
   EXPECT_EQ(doc.paragraphs[2].narrowText, "     two");
 
   // Input as wide as the output keeps its own indent; option f fixes it.
@@ -512,8 +519,9 @@ TEST_F(FormatTest, PageGeometryGivesLeftAndFirstLineIndents) {
   doc.docFlags = 1;
   doc.paperw = 12240;
   doc.margl = doc.margr = 1800;  // 8640 twips of text
-  const std::string longText = "aaaa bbbb cccc dddd eeee ffff gggg hhhh iiii jjjj kkkk llll mmmm nnnn oooo pppp "
-                               "qqqq rrrr ssss tttt uuuu vvvv wwww xxxx";
+  const std::string longText =
+      "aaaa bbbb cccc dddd eeee ffff gggg hhhh iiii jjjj kkkk llll mmmm nnnn oooo pppp "
+      "qqqq rrrr ssss tttt uuuu vvvv wwww xxxx";
   doc.paragraphs = {Narrow("top"), Narrow(longText), Narrow("fi 720"), Narrow("fi 1440"), Narrow("ri")};
   doc.paragraphs[1].li = 1440;
   doc.paragraphs[2].fi = 720;
@@ -528,9 +536,9 @@ TEST_F(FormatTest, PageGeometryGivesLeftAndFirstLineIndents) {
     EXPECT_LE(line.size(), 76u);
   }
   EXPECT_EQ(lines[0].size(), 76u);
-  EXPECT_EQ(doc.paragraphs[2].narrowText, "     fi 720");          // t = 6: leadSpaces + a - lineIndent
+  EXPECT_EQ(doc.paragraphs[2].narrowText, "     fi 720");  // t = 6: leadSpaces + a - lineIndent
   EXPECT_EQ(doc.paragraphs[3].narrowText, std::string(12, ' ') + "fi 1440");  // t = 12
-  EXPECT_EQ(doc.paragraphs[4].rightLimit, 57);  // (8640 - 2160) * 76 / 8640
+  EXPECT_EQ(doc.paragraphs[4].rightLimit, 57);                                // (8640 - 2160) * 76 / 8640
   for (const Abzac& a : doc.paragraphs) EXPECT_TRUE(a.abzacFlags & ABZ_INDENT_SET);
 }
 
@@ -598,12 +606,12 @@ std::string RunMuldo(const std::vector<std::string>& args, const std::string& di
 
 class MuldoEndToEnd : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = testsupport::FreshTempDir("muldo_e2e");
-  }
+  void SetUp() override { dir_ = testsupport::FreshTempDir("muldo_e2e"); }
   void TearDown() override { std::filesystem::remove_all(dir_); }
 
-  std::string Book(const std::string& corpusName) { return ReadFile(std::string(TEST_CORPUS_DIR "/") + corpusName); }
+  std::string Book(const std::string& corpusName) {
+    return ReadFile(std::string(TEST_CORPUS_DIR "/") + corpusName);
+  }
   std::string Write(const std::string& name, const std::string& bytes) {
     WriteFile(dir_ / name, bytes);
     return (dir_ / name).string();
@@ -671,7 +679,8 @@ TEST_F(MuldoEndToEnd, EveryInputCodePageGivesTheSameText) {
   std::string first;
   for (const char* page : pages) {
     SCOPED_TRACE(page);
-    const std::string path = Write(std::string("shinel_") + page + ".txt", ConvertText(sample, page, "UTF-8", kSkip));
+    const std::string path =
+        Write(std::string("shinel_") + page + ".txt", ConvertText(sample, page, "UTF-8", kSkip));
     const std::string out = RunMuldo({"-ZN", "-oWwC", path}, dir_.string());
     ASSERT_GT(out.size(), 1000u);
     EXPECT_EQ(out.rfind(std::string(76, '_'), 0), 0u);  // quiet: the text begins with the rule
@@ -703,7 +712,8 @@ std::string FirstDifference(const std::vector<std::u16string>& got, const std::v
   while (i < got.size() && i < want.size() && got[i] == want[i]) ++i;
   auto around = [i](const std::vector<std::u16string>& words) {
     std::string out;
-    for (size_t k = i >= 3 ? i - 3 : 0; k < words.size() && k < i + 3; ++k) out += testsupport::Utf16ToUtf8(words[k]) + " ";
+    for (size_t k = i >= 3 ? i - 3 : 0; k < words.size() && k < i + 3; ++k)
+      out += testsupport::Utf16ToUtf8(words[k]) + " ";
     return out;
   };
   return "word " + std::to_string(i) + ": got \"" + around(got) + "\", want \"" + around(want) + "\"";
@@ -725,7 +735,8 @@ TEST_F(MuldoEndToEnd, NoLinePastTheMarginAndEveryWordWhole) {
     if (entry.path().extension() != ".txt" || entry.path().stem() == "README") continue;
     const std::string utf8 = ReadFile(entry.path());
     for (const char* page : pages) {
-      inputs.push_back({entry.path().stem().string() + "_" + page + ".txt", ConvertText(utf8, page, "UTF-8", kSkip), page});
+      inputs.push_back({entry.path().stem().string() + "_" + page + ".txt",
+                        ConvertText(utf8, page, "UTF-8", kSkip), page});
     }
   }
   ASSERT_GE(inputs.size(), 5u * 5);
@@ -742,7 +753,8 @@ TEST_F(MuldoEndToEnd, NoLinePastTheMarginAndEveryWordWhole) {
   } margins[] = {{"-wC", 76, "CP866"}, {"-oWr55wCzbzgzi", 55, "CP1251"}};
   for (const Input& input : inputs) {
     const std::string path = Write(input.name, input.bytes);
-    const std::vector<std::u16string> words = RussianWords(ConvertText(input.bytes, "UTF-8", input.page, kSkip));
+    const std::vector<std::u16string> words =
+        RussianWords(ConvertText(input.bytes, "UTF-8", input.page, kSkip));
     ASSERT_GT(words.size(), 10u) << input.name;
     for (const Margin& margin : margins) {
       SCOPED_TRACE(input.name + " " + margin.options);

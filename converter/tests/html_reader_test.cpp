@@ -216,7 +216,8 @@ TEST_F(HtmlReaderTest, TheEntityTableHoldsTheHtml4ReferencesByLetter) {
 TEST_F(HtmlReaderTest, BlocksFormatsAndSuppressedText) {
   ExpectTexts(*this,
               {
-                  {"<b><strong>x</strong></b></b>y<i>z</i><u>u</u><s>s</s>", {"{F1}x{F0}y{F4}z{F0}{F2}u{F0}{F8}s{F0}"}},
+                  {"<b><strong>x</strong></b></b>y<i>z</i><u>u</u><s>s</s>",
+                   {"{F1}x{F0}y{F4}z{F0}{F2}u{F0}{F8}s{F0}"}},
                   {"<b>a<i>b</b>c</i>", {"{F1}a{F5}b{F4}c{F0}"}},
                   {"text<p></p><p>more", {"text", "", "more"}},
                   {"a</p> \n <p>b<p>c", {"a", "", "b", "", "c"}},
@@ -310,7 +311,8 @@ TEST_F(HtmlReaderTest, LinesCarryTheAlignmentInForce) {
       {"<div align=right/>l", {ALIGN_LEFT}},  // the value is "right/"
       {"<h2 align=right>h</h2>", {ALIGN_RIGHT}},
       // A cell's alignment shows on lines that end inside it only.
-      {"<table><tr><td align=right>a<br>b</td></tr></table>", {ALIGN_LEFT, ALIGN_RIGHT, ALIGN_LEFT, ALIGN_LEFT}},
+      {"<table><tr><td align=right>a<br>b</td></tr></table>",
+       {ALIGN_LEFT, ALIGN_RIGHT, ALIGN_LEFT, ALIGN_LEFT}},
       // An end tag that is not on top pops at most an open paragraph.
       {"<div align=right><center>c</div>x</center>y", {ALIGN_CENTRE, ALIGN_CENTRE, ALIGN_RIGHT}},
   };
@@ -341,7 +343,8 @@ TEST_F(HtmlReaderTest, EntryPrintsTheCodePageAndNotesTheHtmlEnd) {
     int result = 0;
     EXPECT_EQ(Read(ConvertText(text, c.iconvName, "UTF-8"), &result), c.tag);
     EXPECT_EQ(result, 1);
-    EXPECT_EQ(Texts(), std::vector<std::string>{"Мороз и солнце; день чудесный! Еще ты дремлешь, друг прелестный."});
+    EXPECT_EQ(Texts(),
+              std::vector<std::string>{"Мороз и солнце; день чудесный! Еще ты дремлешь, друг прелестный."});
     EXPECT_EQ(HtmlClosed, 0);
     for (const Abzac& a : doc_.paragraphs) EXPECT_EQ(a.abzacFlags & ABZ_STRUCTURED, ABZ_STRUCTURED);
   }
@@ -395,9 +398,7 @@ std::vector<std::string> Words(const std::string& utf8) {
 
 class HtmlBookTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = testsupport::FreshTempDir("muldo_html_book", true);
-  }
+  void SetUp() override { dir_ = testsupport::FreshTempDir("muldo_html_book", true); }
   void TearDown() override { fs::remove_all(dir_); }
   fs::path dir_;
 };

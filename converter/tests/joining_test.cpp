@@ -125,17 +125,28 @@ TEST_F(Joining, BookFormsSettleSeamsTheSpellerCannot) {
     const char* joined;
     int unresolved;
   } cases[] = {
-      {"another case", {"Приехал Костанжогло.", "Мы у Костан-", "жогла были."},
-       "Приехал Костанжогло. Мы у Костанжогла были.", 0},
+      {"another case",
+       {"Приехал Костанжогло.", "Мы у Костан-", "жогла были."},
+       "Приехал Костанжогло. Мы у Костанжогла были.",
+       0},
       {"no other form", {"Мы у Костан-", "жогла были."}, "Мы у Костан^жогла были.", 1},
-      {"left half only", {"Костанжо и все.", "Мы у Костанжо-", "гла были."},
-       "Костанжо и все. Мы у Костанжо^гла были.", 1},
-      {"pieces of broken words", {"Мы у Костан-", "жогла были, у Костан-", "жоглы."},
-       "Мы у Костан^жогла были, у Костан^жоглы.", 2},
-      {"hyphenated form in the book", {"Шалды-балды и", "Шалды-", "балдой."}, "Шалды-балды и Шалды^балдой.", 1},
+      {"left half only",
+       {"Костанжо и все.", "Мы у Костанжо-", "гла были."},
+       "Костанжо и все. Мы у Костанжо^гла были.",
+       1},
+      {"pieces of broken words",
+       {"Мы у Костан-", "жогла были, у Костан-", "жоглы."},
+       "Мы у Костан^жогла были, у Костан^жоглы.",
+       2},
+      {"hyphenated form in the book",
+       {"Шалды-балды и", "Шалды-", "балдой."},
+       "Шалды-балды и Шалды^балдой.",
+       1},
       // Both halves are words by chance: the book's "кирпичника" shows the break.
-      {"halves words by chance", {"Пришел кирпич-", "ник, а с ним сын кирпичника."},
-       "Пришел кирпичник, а с ним сын кирпичника.", 0},
+      {"halves words by chance",
+       {"Пришел кирпич-", "ник, а с ним сын кирпичника."},
+       "Пришел кирпичник, а с ним сын кирпичника.",
+       0},
       {"halves words, no other form", {"Пришел кирпич-", "ник."}, "Пришел кирпич-ник.", 0},
       // A word broken inside a hyphenated one: the broken part alone decides.
       {"part of a compound", {"Подали пи-", "рог-курник."}, "Подали пирог-курник.", 0},
@@ -167,9 +178,11 @@ TEST_F(Joining, CraftedSeamsAreBoundedInWhatTheyAskTheSpeller) {
   };
   std::vector<std::u16string> overlong, repeated;
   // Each seam joins the end of line k to the start of line k + 1.
-  for (int k = 0; k < 200; ++k) overlong.push_back(pseudoWord(k, 40) + U(" и ") + pseudoWord(k + 1000, 40) + u"-");
+  for (int k = 0; k < 200; ++k)
+    overlong.push_back(pseudoWord(k, 40) + U(" и ") + pseudoWord(k + 1000, 40) + u"-");
   overlong.push_back(pseudoWord(200, 40));
-  for (int k = 0; k < 200; ++k) repeated.push_back(pseudoWord(k % 5, 12) + U(" и ") + pseudoWord(k % 5 + 100, 12) + u"-");
+  for (int k = 0; k < 200; ++k)
+    repeated.push_back(pseudoWord(k % 5, 12) + U(" и ") + pseudoWord(k % 5 + 100, 12) + u"-");
   repeated.push_back(pseudoWord(0, 12));
 
   SpellEngine& ru = *RussianSpeller;
@@ -210,7 +223,7 @@ TEST_F(Joining, DamagedDictionaryLeavesTheSeamsToTheFormatter) {
   scratch.File("ru.aff", "SET UTF-8\n");
   scratch.File("ru.dic", "40000\nэкс");  // cut short in its first word
   const std::pair<const char*, std::string> dictionaries[] = {{"missing", "/nonexistent/ru_RU"},
-                                                               {"truncated", dir + "/ru"}};
+                                                              {"truncated", dir + "/ru"}};
   for (const auto& [name, path] : dictionaries) {
     setenv("MULDO_SPELL_DICTIONARY_1049", path.c_str(), 1);
     CreateSpellers();
@@ -228,8 +241,8 @@ TEST_F(Joining, DamagedDictionaryLeavesTheSeamsToTheFormatter) {
 
 TEST_F(Joining, MarksAroundTheSeamAreLeftOutOfTheWords) {
   ConvertOptions.paragraphType = PARAGRAPHS_JOINED;
-  Document doc = Read(std::vector<std::u16string>{U("пара") + char16_t(0x8004) + u"-",
-                                                   char16_t(0x8000) + U("граф")});
+  Document doc =
+      Read(std::vector<std::u16string>{U("пара") + char16_t(0x8004) + u"-", char16_t(0x8000) + U("граф")});
   JoinLines(doc);
   ASSERT_EQ(doc.paragraphs.size(), 1u);
   EXPECT_EQ(doc.paragraphs[0].wideText, U("пара") + char16_t(0x8004) + char16_t(0x8000) + U("граф"));
@@ -251,9 +264,8 @@ TEST_F(Joining, ParagraphStartRule) {
     const char* line;
     bool starts;
   } cases[] = {
-      {"1. Глава", true},   {"1 апреля", false}, {"1950-х", false},    {"... и так", true},
-      {"...и так", false},  {"12.", true},       {"---", true},        {"___ черта", true},
-      {"простое", false},   {"Простое", false},
+      {"1. Глава", true}, {"1 апреля", false}, {"1950-х", false},   {"... и так", true}, {"...и так", false},
+      {"12.", true},      {"---", true},       {"___ черта", true}, {"простое", false},  {"Простое", false},
   };
   for (const Case& c : cases) {
     SetUp();
@@ -286,10 +298,11 @@ TEST_F(Joining, IndentedLinesStartParagraphs) {
       " а это строка с одним пробелом",
   });
   JoinLines(doc);
-  EXPECT_EQ(Texts(doc), (Strings{
-                            "Первый абзац начинается здесь и продолжается на второй строке, а потом кончается.",
-                            "Второй абзац идёт следом и тоже продолжается. а это строка с одним пробелом",
-                        }));
+  EXPECT_EQ(Texts(doc),
+            (Strings{
+                "Первый абзац начинается здесь и продолжается на второй строке, а потом кончается.",
+                "Второй абзац идёт следом и тоже продолжается. а это строка с одним пробелом",
+            }));
   // Common indent 0 (lower-case starts), so one blank is stripped from each line;
   // after joining both paragraphs start with four blanks, the common indent of
   // the second analysis.
@@ -353,10 +366,8 @@ TEST_F(Joining, SqueezesEvenlySpacedParagraphs) {
     std::vector<int> emptyBefore;
     std::vector<int> squeezed;
   } cases[] = {
-      {{0, 1, 1, 1}, {0, 0, 0, 0}},
-      {{1, 1, 1, 1}, {1, 0, 0, 0}},  // paragraph 0 keeps its count
-      {{0, 2, 2, 2}, {0, 1, 1, 1}},
-      {{0, 3, 5, 1}, {0, 1, 1, 0}},
+      {{0, 1, 1, 1}, {0, 0, 0, 0}},       {{1, 1, 1, 1}, {1, 0, 0, 0}},  // paragraph 0 keeps its count
+      {{0, 2, 2, 2}, {0, 1, 1, 1}},       {{0, 3, 5, 1}, {0, 1, 1, 0}},
       {{0, 1, 1, 0, 1}, {0, 0, 1, 0, 1}},  // a spaced paragraph before an unspaced one keeps its count
   };
   for (const Case& c : cases) {
@@ -429,8 +440,8 @@ TEST_F(Joining, EveryParagraphTypeKeepsAllText) {
     seed = seed * 1103515245u + 12345u;
     return (seed >> 8) & 0xFFFF;
   };
-  const char16_t pool[] = {u'а', u'б', u'Я', u'x', u'Q', u'-', u' ', u'.', u'1', 0x8001, 0x8011,
-                           0x00A0, 0x2014, u'^', 0x1A, 0x00AD};
+  const char16_t pool[] = {u'а', u'б',   u'Я',   u'x',   u'Q',   u'-', u' ', u'.',
+                           u'1', 0x8001, 0x8011, 0x00A0, 0x2014, u'^', 0x1A, 0x00AD};
   for (int type = 0; type < 3; ++type) {
     for (int round = 0; round < 20; ++round) {
       SetUp();
@@ -479,7 +490,8 @@ TEST(JoiningEndToEnd, HardWrappedProseComesBackAsItsWords) {
   ASSERT_GT(paragraphs.size(), 100u);
   const std::string muldo = TEST_BUILD_DIR "/muldo";
   const std::string path =
-      (std::filesystem::temp_directory_path() / ("joining_wrapped_" + std::to_string(getpid()) + ".txt")).string();
+      (std::filesystem::temp_directory_path() / ("joining_wrapped_" + std::to_string(getpid()) + ".txt"))
+          .string();
 
   const std::pair<int, Layout> variants[] = {{60, Layout::Indented}, {72, Layout::BlankLines}};
   for (const auto& [width, layout] : variants) {

@@ -84,14 +84,19 @@ class OfficeTest : public ::testing::Test {
     WriteFile(program,
               "#!/bin/sh\n"
               "p=${1#-env:UserInstallation=file://}\n"
-              "printf %s \"$p\" > '" + (dir_ / "profile").string() + "'\n"
-              "mkdir -p \"$p\" && touch \"$p/mine\"\n" + body);
+              "printf %s \"$p\" > '" +
+                  (dir_ / "profile").string() +
+                  "'\n"
+                  "mkdir -p \"$p\" && touch \"$p/mine\"\n" +
+                  body);
     fs::permissions(program, fs::perms::owner_all);
   }
   // A stand-in that writes the RTF of privet.doc where it is asked to.
   void WorkingOffice() {
-    FakeOffice("while [ \"$1\" != --outdir ]; do shift; done\n"
-               "cp '" + kFixtures + "/privet.rtf' \"$2/z.rtf\"\n");
+    FakeOffice(
+        "while [ \"$1\" != --outdir ]; do shift; done\n"
+        "cp '" +
+        kFixtures + "/privet.rtf' \"$2/z.rtf\"\n");
   }
 
   std::vector<std::string> Texts(const std::string& path) {
@@ -107,7 +112,9 @@ class OfficeTest : public ::testing::Test {
   std::string ProfileUsed() const { return ReadFile(dir_ / "profile"); }
   size_t EntriesInTemp() const {
     size_t n = 0;
-    for (auto it = fs::recursive_directory_iterator(dir_ / "tmp"); it != fs::recursive_directory_iterator(); ++it) ++n;
+    for (auto it = fs::recursive_directory_iterator(dir_ / "tmp"); it != fs::recursive_directory_iterator();
+         ++it)
+      ++n;
     return n;
   }
 
@@ -180,9 +187,12 @@ TEST_F(OfficeTest, AStopEndsSofficeAndItsChildrenAtOnce) {
   EXPECT_EQ(Texts(kFixtures + "/privet.doc"), Lines{"Привет"});
   const std::string kept = muldo::KeptOfficeProfileDir();
   ASSERT_TRUE(fs::exists(kept + "/muldo-ready"));
-  FakeOffice("/bin/sleep 120 &\n"
-             "echo $! > '" + childPid.string() + "'\n"
-             "wait\n");
+  FakeOffice(
+      "/bin/sleep 120 &\n"
+      "echo $! > '" +
+      childPid.string() +
+      "'\n"
+      "wait\n");
 
   std::thread stopper([&] {
     if (AppearsSoon(childPid)) muldo::StopRequested = 1;
@@ -206,17 +216,20 @@ TEST_F(OfficeTest, AStopEndsSofficeAndItsChildrenAtOnce) {
 
 TEST_F(OfficeTest, AStoppedRunEndsSofficeAndLeavesNoTemporaryFiles) {
   const fs::path childPid = dir_ / "child.pid";
-  FakeOffice("/bin/sleep 120 &\n"
-             "echo $! > '" + childPid.string() + "'\n"
-             "wait\n");
+  FakeOffice(
+      "/bin/sleep 120 &\n"
+      "echo $! > '" +
+      childPid.string() +
+      "'\n"
+      "wait\n");
   testsupport::RunOptions options;
   options.environment = {"LC_ALL=C.UTF-8", "PATH=" + (dir_ / "bin").string() + ":/bin:/usr/bin",
                          "TMPDIR=" + (dir_ / "tmp").string(), "XDG_CACHE_HOME=" + (dir_ / "cache").string(),
                          "MULDO_OFFICE_TIMEOUT=120"};
   testsupport::StartedProgram muldo;
-  ASSERT_TRUE(testsupport::StartProgram({testsupport::MuldoPath(), "-vD", kFixtures + "/privet.doc",
-                                         kFixtures + "/features.doc"},
-                                        options, &muldo));
+  ASSERT_TRUE(testsupport::StartProgram(
+      {testsupport::MuldoPath(), "-vD", kFixtures + "/privet.doc", kFixtures + "/features.doc"}, options,
+      &muldo));
   ASSERT_TRUE(AppearsSoon(childPid));
   ::kill(muldo.pid, SIGTERM);
   std::string out;

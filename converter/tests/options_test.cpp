@@ -179,7 +179,8 @@ TEST(Options, Switches) {
 
 TEST(Options, CharactersThatNameNoOptionChangeNothing) {
   const ConvertOptionsRecord defaults{};
-  for (const char* arg : {"-zN", "-z5", "-ZN", "-ghjlmpqstuxy", "-[\\]^_`", "-123", "-\xD0\xB0\xD0\xB1", "-z", "/"}) {
+  for (const char* arg :
+       {"-zN", "-z5", "-ZN", "-ghjlmpqstuxy", "-[\\]^_`", "-123", "-\xD0\xB0\xD0\xB1", "-z", "/"}) {
     const ConvertOptionsRecord o = Parse(arg);
     EXPECT_EQ(o.paraIndent, defaults.paraIndent) << arg;
     EXPECT_EQ(o.rightMargin, defaults.rightMargin) << arg;

@@ -41,7 +41,8 @@ TEST(IsSpaceTest, BlanksOfTheLineBuilder) {
 }
 
 TEST(IsBoxDrawingTest, LinesAndCornersButNotTheHorizontalLineOrShades) {
-  for (char16_t c : {u'│', u'┤', u'╬', u'┌', u'└', u'═', u'║'}) EXPECT_TRUE(IsBoxDrawing(c)) << std::hex << int(c);
+  for (char16_t c : {u'│', u'┤', u'╬', u'┌', u'└', u'═', u'║'})
+    EXPECT_TRUE(IsBoxDrawing(c)) << std::hex << int(c);
   for (char16_t c : {u'─', u'░', u'▒', u'█', u'▀', u'ж', u'A', u'-', u'|'}) {
     EXPECT_FALSE(IsBoxDrawing(c)) << std::hex << int(c);
   }
@@ -94,9 +95,9 @@ TEST_F(LineBuilderTest, LowerCaseStartsAreCountedByIndent) {
     std::u16string line;
     bool lower;
   } cases[] = {
-      {u"слово", true},      {u"Слово", false},  {u"«слово»", true}, {u"\"word\"", true},
-      {u"(и так)", true},    {u"(И так)", false}, {u"«Слово»", false}, {u"1 апреля", false},
-      {u"word", true},       {u"\"", false},      {u"ё", true},        {u"— да", false},
+      {u"слово", true},   {u"Слово", false},   {u"«слово»", true},  {u"\"word\"", true},
+      {u"(и так)", true}, {u"(И так)", false}, {u"«Слово»", false}, {u"1 апреля", false},
+      {u"word", true},    {u"\"", false},      {u"ё", true},        {u"— да", false},
   };
   for (const Case& c : cases) {
     ResetLineBuilderForFile();

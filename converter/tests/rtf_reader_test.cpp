@@ -73,7 +73,9 @@ class RtfReader : public ::testing::Test {
     for (const Abzac& a : main_.paragraphs) texts.push_back(a.wideText);
     return texts;
   }
-  std::u16string FirstText() const { return main_.paragraphs.empty() ? u"<none>" : main_.paragraphs[0].wideText; }
+  std::u16string FirstText() const {
+    return main_.paragraphs.empty() ? u"<none>" : main_.paragraphs[0].wideText;
+  }
 
   fs::path dir_;
   Document main_, footnotes_;
@@ -98,7 +100,8 @@ TEST(RtfKeywords, TheTableIsSortedAndEveryRowIsFound) {
   for (const char* unknown : {"", "ulnone", "pa", "parx", "B", "Par", "\x80", "zzz", "fldrslt", "chftn"}) {
     EXPECT_EQ(FindRtfKeyword(unknown), nullptr) << unknown;
   }
-  for (const char* known : {"ansicpg", "cpg", "deff", "f", "fcharset", "nestcell", "nestrow", "nonesttables"}) {
+  for (const char* known :
+       {"ansicpg", "cpg", "deff", "f", "fcharset", "nestcell", "nestrow", "nonesttables"}) {
     EXPECT_NE(FindRtfKeyword(known), nullptr) << known;
   }
   const RtfKeyword* pgnstart = FindRtfKeyword("pgnstart");
@@ -121,10 +124,10 @@ TEST_F(RtfReader, BrokenFilesGiveTheirErrorNumber) {
     const char* rtf;
     int error;
   } cases[] = {
-      {"{\\rtf1 a}}", 1},        {"}", 1},
-      {"{\\rtf1 a", 3},          {"{\\rtf1 {\\b a}", 3},
-      {"{\\rtf1 \\'zz}", 4},     {"{\\rtf1 \\'4", 3},
-      {"{\\rtf1 a\\", 7},        {"{\\rtf1 \\li-", 7},
+      {"{\\rtf1 a}}", 1},    {"}", 1},
+      {"{\\rtf1 a", 3},      {"{\\rtf1 {\\b a}", 3},
+      {"{\\rtf1 \\'zz}", 4}, {"{\\rtf1 \\'4", 3},
+      {"{\\rtf1 a\\", 7},    {"{\\rtf1 \\li-", 7},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Read(c.rtf), 0) << c.rtf;
@@ -173,7 +176,7 @@ TEST_F(RtfReader, CharactersEscapesAndUnicode) {
       {"{\\rtf1 \\u1040{b}}", u"Аb"},
       {"{\\rtf1 \\u1040}", u"А"},
       {"{\\rtf1 \\uc-1\\u1040 ab}", u"Аab"},  // a negative count drops nothing
-      {"{\\rtf1 \\u1040\\par b}", u"Аb"},  // the line end is the fallback
+      {"{\\rtf1 \\u1040\\par b}", u"Аb"},     // the line end is the fallback
       {"{\\rtf1 a\\~b\\_c\\emdash\\endash\\lquote\\rquote\\ldblquote\\rdblquote\\bullet\\tab d}",
        u"a\u00A0b\u001Ec\u2014\u2013\u2018\u2019\u00AB\u00BB\u2022 d"},
       {"{\\rtf1 \\{\\}\\\\\\emspace\\enspace x}", u"{}\\  x"},
@@ -231,7 +234,9 @@ TEST_F(RtfReader, EightBitTextIsReadInTheCodePageInForce) {
       // the font table says nothing.
       {"{\\rtf1\\ansi" + fonts + "{\\stylesheet{\\f1 Normal;}}\\'bf\\fcharset238\\'bf}", u"її"},
       // A \cpg stands before the font's \fcharset; a page that is not held counts as none.
-      {"{\\rtf1\\ansi{\\fonttbl{\\f0\\fcharset238\\cpg1252 A;}{\\f1\\fcharset238\\cpg932 B;}}\\'e4\\f1 \\'e4}", u"ää"},
+      {"{\\rtf1\\ansi{\\fonttbl{\\f0\\fcharset238\\cpg1252 A;}{\\f1\\fcharset238\\cpg932 B;}}\\'e4\\f1 "
+       "\\'e4}",
+       u"ää"},
       // Fonts in the old form, without a group of their own.
       {"{\\rtf1\\ansi{\\fonttbl\\f0\\fcharset238 A;\\f1\\fcharset161 B;}\\'bf\\f1 \\'e1}", u"żα"},
       // Control words stand for their characters whatever the code page.
@@ -269,7 +274,7 @@ TEST_F(RtfReader, FormatMarksFollowTheCharacterProperties) {
   } cases[] = {
       {"{\\rtf1 \\b x\\b0 y}", u"\x8001x\x8000y"},
       {"{\\rtf1 x{\\i}y{\\b\\i\\ul z}}", u"xy\x8007z"},  // no mark without a character after it
-      {"{\\rtf1 \\b2 x\\b256 y}", u"\x8001x\x8000y"},  // a byte store keeps the low 8 bits
+      {"{\\rtf1 \\b2 x\\b256 y}", u"\x8001x\x8000y"},    // a byte store keeps the low 8 bits
       {"{\\rtf1 \\ul x\\ulnone y\\plain z}", u"\x8002xy\x8000z"},
       {"{\\rtf1 {\\i x}y}", u"\x8004x\x8000y"},
   };
@@ -349,7 +354,8 @@ TEST_F(RtfReader, ATableInsideATableCellHasCellsAndRowsOfItsOwn) {
   // As Word and LibreOffice write it: the row end stands in the row's
   // properties, and the group for readers without nested tables is dropped.
   ASSERT_EQ(Read("{\\rtf1 A\\par 1\\nestcell 2\\nestcell{\\*\\nesttableprops\\trowd\\cellx100\\nestrow}"
-                 "{\\nonesttables\\par}3\\nestcell{\\*\\nesttableprops\\nestrow}{\\nonesttables\\par}\\cell B\\cell\\row}"),
+                 "{\\nonesttables\\par}3\\nestcell{\\*\\nesttableprops\\nestrow}{\\nonesttables\\par}\\cell "
+                 "B\\cell\\row}"),
             1);
   EXPECT_EQ(Texts(), (TextList{u"A", u"1 # 2 #", u"3 #", u" # B #"}));
   // A \nestrow in the text itself ends the row too; one in another dropped group does not.
@@ -453,9 +459,13 @@ TEST_F(RtfReader, TextInADingbatFontGivesItsPicturesNotTheLettersOfItsCodes) {
       // The font's blank in LibreOffice's form (\u61472, U+F020) is the no-break space.
       {"{\\f2 3\\u61472 3}", u"-\u00A0-"},
       // Symbol-font letters stay the Symbol font's codes, as before.
-      {"{\\f3 \\u-3999\\u-3998 a\\'e1}", u"\xF061\xF062" u"aб"},
+      {"{\\f3 \\u-3999\\u-3998 a\\'e1}",
+       u"\xF061\xF062"
+       u"aб"},
       // A font the table does not name, and one of another name, is no dingbat font.
-      {"{\\f9 v}{\\f5 v\\u-3978}", u"v" u"v\xF076"},
+      {"{\\f9 v}{\\f5 v\\u-3978}",
+       u"v"
+       u"v\xF076"},
       // The font ends with its group; the text around it is the document's.
       {"\\'e0{\\f1 v}v\\f1 v\\plain v", u"а-v-v"},
       // \uc1: the fallback character of a \u is skipped, not folded.
@@ -496,7 +506,9 @@ TEST_F(RtfReader, FootnotesFollowTheMainTextAndTheMainLineGoesOn) {
   // A \par at the end of the footnote gives no empty footnote line; a
   // footnote inside a footnote is ignored; \* before \footnote changes nothing.
   ASSERT_EQ(Read("{\\rtf1 a{\\*\\footnote n{\\footnote m}\\par}b\\par c{\\footnote o}}"), 1);
-  EXPECT_EQ(Texts(), (TextList{u"a\x8011" u"b", u"c\x8011", u"\x8011nm", u"\x8011o"}));
+  EXPECT_EQ(Texts(), (TextList{u"a\x8011"
+                               u"b",
+                               u"c\x8011", u"\x8011nm", u"\x8011o"}));
   EXPECT_EQ(main_.paragraphs[3].emptyBefore, 0);
 }
 
@@ -510,8 +522,8 @@ std::string WordsOfLength(size_t length) {
 }
 
 TEST_F(RtfReader, AFootnoteAfterALongMainLineLosesNothing) {
-  for (size_t length : {32700u, 32759u, 32760u, 32762u, 32764u, 32765u, 32766u, 32767u, 32768u, 40000u, 65531u,
-                        65532u, 65533u}) {
+  for (size_t length : {32700u, 32759u, 32760u, 32762u, 32764u, 32765u, 32766u, 32767u, 32768u, 40000u,
+                        65531u, 65532u, 65533u}) {
     const std::string mainText = WordsOfLength(length);
     ASSERT_EQ(Read("{\\rtf1 " + mainText + "{\\footnote Note text.}\\'e0 goes on.\\par}"), 1) << length;
     ASSERT_EQ(footnotes_.paragraphs.size(), 1u) << length;
@@ -527,7 +539,10 @@ TEST_F(RtfReader, AFootnoteAfterALongMainLineLosesNothing) {
       EXPECT_LE(a.wideText.size(), 32766u) << length << " " << i;
       joined += (i == 0 ? u"" : u" ") + a.wideText;
     }
-    EXPECT_EQ(joined, Utf8ToUtf16(mainText) + u"\x8011" u"а goes on.") << length;
+    EXPECT_EQ(joined, Utf8ToUtf16(mainText) +
+                          u"\x8011"
+                          u"а goes on.")
+        << length;
   }
 }
 
@@ -556,8 +571,8 @@ TEST_F(RtfReader, ALibreOfficeDocumentWithFormatsTableAndFootnote) {
   ASSERT_EQ(ReadPath(kFixtures + "/mixed_libreoffice.rtf"), 1);
   std::vector<std::u16string> texts;
   for (const Abzac& a : main_.paragraphs) texts.push_back(WithoutFormatMarks(a.wideText));
-  EXPECT_EQ(texts, (TextList{u"Шинель, жирный и курсив текст.\x8011 Дальше.", u"Один # Два #", u"Три # Четыре #",
-                          u"Конец", u"\x8011Сноска о шинели."}));
+  EXPECT_EQ(texts, (TextList{u"Шинель, жирный и курсив текст.\x8011 Дальше.", u"Один # Два #",
+                             u"Три # Четыре #", u"Конец", u"\x8011Сноска о шинели."}));
   EXPECT_NE(main_.paragraphs[0].wideText.find(u"\x8001жирный\x8000"), std::u16string::npos);
   EXPECT_NE(main_.paragraphs[0].wideText.find(u"\x8004курсив\x8000"), std::u16string::npos);
   EXPECT_EQ(main_.paragraphs[3].alignment, ALIGN_CENTRE);

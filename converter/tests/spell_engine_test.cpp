@@ -38,9 +38,9 @@ std::string Cp1251(const std::string& utf8) {
 class SpellEnv : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* v : {"MULDO_SPELL_ENGINE", "MULDO_SPELL_ENGINE_1049", "MULDO_SPELL_ENGINE_1033",
-                          "MULDO_SPELL_DICTIONARY_1049", "MULDO_SPELL_DICTIONARY_1033",
-                          "MULDO_CUSTOM_DICTIONARY"})
+    for (const char* v :
+         {"MULDO_SPELL_ENGINE", "MULDO_SPELL_ENGINE_1049", "MULDO_SPELL_ENGINE_1033",
+          "MULDO_SPELL_DICTIONARY_1049", "MULDO_SPELL_DICTIONARY_1033", "MULDO_CUSTOM_DICTIONARY"})
       unsetenv(v);
   }
   void TearDown() override {
@@ -49,9 +49,9 @@ class SpellEnv : public ::testing::Test {
     EnglishHyphenCheck = 0;
   }
   fs::path TempDir() {
-    fs::path dir = fs::temp_directory_path() /
-                   ("muldo_spell_" + std::to_string(::getpid()) + "_" +
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::path dir =
+        fs::temp_directory_path() / ("muldo_spell_" + std::to_string(::getpid()) + "_" +
+                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(dir);
     dirs_.push_back(dir);
     return dir;
@@ -122,15 +122,15 @@ TEST_F(SpellEnv, RegistryAnswersTheProofingToolsKeysWithDebianDefaults) {
   EXPECT_STREQ(ReadRegistryString(RegistryRoot::LocalMachine, kRussianKey, "Dictionary", out, sizeof out),
                "/usr/share/hunspell/ru_RU");
   // Keys and value names compare without regard to case; the value may carry its own key part.
-  EXPECT_STREQ(ReadRegistryString(RegistryRoot::LocalMachine,
-                                  "SOFTWARE\\Microsoft\\Shared Tools\\Proofing Tools\\",
-                                  "Spelling\\1033\\Normal\\DICTIONARY", out, sizeof out),
-               "/usr/share/hunspell/en_US");
+  EXPECT_STREQ(
+      ReadRegistryString(RegistryRoot::LocalMachine, "SOFTWARE\\Microsoft\\Shared Tools\\Proofing Tools\\",
+                         "Spelling\\1033\\Normal\\DICTIONARY", out, sizeof out),
+      "/usr/share/hunspell/en_US");
   // No custom dictionary unless one is named.
-  EXPECT_EQ(ReadRegistryString(RegistryRoot::LocalMachine,
-                               "Software\\Microsoft\\Shared Tools\\Proofing Tools\\",
-                               "Custom Dictionaries\\1", out, sizeof out),
-            nullptr);
+  EXPECT_EQ(
+      ReadRegistryString(RegistryRoot::LocalMachine, "Software\\Microsoft\\Shared Tools\\Proofing Tools\\",
+                         "Custom Dictionaries\\1", out, sizeof out),
+      nullptr);
   // Only the proofing tools of machine scope are known.
   EXPECT_EQ(ReadRegistryString(RegistryRoot::CurrentUser, kRussianKey, "Engine", out, sizeof out), nullptr);
   EXPECT_EQ(ReadRegistryString(RegistryRoot::LocalMachine,
@@ -176,11 +176,12 @@ TEST_F(SpellEnv, EnvironmentOverridesEachValue) {
                                   "Software\\Microsoft\\Shared Tools\\Proofing Tools\\Spelling\\1033\\Normal",
                                   "Engine", out, sizeof out),
                "/opt/english.so");
-  EXPECT_EQ(ReadRegistryString(RegistryRoot::LocalMachine, kRussianKey, "Dictionary", out, sizeof out), nullptr);
-  EXPECT_STREQ(ReadRegistryString(RegistryRoot::LocalMachine,
-                                  "Software\\Microsoft\\Shared Tools\\Proofing Tools\\",
-                                  "Custom Dictionaries\\1", out, sizeof out),
-               "/home/u/words.txt");
+  EXPECT_EQ(ReadRegistryString(RegistryRoot::LocalMachine, kRussianKey, "Dictionary", out, sizeof out),
+            nullptr);
+  EXPECT_STREQ(
+      ReadRegistryString(RegistryRoot::LocalMachine, "Software\\Microsoft\\Shared Tools\\Proofing Tools\\",
+                         "Custom Dictionaries\\1", out, sizeof out),
+      "/home/u/words.txt");
 }
 
 // ---------------------------------------------------------------- engine
@@ -209,8 +210,10 @@ TEST_F(SpellEnv, SpellersLoadWhenFirstAsked) {
     bool passes;
   } cases[] = {{"installed", nullptr, true}, {"unavailable", "", false}};
   for (const Case& c : cases) {
-    if (c.engine) setenv("MULDO_SPELL_ENGINE", c.engine, 1);
-    else unsetenv("MULDO_SPELL_ENGINE");
+    if (c.engine)
+      setenv("MULDO_SPELL_ENGINE", c.engine, 1);
+    else
+      unsetenv("MULDO_SPELL_ENGINE");
     CreateSpellers();
     EXPECT_FALSE(RussianSpeller->Loaded()) << c.name;
     EXPECT_FALSE(EnglishSpeller->Loaded()) << c.name;
@@ -273,29 +276,43 @@ TEST_F(SpellEnv, HyphenatedWordsAreJudgedAsWholeWords) {
     const char* word;
     bool correct;
   } cases[] = {
-      {&ru, "кое-как", true},          {&ru, "параграф", true},
-      {&ru, "пара-граф", false},       // a broken word, though both halves are words
-      {&ru, "при-ход", false},         {&ru, "северо-западный", true},
+      {&ru, "кое-как", true},
+      {&ru, "параграф", true},
+      {&ru, "пара-граф", false},  // a broken word, though both halves are words
+      {&ru, "при-ход", false},
+      {&ru, "северо-западный", true},
       {&ru, "северо-запад-ный", false},
-      {&ru, "какой-то", true},         {&ru, "Параграф", true},
-      {&ru, "ещё", true},              {&ru, "пришёл", true},
-      {&ru, "уксперт", false},         {&en, "future", true},
-      {&en, "fetere", false},          {&en, "well-known", true},
+      {&ru, "какой-то", true},
+      {&ru, "Параграф", true},
+      {&ru, "ещё", true},
+      {&ru, "пришёл", true},
+      {&ru, "уксперт", false},
+      {&en, "future", true},
+      {&en, "fetere", false},
+      {&en, "well-known", true},
       {&en, "in-side", false},
       // Older literary endings the dictionary holds only in today's form.
-      {&ru, "заведенье", true},        {&ru, "спросивши", true},
-      {&ru, "радостию", true},         {&ru, "заведенъе", false},
-      {&ru, "раздавалися", true},      {&ru, "наиспокойнейшим", true},
+      {&ru, "заведенье", true},
+      {&ru, "спросивши", true},
+      {&ru, "радостию", true},
+      {&ru, "заведенъе", false},
+      {&ru, "раздавалися", true},
+      {&ru, "наиспокойнейшим", true},
       // Prefixes are written solid, outside the few hyphenated words they form.
-      {&ru, "перетревожилась", true},  {&ru, "пере-тревожилась", false},
-      {&ru, "по-чему", false},         {&ru, "по-моему", true},
-      {&ru, "по-русски", true},        {&ru, "во-первых", true},
-      {&ru, "из-за", true},            {&ru, "изза", false},
-      {&ru, "вот-вот", true},          {&ru, "вотвот", false},
-      {&en, "overcame", true},         {&en, "spoke", true},
+      {&ru, "перетревожилась", true},
+      {&ru, "пере-тревожилась", false},
+      {&ru, "по-чему", false},
+      {&ru, "по-моему", true},
+      {&ru, "по-русски", true},
+      {&ru, "во-первых", true},
+      {&ru, "из-за", true},
+      {&ru, "изза", false},
+      {&ru, "вот-вот", true},
+      {&ru, "вотвот", false},
+      {&en, "overcame", true},
+      {&en, "spoke", true},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(c.speller->Check(Cp1251(c.word).c_str()) == 0, c.correct) << c.word;
+  for (const Case& c : cases) EXPECT_EQ(c.speller->Check(Cp1251(c.word).c_str()) == 0, c.correct) << c.word;
 }
 
 // Forms the dictionary leaves out but books are full of, each made from a
@@ -308,35 +325,79 @@ TEST_F(SpellEnv, RussianWordFormsAndNamesAreWords) {
     bool correct;
   } cases[] = {
       // A stem the dictionary knows with another ending; a particle after a word.
-      {"проникнуло", true}, {"проникнулоы", false}, {"он-де", true}, {"сказал-де", true},
+      {"проникнуло", true},
+      {"проникнулоы", false},
+      {"он-де", true},
+      {"сказал-де", true},
       {"пере-де", false},
       // Surnames, patronymics and villages, capitalised and in lower case after that.
-      {"Прозорова", true}, {"Самосвистовым", true}, {"Загозианский", true}, {"Пафнутьевич", true},
-      {"Ростиславной", true}, {"Иваныч", true}, {"Захарьево", true}, {"Чичикову", true},
-      {"чичикову", false}, {"ЧИЧИКОВУ", false}, {"Ков", false},
+      {"Прозорова", true},
+      {"Самосвистовым", true},
+      {"Загозианский", true},
+      {"Пафнутьевич", true},
+      {"Ростиславной", true},
+      {"Иваныч", true},
+      {"Захарьево", true},
+      {"Чичикову", true},
+      {"чичикову", false},
+      {"ЧИЧИКОВУ", false},
+      {"Ков", false},
       // Older spellings.
-      {"противуположность", true}, {"жизнию", true}, {"осьмнадцатилетнего", true}, {"обработывала", true},
-      {"физиогномию", true}, {"мильонами", true}, {"фамилиарным", true}, {"противуксперт", false},
+      {"противуположность", true},
+      {"жизнию", true},
+      {"осьмнадцатилетнего", true},
+      {"обработывала", true},
+      {"физиогномию", true},
+      {"мильонами", true},
+      {"фамилиарным", true},
+      {"противуксперт", false},
       // Short forms and adverbs, comparatives and superlatives of known adjectives.
-      {"неприветно", true}, {"недвижны", true}, {"поспешнее", true}, {"убедительнейше", true},
-      {"торжественнейший", true}, {"укспертнее", false},
+      {"неприветно", true},
+      {"недвижны", true},
+      {"поспешнее", true},
+      {"убедительнейше", true},
+      {"торжественнейший", true},
+      {"укспертнее", false},
       // Reflexive forms of known verb forms.
-      {"вспорхнешься", true}, {"выкуривается", true}, {"уксперться", false},
+      {"вспорхнешься", true},
+      {"выкуривается", true},
+      {"уксперться", false},
       // Compounds: a numeral, a linking vowel, "пол" and "само" in front of a word.
-      {"девятипудового", true}, {"звукосогласный", true}, {"древнекняжеского", true},
-      {"полгорсти", true}, {"самонужнейшем", true}, {"звукоуксперт", false}, {"сошкольничал", false},
+      {"девятипудового", true},
+      {"звукосогласный", true},
+      {"древнекняжеского", true},
+      {"полгорсти", true},
+      {"самонужнейшем", true},
+      {"звукоуксперт", false},
+      {"сошкольничал", false},
       // Passive participles and gerunds of known verbs.
-      {"лелеянные", true}, {"почувствовано", true}, {"прибавя", true}, {"ограничась", true},
-      {"соображаяся", true}, {"укспертованы", false}, {"укспертя", false},
+      {"лелеянные", true},
+      {"почувствовано", true},
+      {"прибавя", true},
+      {"ограничась", true},
+      {"соображаяся", true},
+      {"укспертованы", false},
+      {"укспертя", false},
       // Nouns of quality and of state.
-      {"замасленностью", true}, {"отлогостями", true}, {"асессорство", true},
-      {"укспертностью", false}, {"укспертство", false},
+      {"замасленностью", true},
+      {"отлогостями", true},
+      {"асессорство", true},
+      {"укспертностью", false},
+      {"укспертство", false},
       // Plurals the dictionary lacks.
-      {"свистами", true}, {"брюхами", true}, {"кладях", true}, {"укспертами", false},
+      {"свистами", true},
+      {"брюхами", true},
+      {"кладях", true},
+      {"укспертами", false},
       // Diminutive and disparaging forms.
-      {"французишке", true}, {"смазливенькую", true}, {"гвоздочками", true}, {"уксперточками", false},
+      {"французишке", true},
+      {"смазливенькую", true},
+      {"гвоздочками", true},
+      {"уксперточками", false},
       // Hyphenated words whose parts are such forms.
-      {"травяно-зеленый", true}, {"просвещенья-то", true}, {"Чепраков-полковник", true},
+      {"травяно-зеленый", true},
+      {"просвещенья-то", true},
+      {"Чепраков-полковник", true},
   };
   for (const Case& c : cases) EXPECT_EQ(ru.Check(Cp1251(c.word).c_str()) == 0, c.correct) << c.word;
 }
@@ -351,13 +412,26 @@ TEST_F(SpellEnv, PiecesOfABrokenWordAreNotAHyphenatedWord) {
     bool correct;
   } cases[] = {
       // A part of one or two letters.
-      {"Ас-тлей", false}, {"де-рев", false}, {"си-бирке", false}, {"вся-ку", false},
-      {"я-то", true}, {"да-с", true}, {"Вот-на", true}, {"ну-у", true}, {"ох-хо-хо", true},
-      {"ей-богу", true}, {"мать-и-мачеха", true},
+      {"Ас-тлей", false},
+      {"де-рев", false},
+      {"си-бирке", false},
+      {"вся-ку", false},
+      {"я-то", true},
+      {"да-с", true},
+      {"Вот-на", true},
+      {"ну-у", true},
+      {"ох-хо-хо", true},
+      {"ей-богу", true},
+      {"мать-и-мачеха", true},
       // A surname broken in two words.
-      {"Плюш-кину", false}, {"Кошка-рев", false}, {"Аким-простота", true}, {"Иван-царевич", true},
+      {"Плюш-кину", false},
+      {"Кошка-рев", false},
+      {"Аким-простота", true},
+      {"Иван-царевич", true},
       // Parts that only a comparative, a reflexive or a name before a particle would make words.
-      {"положи-тельнее", false}, {"перерезы-валась", false}, {"Манилов-ка", false},
+      {"положи-тельнее", false},
+      {"перерезы-валась", false},
+      {"Манилов-ка", false},
   };
   for (const Case& c : cases) EXPECT_EQ(ru.Check(Cp1251(c.word).c_str()) == 0, c.correct) << c.word;
 }

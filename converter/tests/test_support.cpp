@@ -25,7 +25,8 @@ fs::path FreshTempDir(const std::string& prefix, bool perTest) {
   return test_files::FreshTempFolder(name);
 }
 
-ScopedTempDir::ScopedTempDir(const std::string& prefix, bool perTest) : TempFolder(FreshTempDir(prefix, perTest)) {}
+ScopedTempDir::ScopedTempDir(const std::string& prefix, bool perTest)
+    : TempFolder(FreshTempDir(prefix, perTest)) {}
 
 // ---- text ----
 
@@ -72,10 +73,14 @@ std::u16string Utf8ToUtf16(const std::string& utf8) {
     const auto c = static_cast<unsigned char>(utf8[i]);
     char32_t u;
     size_t n;
-    if (c < 0x80) u = c, n = 1;
-    else if ((c & 0xE0) == 0xC0) u = c & 0x1F, n = 2;
-    else if ((c & 0xF0) == 0xE0) u = c & 0x0F, n = 3;
-    else u = c & 0x07, n = 4;
+    if (c < 0x80)
+      u = c, n = 1;
+    else if ((c & 0xE0) == 0xC0)
+      u = c & 0x1F, n = 2;
+    else if ((c & 0xF0) == 0xE0)
+      u = c & 0x0F, n = 3;
+    else
+      u = c & 0x07, n = 4;
     for (size_t k = 1; k < n && i + k < utf8.size(); ++k) u = u << 6 | (utf8[i + k] & 0x3F);
     i += n;
     out += u < 0x10000 ? static_cast<char16_t>(u) : u'#';
@@ -124,7 +129,9 @@ const std::string& MuldoPath() {
   return path;
 }
 
-std::vector<std::string> MuldoEnvironment(const std::string& path) { return {"LC_ALL=C.UTF-8", "PATH=" + path}; }
+std::vector<std::string> MuldoEnvironment(const std::string& path) {
+  return {"LC_ALL=C.UTF-8", "PATH=" + path};
+}
 
 std::vector<std::string> InheritedEnvironment() {
   std::vector<std::string> env;
@@ -197,7 +204,8 @@ bool StartProgram(const std::vector<std::string>& argv, const RunOptions& option
 void ReadRest(StartedProgram& program, std::string& out) {
   if (program.out < 0) return;
   char buffer[4096];
-  for (ssize_t n; (n = ::read(program.out, buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<size_t>(n));
+  for (ssize_t n; (n = ::read(program.out, buffer, sizeof buffer)) > 0;)
+    out.append(buffer, static_cast<size_t>(n));
   ::close(program.out);
   program.out = -1;
 }

@@ -69,10 +69,10 @@ std::vector<std::string> InheritedEnvironment();
 std::vector<std::string> InheritedEnvironmentInUtf8();
 
 struct RunOptions {
-  std::string cwd;  // empty: this process's folder
+  std::string cwd;                                            // empty: this process's folder
   std::vector<std::string> environment = MuldoEnvironment();  // the child's whole environment
-  bool discardStderr = false;  // else the child writes to our standard error
-  int pipeSize = 0;            // the output pipe's capacity; 0: the system's
+  bool discardStderr = false;                                 // else the child writes to our standard error
+  int pipeSize = 0;                                           // the output pipe's capacity; 0: the system's
 };
 
 // A run in folder cwd with this process's environment in UTF-8 and standard
@@ -95,8 +95,8 @@ void ReadRest(StartedProgram& program, std::string& out);
 int WaitForExit(StartedProgram& program);
 
 struct RunResult {
-  std::string out;     // standard output
-  int exitCode = -1;   // see WaitForExit; -1 when the program did not start
+  std::string out;    // standard output
+  int exitCode = -1;  // see WaitForExit; -1 when the program did not start
 };
 // Runs argv[0] with argv to its end.
 RunResult RunProgram(const std::vector<std::string>& argv, const RunOptions& options = {});

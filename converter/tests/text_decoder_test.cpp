@@ -117,15 +117,31 @@ TEST(TextDecoderTest, DecodesUnicodeInput) {
       {"UTF-16 BE", "\xFE\xFF" + Utf16Be(u"Нос\n№"), ENC_UTF16BE, u"Нос\n№"},
       // Every broken part is one U+FFFD; the byte that breaks a sequence
       // starts the next character.
-      {"stray continuation", kBom8 + "a\x80" "b", ENC_UTF8, {u'a', R, u'b'}},
-      {"lead before ASCII", kBom8 + "\xC3" "c", ENC_UTF8, {R, u'c'}},
+      {"stray continuation",
+       kBom8 + "a\x80"
+               "b",
+       ENC_UTF8,
+       {u'a', R, u'b'}},
+      {"lead before ASCII",
+       kBom8 + "\xC3"
+               "c",
+       ENC_UTF8,
+       {R, u'c'}},
       {"lead before a lead", kBom8 + "\xD0\xD0\x9D", ENC_UTF8, {R, u'Н'}},
-      {"overlong", kBom8 + "\xE0\x80" "d", ENC_UTF8, {R, R, u'd'}},
+      {"overlong",
+       kBom8 + "\xE0\x80"
+               "d",
+       ENC_UTF8,
+       {R, R, u'd'}},
       {"surrogate in UTF-8", kBom8 + "\xED\xA0\x80", ENC_UTF8, {R, R, R}},
       {"no lead at all", kBom8 + "\xF5\xFF", ENC_UTF8, {R, R}},
       {"cut short by the end", kBom8 + "a\xE2\x82", ENC_UTF8, {u'a', R}},
       // Beyond the Basic Multilingual Plane: one U+FFFD per character.
-      {"astral in UTF-8", "a\xF0\x9F\x98\x80" "b", ENC_UTF8, {u'a', R, u'b'}},
+      {"astral in UTF-8",
+       "a\xF0\x9F\x98\x80"
+       "b",
+       ENC_UTF8,
+       {u'a', R, u'b'}},
       {"astral in UTF-16", "\xFF\xFE" + Utf16Le(u"a\U0001F600b"), ENC_UTF16LE, {u'a', R, u'b'}},
       {"lone high surrogate", "\xFF\xFE" + Utf16Le({u'a', 0xD83D, u'b'}), ENC_UTF16LE, {u'a', R, u'b'}},
       {"high surrogate at the end", "\xFE\xFF" + Utf16Be({u'a', 0xD83D}), ENC_UTF16BE, {u'a', R}},
@@ -133,9 +149,13 @@ TEST(TextDecoderTest, DecodesUnicodeInput) {
       {"lone low surrogate", "\xFE\xFF" + Utf16Be({0xDE00, u'b'}), ENC_UTF16BE, {R, u'b'}},
       {"odd last byte", "\xFF\xFE" + Utf16Le(u"ab") + "c", ENC_UTF16LE, {u'a', u'b', R}},
       // The in-text mark range stays text.
-      {"marks in UTF-8", kBom8 + "\xE8\x80\x80\xE8\x80\x91\xE8\xBF\xBF\xE9\x80\x80\xE7\xBF\xBF", ENC_UTF8,
+      {"marks in UTF-8",
+       kBom8 + "\xE8\x80\x80\xE8\x80\x91\xE8\xBF\xBF\xE9\x80\x80\xE7\xBF\xBF",
+       ENC_UTF8,
        {R, R, R, 0x9000, 0x7FFF}},
-      {"marks in UTF-16", "\xFF\xFE" + Utf16Le({0x8000, 0x8010, 0x8011, 0x8FFF, 0x9000}), ENC_UTF16LE,
+      {"marks in UTF-16",
+       "\xFF\xFE" + Utf16Le({0x8000, 0x8010, 0x8011, 0x8FFF, 0x9000}),
+       ENC_UTF16LE,
        {R, R, R, R, 0x9000}},
   };
   for (const auto& c : cases) {
@@ -238,8 +258,8 @@ Output Convert(const ScopedTempDir& dir, const std::string& name, const std::str
 // written as muldo makes them of the Unicode original (accented Latin letters
 // as the plain letter, the combining acute as an apostrophe).
 std::string ToCp1251(std::string utf8) {
-  const std::pair<const char*, const char*> folds[] = {
-      {"è", "e"}, {"é", "e"}, {"ê", "e"}, {"á", "a"}, {"ó", "o"}, {"\xCC\x81", "'"}};
+  const std::pair<const char*, const char*> folds[] = {{"è", "e"}, {"é", "e"}, {"ê", "e"},
+                                                       {"á", "a"}, {"ó", "o"}, {"\xCC\x81", "'"}};
   for (const auto& [from, to] : folds) {
     for (std::size_t at = utf8.find(from); at != std::string::npos; at = utf8.find(from, at)) {
       utf8.replace(at, std::string(from).size(), to);
@@ -296,8 +316,8 @@ TEST(TextDecoderEndToEnd, AShortCp866TextThatIsValidUtf8StaysRussian) {
 
 TEST(TextDecoderEndToEnd, HtmlPageInUtf8ComesOutAsInWindows1251) {
   const ScopedTempDir dir("muldo_text_decoder_html");
-  std::string page = ConvertText(ReadFile(TEST_SOURCE_DIR "/converter/tests/fixtures/html/nos_1251.htm"), "UTF-8",
-                                 "CP1251");
+  std::string page =
+      ConvertText(ReadFile(TEST_SOURCE_DIR "/converter/tests/fixtures/html/nos_1251.htm"), "UTF-8", "CP1251");
   ASSERT_FALSE(page.empty());
   const std::size_t head = page.find("<head>");
   ASSERT_NE(head, std::string::npos);

@@ -94,10 +94,14 @@ TEST_F(TxtReaderTest, ReadsEveryCodePageGivenOrDetected) {
     const char* iconvName;
     int cp;
     char letter;
-  } cases[] = {{"CP1251", WIN, 'W'}, {"CP866", DOS, 'D'}, {"KOI8-R", KOI, 'K'},
-               {"MAC-CYRILLIC", MAC, 'M'}, {"ISO-8859-5", ISO, 'I'}};
+  } cases[] = {{"CP1251", WIN, 'W'},
+               {"CP866", DOS, 'D'},
+               {"KOI8-R", KOI, 'K'},
+               {"MAC-CYRILLIC", MAC, 'M'},
+               {"ISO-8859-5", ISO, 'I'}};
   for (const Case& c : cases) {
-    const std::string path = Write(std::string("sample_") + c.letter + ".txt", ConvertText(sample, c.iconvName, "UTF-8"));
+    const std::string path =
+        Write(std::string("sample_") + c.letter + ".txt", ConvertText(sample, c.iconvName, "UTF-8"));
     for (int given : {c.cp, 0}) {
       SCOPED_TRACE(std::string(c.iconvName) + (given ? " given" : " detected"));
       doc = Document{};

@@ -79,8 +79,11 @@ TEST_F(Writer, LineEndsFollowTheOutput) {
 
 TEST_F(Writer, FootnotesAfterTheirParagraph) {
   Document doc;
-  doc.paragraphs = {Para("Text*and**", 0, 0, 2), Para("Next"), Para("Last"),
-                    Para("* one", 0, ABZ_FOOTNOTE, 1), Para("continued", 0, ABZ_FOOTNOTE, 0),
+  doc.paragraphs = {Para("Text*and**", 0, 0, 2),
+                    Para("Next"),
+                    Para("Last"),
+                    Para("* one", 0, ABZ_FOOTNOTE, 1),
+                    Para("continued", 0, ABZ_FOOTNOTE, 0),
                     Para("** two", 0, ABZ_FOOTNOTE, 1)};
   FirstFootnote = 3;
   EXPECT_EQ(Write(doc), "Text*and**\n     ______________\n* one\ncontinued\n** two\n\nNext\nLast");
@@ -129,10 +132,14 @@ struct NameCase {
 
 TEST(OutputName, ExtensionBecomesTxt) {
   const NameCase cases[] = {
-      {"a.doc", "a.txt"},         {"a", "a.txt"},
-      {"a.txt", "a.txt"},         {"a.b.c", "a.b.txt"},
-      {"a.", "a.txt"},            {"dir.v/a", "dir.v/a.txt"},
-      {".hidden", ".hidden.txt"}, {"dir/.hidden", "dir/.hidden.txt"},
+      {"a.doc", "a.txt"},
+      {"a", "a.txt"},
+      {"a.txt", "a.txt"},
+      {"a.b.c", "a.b.txt"},
+      {"a.", "a.txt"},
+      {"dir.v/a", "dir.v/a.txt"},
+      {".hidden", ".hidden.txt"},
+      {"dir/.hidden", "dir/.hidden.txt"},
       {"/x/y.HTM", "/x/y.txt"},
   };
   for (const NameCase& c : cases) EXPECT_EQ(OutputPathFor(c.input), c.output) << c.input;

@@ -14,7 +14,6 @@ class QString;
 
 namespace tovik {
 
-
 std::u16string Cp1251ToUtf16(std::string_view text);
 std::string Utf16ToCp1251(std::u16string_view text);
 

@@ -64,7 +64,7 @@ int SortWeight(uint8_t c) {
     int index = c - 0xE0;
     return 0x300 + (index <= 5 ? index : index + 1);
   }
-  if (c == 0xB8) return 0x300 + 6;  // ё
+  if (c == 0xB8) return 0x300 + 6;           // ё
   if (Cases().isLower[c]) return 0x400 + c;  // the other Cyrillic letters
   return c;
 }
@@ -78,12 +78,23 @@ constexpr size_t kTypesOffset = 832;
 constexpr size_t kTablesLength = 1088;
 
 enum ClassMap : size_t {
-  kMapSpace = 0, kMapXdigit = 32, kMapDigit = 64, kMapUpper = 96, kMapLower = 128,
-  kMapWord = 160, kMapGraph = 192, kMapPrint = 224, kMapPunct = 256, kMapCntrl = 288,
+  kMapSpace = 0,
+  kMapXdigit = 32,
+  kMapDigit = 64,
+  kMapUpper = 96,
+  kMapLower = 128,
+  kMapWord = 160,
+  kMapGraph = 192,
+  kMapPrint = 224,
+  kMapPunct = 256,
+  kMapCntrl = 288,
 };
 
 enum TypeBit : uint8_t {
-  kTypeSpace = 0x01, kTypeLetter = 0x02, kTypeSmallLetter = 0x04, kTypeDigit = 0x08,
+  kTypeSpace = 0x01,
+  kTypeLetter = 0x02,
+  kTypeSmallLetter = 0x04,
+  kTypeDigit = 0x08,
   kTypeWord = 0x10,
 };
 
@@ -132,7 +143,7 @@ std::array<uint8_t, kTablesLength> BuildRegExprTables() {
   };
   for (int c = 0; c < 256; ++c) {
     t[kLowerOffset + c] = cases.lower[c];
-    t[kFlipOffset + c] = cases.isUpper[c] ? cases.lower[c]
+    t[kFlipOffset + c] = cases.isUpper[c]   ? cases.lower[c]
                          : cases.isLower[c] ? cases.upper[c]
                                             : static_cast<uint8_t>(c);
     CharClass k = Classify(c);
@@ -161,13 +172,9 @@ std::array<uint8_t, kTablesLength> BuildRegExprTables() {
 
 }  // namespace
 
-char Cp1251UpperChar(char c) {
-  return static_cast<char>(Cases().upper[static_cast<uint8_t>(c)]);
-}
+char Cp1251UpperChar(char c) { return static_cast<char>(Cases().upper[static_cast<uint8_t>(c)]); }
 
-char Cp1251LowerChar(char c) {
-  return static_cast<char>(Cases().lower[static_cast<uint8_t>(c)]);
-}
+char Cp1251LowerChar(char c) { return static_cast<char>(Cases().lower[static_cast<uint8_t>(c)]); }
 
 std::string Cp1251UpperCase(const std::string& text) {
   std::string result(text);

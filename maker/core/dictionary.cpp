@@ -67,20 +67,17 @@ namespace {
 
 std::string SearchKey(const std::string& entry) {
   std::string key = DictionaryEntryText(entry);
-  key.erase(std::remove_if(key.begin(), key.end(), [](char c) { return c == '*' || c == '+'; }),
-            key.end());
+  key.erase(std::remove_if(key.begin(), key.end(), [](char c) { return c == '*' || c == '+'; }), key.end());
   return key;
 }
 
 bool BlankOrControlOnly(const std::string& text) {
-  return std::all_of(text.begin(), text.end(),
-                     [](char c) { return static_cast<unsigned char>(c) <= ' '; });
+  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) <= ' '; });
 }
 
 }  // namespace
 
-int FindInDictionary(const std::vector<std::string>& entries, const std::string& word,
-                     bool exact) {
+int FindInDictionary(const std::vector<std::string>& entries, const std::string& word, bool exact) {
   int result = -1;
   for (std::size_t i = 0; i < entries.size(); ++i) {
     std::string key = SearchKey(entries[i]);
@@ -139,10 +136,9 @@ int TDictionaryIndex::FindExact(const std::string& word) const {
 }
 
 void AddProperName(std::vector<std::string>& names, const std::string& name) {
-  auto at = std::lower_bound(names.begin(), names.end(), name,
-                             [](const std::string& a, const std::string& b) {
-                               return Cp1251CompareText(a, b) < 0;
-                             });
+  auto at = std::lower_bound(
+      names.begin(), names.end(), name,
+      [](const std::string& a, const std::string& b) { return Cp1251CompareText(a, b) < 0; });
   if (at != names.end() && Cp1251CompareText(*at, name) == 0) return;
   names.insert(at, name);
 }

@@ -8,8 +8,8 @@ namespace tovik {
 
 // The transformation itself failed (both documents were read and parsed).
 class EFictionBookError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
+ public:
+  using std::runtime_error::runtime_error;
 };
 
 // Applies the stylesheet to the book. False when either document cannot be

@@ -166,8 +166,7 @@ int32_t TIniFile::ReadInteger(const std::string& section, const std::string& key
   return ParseWholeNumber(*text).value_or(defaultValue);
 }
 
-void TIniFile::WriteString(const std::string& section, const std::string& key,
-                           const std::string& value) {
+void TIniFile::WriteString(const std::string& section, const std::string& key, const std::string& value) {
   // A line break would split the entry and change what a later read gives.
   for (const std::string* s : {&section, &key, &value})
     if (s->find_first_of("\r\n") != std::string::npos)
@@ -277,8 +276,7 @@ std::optional<int32_t> ParseWholeNumber(const std::string& text) {
     if (n > int64_t(std::numeric_limits<int32_t>::max()) + 1) return std::nullopt;
   }
   if (negative) n = -n;
-  if (n < std::numeric_limits<int32_t>::min() || n > std::numeric_limits<int32_t>::max())
-    return std::nullopt;
+  if (n < std::numeric_limits<int32_t>::min() || n > std::numeric_limits<int32_t>::max()) return std::nullopt;
   return static_cast<int32_t>(n);
 }
 

@@ -57,8 +57,7 @@ class TIniFile {
                          const std::string& defaultValue) const;
   // The key's value as a whole decimal number (an optional sign and digits);
   // the default when the key is missing or its value is not such a number.
-  int32_t ReadInteger(const std::string& section, const std::string& key,
-                      int32_t defaultValue) const;
+  int32_t ReadInteger(const std::string& section, const std::string& key, int32_t defaultValue) const;
 
   // Raise EIniFileError when the file cannot be written.
   void WriteString(const std::string& section, const std::string& key, const std::string& value);
@@ -82,14 +81,14 @@ class TIniFile {
     std::size_t begin = 0, end = 0;  // the line's text in data_
     long added = -1;                 // index into the section's added lines
     bool replaced = false;
-    std::string text;                // the new text when replaced
+    std::string text;  // the new text when replaced
   };
   struct Section {
-    std::string header;          // "[name]" of a section added by a write
-    bool added = false;          // not in the file as read: written at its end
-    std::size_t insertAt = 0;    // where new keys go: after the last line that is not blank
-    bool needsLineEnd = false;   // that line ends the file without a line end
-    std::vector<std::string> addedLines;           // new keys, in the order written
+    std::string header;                   // "[name]" of a section added by a write
+    bool added = false;                   // not in the file as read: written at its end
+    std::size_t insertAt = 0;             // where new keys go: after the last line that is not blank
+    bool needsLineEnd = false;            // that line ends the file without a line end
+    std::vector<std::string> addedLines;  // new keys, in the order written
     std::unordered_map<std::string, KeyLine> keys;  // by capital name; the first one counts
   };
 

@@ -167,8 +167,8 @@ std::string ReadmeUrl() {
   static const char* kHex = "0123456789ABCDEF";
   std::string url = "file://";
   for (unsigned char c : ProgramFolder() + "README.md") {
-    bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                 c == '-' || c == '.' || c == '_' || c == '~' || c == '/';
+    bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                 c == '.' || c == '_' || c == '~' || c == '/';
     if (plain) {
       url.push_back(static_cast<char>(c));
     } else {
@@ -252,8 +252,10 @@ bool UiTextsAreRussian() {
       cyrillic += IsCyrillic(c);
       latin += IsLatin(c);
     }
-    if (cyrillic > latin) ++russian;
-    else if (latin > 0) ++other;
+    if (cyrillic > latin)
+      ++russian;
+    else if (latin > 0)
+      ++other;
   }
   return russian >= other;
 }

@@ -25,8 +25,7 @@ void ReplaceAll(std::string& text, const std::string& from, const std::string& t
   if (from.empty()) return;
   std::string out;
   std::size_t position = 0;
-  for (std::size_t found = text.find(from); found != std::string::npos;
-       found = text.find(from, position)) {
+  for (std::size_t found = text.find(from); found != std::string::npos; found = text.find(from, position)) {
     out.append(text, position, found - position);
     out += to;
     position = found + from.size();
@@ -136,8 +135,8 @@ std::vector<std::string> TTextProcessor::MakeVoiceTags() const {
   return tags;
 }
 
-std::vector<std::string> TTextProcessor::FormatParagraphs(
-    const std::string& blockText, const std::vector<std::string>& dictionary) const {
+std::vector<std::string> TTextProcessor::FormatParagraphs(const std::string& blockText,
+                                                          const std::vector<std::string>& dictionary) const {
   const std::vector<std::string> tags = MakeVoiceTags();
   std::string text = blockText;
 
@@ -171,8 +170,7 @@ std::vector<std::string> TTextProcessor::FormatParagraphs(
       p = tags[0] + tags[1] + p;
     ReplaceAll(p, "\r", " ");
     ReplaceAll(p, "\n", " ");
-    if (i > 0 &&
-        !MatchesRegExpr("(\\.|,|\\!|\\?|;|-)\\s*(\\<great pause \\/\\>)*$", p))
+    if (i > 0 && !MatchesRegExpr("(\\.|,|\\!|\\?|;|-)\\s*(\\<great pause \\/\\>)*$", p))
       ReplaceAll(p, kGreatPause, pauses);
     paragraphs[i] = std::move(p);
   }

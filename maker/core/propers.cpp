@@ -34,8 +34,7 @@ std::vector<std::string> TTextProcessor::FindPropers(const TProperSearchReport* 
     SplitByRegExpr("<Proper>", marked, segments, true);
     for (const std::string& segment : segments) {
       int end = PosFrom("</Proper>", segment, 0);
-      AddProperName(names, end > 0 ? segment.substr(0, static_cast<std::size_t>(end - 1))
-                                   : std::string());
+      AddProperName(names, end > 0 ? segment.substr(0, static_cast<std::size_t>(end - 1)) : std::string());
     }
   }
 

@@ -20,9 +20,7 @@ std::string TranslateExpression(const std::string& e) {
   out.reserve(e.size() + 8);
   bool inClass = false;
   const std::size_t n = e.size();
-  auto at = [&e, n](std::size_t i) -> unsigned char {
-    return i < n ? static_cast<unsigned char>(e[i]) : 0;
-  };
+  auto at = [&e, n](std::size_t i) -> unsigned char { return i < n ? static_cast<unsigned char>(e[i]) : 0; };
   for (std::size_t i = 0; i < n; ++i) {
     unsigned char c = at(i);
     if (c == '\\') {
@@ -52,8 +50,8 @@ std::string TranslateExpression(const std::string& e) {
       out += e[i];
       continue;
     }
-    if (at(i + 1) == '-' && ((c == kCapitalA && at(i + 2) == kCapitalYa) ||
-                             (c == kSmallA && at(i + 2) == kSmallYa))) {
+    if (at(i + 1) == '-' &&
+        ((c == kCapitalA && at(i + 2) == kCapitalYa) || (c == kSmallA && at(i + 2) == kSmallYa))) {
       out.append(e, i, 3);
       out += static_cast<char>(c == kCapitalA ? kCapitalYo : kSmallYo);
       i += 2;
@@ -78,7 +76,10 @@ struct TRegExpr::Engine {
   pcre2_code* code = nullptr;
   pcre2_match_data* match = nullptr;
 
-  ~Engine() { Clear(); if (context) pcre2_compile_context_free(context); }
+  ~Engine() {
+    Clear();
+    if (context) pcre2_compile_context_free(context);
+  }
   void Clear() {
     if (match) pcre2_match_data_free(match);
     if (code) pcre2_code_free(code);
@@ -104,14 +105,13 @@ void TRegExpr::SetExpression(const std::string& expression) {
   const std::string pattern = TranslateExpression(expression);
   int error = 0;
   PCRE2_SIZE offset = 0;
-  const uint32_t options = PCRE2_DOTALL | PCRE2_DOLLAR_ENDONLY | PCRE2_NEVER_UTF |
-                           PCRE2_NEVER_UCP | PCRE2_NEVER_BACKSLASH_C;
-  engine_->code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(),
-                                options, &error, &offset, engine_->context);
+  const uint32_t options =
+      PCRE2_DOTALL | PCRE2_DOLLAR_ENDONLY | PCRE2_NEVER_UTF | PCRE2_NEVER_UCP | PCRE2_NEVER_BACKSLASH_C;
+  engine_->code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), options, &error,
+                                &offset, engine_->context);
   if (!engine_->code)
-    throw ERegExpr("TRegExpr(comp): " + ErrorText(error) + " (pos " +
-                       std::to_string(offset + 1) + ")",
-                   error, static_cast<std::ptrdiff_t>(offset + 1));
+    throw ERegExpr("TRegExpr(comp): " + ErrorText(error) + " (pos " + std::to_string(offset + 1) + ")", error,
+                   static_cast<std::ptrdiff_t>(offset + 1));
   engine_->match = pcre2_match_data_create_from_pattern(engine_->code, nullptr);
   if (!engine_->match) throw std::bad_alloc();
 }
@@ -120,8 +120,8 @@ bool TRegExpr::ExecFrom(std::size_t offset) {
   matched_ = false;
   if (!engine_->code) throw ERegExpr("TRegExpr(exec): no expression", 0, -1);
   if (offset > input_.size()) return false;
-  int rc = pcre2_match(engine_->code, reinterpret_cast<PCRE2_SPTR>(input_.data()),
-                       input_.size(), offset, 0, engine_->match, nullptr);
+  int rc = pcre2_match(engine_->code, reinterpret_cast<PCRE2_SPTR>(input_.data()), input_.size(), offset, 0,
+                       engine_->match, nullptr);
   if (rc == PCRE2_ERROR_NOMATCH) return false;
   if (rc < 0) throw ERegExpr("TRegExpr(exec): " + ErrorText(rc), rc, -1);
   matched_ = true;
@@ -151,8 +151,7 @@ int TRegExpr::SubExprMatchCount() const {
 std::ptrdiff_t TRegExpr::MatchPos(int group) const {
   if (!matched_ || group < 0 || group > SubExprMatchCount()) return 0;
   const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(engine_->match);
-  if (static_cast<uint32_t>(group) >= pcre2_get_ovector_count(engine_->match) ||
-      ov[2 * group] == PCRE2_UNSET)
+  if (static_cast<uint32_t>(group) >= pcre2_get_ovector_count(engine_->match) || ov[2 * group] == PCRE2_UNSET)
     return 0;
   return static_cast<std::ptrdiff_t>(ov[2 * group]) + 1;
 }
@@ -166,8 +165,7 @@ std::ptrdiff_t TRegExpr::MatchLen(int group) const {
 std::string TRegExpr::Match(int group) const {
   std::ptrdiff_t pos = MatchPos(group);
   if (pos == 0) return std::string();
-  return input_.substr(static_cast<std::size_t>(pos - 1),
-                       static_cast<std::size_t>(MatchLen(group)));
+  return input_.substr(static_cast<std::size_t>(pos - 1), static_cast<std::size_t>(MatchLen(group)));
 }
 
 std::string TRegExpr::Substitute(const std::string& templ) const {
@@ -207,8 +205,7 @@ std::string TRegExpr::Replace(const std::string& input, const std::string& repla
   return out;
 }
 
-void TRegExpr::Split(const std::string& input, std::vector<std::string>& pieces,
-                     bool keepSeparators) {
+void TRegExpr::Split(const std::string& input, std::vector<std::string>& pieces, bool keepSeparators) {
   std::size_t position = 0;
   for (bool found = Exec(input); found; found = ExecNext()) {
     std::size_t start = static_cast<std::size_t>(MatchPos(0) - 1);
@@ -232,8 +229,8 @@ std::string ReplaceByRegExpr(const std::string& expression, const std::string& i
   return r.Replace(input, replacement, useSubstitution);
 }
 
-void SplitByRegExpr(const std::string& expression, const std::string& input,
-                    std::vector<std::string>& pieces, bool keepSeparators) {
+void SplitByRegExpr(const std::string& expression, const std::string& input, std::vector<std::string>& pieces,
+                    bool keepSeparators) {
   pieces.clear();
   TRegExpr r(expression);
   r.Split(input, pieces, keepSeparators);

@@ -59,8 +59,7 @@ class TRegExpr {
 
   // Every match of the input replaced by the template ("$1" and the other
   // group references taken in only when useSubstitution is true).
-  std::string Replace(const std::string& input, const std::string& replacement,
-                      bool useSubstitution);
+  std::string Replace(const std::string& input, const std::string& replacement, bool useSubstitution);
 
   // Cuts the input at every match.  Each piece is the text before a match,
   // with the matched text appended when keepSeparators is true; after the
@@ -85,7 +84,7 @@ std::string ReplaceByRegExpr(const std::string& expression, const std::string& i
                              const std::string& replacement, bool useSubstitution);
 
 // The list cleared and filled with the pieces of TRegExpr::Split.
-void SplitByRegExpr(const std::string& expression, const std::string& input,
-                    std::vector<std::string>& pieces, bool keepSeparators);
+void SplitByRegExpr(const std::string& expression, const std::string& input, std::vector<std::string>& pieces,
+                    bool keepSeparators);
 
 }  // namespace tovik

@@ -20,15 +20,28 @@ std::string FileNameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::vector<std::string> ExtCompressorArguments(const std::string& compressor,
-                                                const std::string& blockBase) {
+std::vector<std::string> ExtCompressorArguments(const std::string& compressor, const std::string& blockBase) {
   return {compressor, blockBase + ".wav"};
 }
 
 std::vector<std::string> TaggerArguments(const std::string& bookPath, const std::string& blockBase) {
   const std::string digits = BlockDigits(blockBase);
-  return {"id3",  "-2", "-d", "-g", "Audio Book", "-a", "Tovik", "-l", FileNameOf(bookPath),
-          "-n",   digits, "-t", digits, "-c", "Created with Tovik", blockBase + ".mp3"};
+  return {"id3",
+          "-2",
+          "-d",
+          "-g",
+          "Audio Book",
+          "-a",
+          "Tovik",
+          "-l",
+          FileNameOf(bookPath),
+          "-n",
+          digits,
+          "-t",
+          digits,
+          "-c",
+          "Created with Tovik",
+          blockBase + ".mp3"};
 }
 
 }  // namespace tovik::settings

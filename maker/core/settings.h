@@ -16,12 +16,30 @@ namespace tovik::settings {
 inline constexpr const char* kSection = "Main";
 
 // The 24 keys, in the order SaveSettings writes them.
-inline constexpr std::array<const char*, 24> kKeys = {
-    "TextFileName", "DestinationFolderName", "StartFrom", "SpeedRead", "PitchRead", "GainRead",
-    "SpeedDial",    "PitchDial",             "GainDial",  "SpeedNote", "PitchNote", "GainNote",
-    "BlockLength",  "Pause",                 "Voice",     "Compression", "SpeakOnly", "ShutDown",
-    "VoiceNumeration", "EndOfText",          "ID3",       "WholeBlocks", "ExtCompressor",
-    "IsExtCompressor"};
+inline constexpr std::array<const char*, 24> kKeys = {"TextFileName",
+                                                      "DestinationFolderName",
+                                                      "StartFrom",
+                                                      "SpeedRead",
+                                                      "PitchRead",
+                                                      "GainRead",
+                                                      "SpeedDial",
+                                                      "PitchDial",
+                                                      "GainDial",
+                                                      "SpeedNote",
+                                                      "PitchNote",
+                                                      "GainNote",
+                                                      "BlockLength",
+                                                      "Pause",
+                                                      "Voice",
+                                                      "Compression",
+                                                      "SpeakOnly",
+                                                      "ShutDown",
+                                                      "VoiceNumeration",
+                                                      "EndOfText",
+                                                      "ID3",
+                                                      "WholeBlocks",
+                                                      "ExtCompressor",
+                                                      "IsExtCompressor"};
 
 // Speed, pitch and volume of one kind of text.
 struct TVoiceTriple {
@@ -66,8 +84,7 @@ std::string FileNameOf(const std::string& path);
 
 // The external compressor's arguments: the program as the user gave it and
 // the block's WAV file, each one whole argument.
-std::vector<std::string> ExtCompressorArguments(const std::string& compressor,
-                                                const std::string& blockBase);
+std::vector<std::string> ExtCompressorArguments(const std::string& compressor, const std::string& blockBase);
 
 // The ID3 tagger's arguments for a block's MP3 file.
 std::vector<std::string> TaggerArguments(const std::string& bookPath, const std::string& blockBase);

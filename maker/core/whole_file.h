@@ -18,8 +18,8 @@ bool ReadRegularFile(const std::string& path, std::string& data, std::size_t max
 
 // Replaces the file at `path` by `data`. A path that is a symbolic link
 // replaces the file the link points to; an existing file keeps its
-// permissions; one the user may not write is refused. False, with the system's reason in `error`, when the file
-// cannot be written; the old file is then untouched.
+// permissions; one the user may not write is refused. False, with the system's reason in `error`, when the
+// file cannot be written; the old file is then untouched.
 bool ReplaceFileWhole(const std::string& path, const std::string& data, std::string& error);
 
 }  // namespace tovik

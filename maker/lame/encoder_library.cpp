@@ -80,8 +80,8 @@ BE_ERR beInitStream(const BE_CONFIG* config, uint32_t* samplesPerChunk, uint32_t
   const int channels = config->nMode == BE_MP3_MODE_MONO ? 1 : 2;
   lame_set_in_samplerate(gf, static_cast<int>(config->dwSampleRate));
   // Never resample silently: unless a rate is asked for, the MP3 keeps the input rate.
-  lame_set_out_samplerate(gf, static_cast<int>(config->dwReSampleRate ? config->dwReSampleRate
-                                                                       : config->dwSampleRate));
+  lame_set_out_samplerate(
+      gf, static_cast<int>(config->dwReSampleRate ? config->dwReSampleRate : config->dwSampleRate));
   lame_set_num_channels(gf, channels);
   lame_set_mode(gf, LameMode(config->nMode));
   lame_set_quality(gf, LameQuality(config->nPreset));
@@ -136,8 +136,8 @@ BE_ERR beEncodeChunk(HBE_STREAM handle, uint32_t samples, const int16_t* pcm, ui
     n = lame_encode_buffer(s->flags, pcm, pcm, static_cast<int>(samples), mp3,
                            static_cast<int>(s->mp3BufferSize));
   } else {
-    n = lame_encode_buffer_interleaved(s->flags, const_cast<short*>(pcm), static_cast<int>(samples / 2),
-                                       mp3, static_cast<int>(s->mp3BufferSize));
+    n = lame_encode_buffer_interleaved(s->flags, const_cast<short*>(pcm), static_cast<int>(samples / 2), mp3,
+                                       static_cast<int>(s->mp3BufferSize));
   }
   if (n == -1) return BE_ERR_BUFFER_TOO_SMALL;
   if (n < 0) return BE_ERR_INVALID_FORMAT_PARAMETERS;

@@ -197,7 +197,7 @@ void TLameCoder::Encode() {
 
       uint32_t produced = 0;
       encoding_.lastResult = beEncodeChunk(stream_, static_cast<uint32_t>(n / 2), pcmBuffer_.data(),
-                                          mp3Buffer_.data(), &produced);
+                                           mp3Buffer_.data(), &produced);
       if (encoding_.lastResult != BE_ERR_SUCCESSFUL)
         throw ELameError("beEncodeChunk failed " + std::to_string(encoding_.lastResult));
 
@@ -205,8 +205,8 @@ void TLameCoder::Encode() {
       if (encoding_.lastWritten < produced) throw ELameError("Write Error");
 
       encoding_.bytesDone += n;
-      encoding_.lastPercent = static_cast<uint16_t>(
-          static_cast<double>(encoding_.bytesDone) / static_cast<double>(encoding_.dataLength) * 100.0);
+      encoding_.lastPercent = static_cast<uint16_t>(static_cast<double>(encoding_.bytesDone) /
+                                                    static_cast<double>(encoding_.dataLength) * 100.0);
       if (OnProgress) OnProgress(this, encoding_.lastPercent);
 
       if (HandleWindowMessages) ProcessWindowMessages();

@@ -56,7 +56,8 @@ class TLameVersion {
 class TLameCoder {
  public:
   using TNotifyEvent = std::function<void(TLameCoder* sender)>;
-  using TProcessFileEvent = std::function<void(TLameCoder* sender, uint16_t fileNumber, const std::string& fileName)>;
+  using TProcessFileEvent =
+      std::function<void(TLameCoder* sender, uint16_t fileNumber, const std::string& fileName)>;
   using TProgressEvent = std::function<void(TLameCoder* sender, uint16_t percent)>;
 
   TLameCoder();

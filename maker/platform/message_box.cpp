@@ -57,9 +57,7 @@ void ShowMessage(const QString& text, TMessageKind kind) {
   box.exec();
 }
 
-void ShowMessageCp1251(std::string_view text, TMessageKind kind) {
-  ShowMessage(Cp1251ToQString(text), kind);
-}
+void ShowMessageCp1251(std::string_view text, TMessageKind kind) { ShowMessage(Cp1251ToQString(text), kind); }
 
 void ReportException(const std::exception& error) {
   std::string_view what = error.what();
@@ -68,8 +66,6 @@ void ReportException(const std::exception& error) {
   ShowMessage(text, TMessageKind::Error);
 }
 
-void ReportUnknownException() {
-  ShowMessage(QStringLiteral("Unknown error"), TMessageKind::Error);
-}
+void ReportUnknownException() { ShowMessage(QStringLiteral("Unknown error"), TMessageKind::Error); }
 
 }  // namespace tovik

@@ -13,7 +13,6 @@ class QWidget;
 
 namespace tovik {
 
-
 enum class TMessageKind { Information, Warning, Error };
 
 struct TMessage {

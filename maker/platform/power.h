@@ -9,11 +9,11 @@ namespace tovik {
 
 // Request flags, as the pipeline passes them (power off + force = 12).
 enum : uint32_t {
-    ShutDownLogOff = 0,
-    ShutDownShutDown = 1,
-    ShutDownReboot = 2,
-    ShutDownForce = 4,
-    ShutDownPowerOff = 8,
+  ShutDownLogOff = 0,
+  ShutDownShutDown = 1,
+  ShutDownReboot = 2,
+  ShutDownForce = 4,
+  ShutDownPowerOff = 8,
 };
 
 // The command run for a request: the one given by SetPowerOffCommand, else

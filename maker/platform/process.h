@@ -28,8 +28,8 @@ std::string FindProgram(const std::string& name, const std::string& programFolde
 // /dev/null. False (output empty) when it cannot be started. While the
 // child runs, the waiting window messages are handled every 50 ms, all but
 // the user's input, which waits until the capture is over.
-bool RunAndCapture(const std::vector<std::string>& argv, const std::string& input,
-                   std::string& output, const std::string& programFolder = std::string());
+bool RunAndCapture(const std::vector<std::string>& argv, const std::string& input, std::string& output,
+                   const std::string& programFolder = std::string());
 
 // Lets any thread end the program that RunProgram waits for.
 class TProgramStop {
@@ -41,8 +41,8 @@ class TProgramStop {
   bool Ended() const;
 
  private:
-  friend bool RunProgram(const std::vector<std::string>&, const TProcessMessages&, int*,
-                         const std::string&, TProgramStop*);
+  friend bool RunProgram(const std::vector<std::string>&, const TProcessMessages&, int*, const std::string&,
+                         TProgramStop*);
   mutable std::mutex lock_;
   pid_t group_ = 0;  // the running program's process group, 0 for none
   bool ended_ = false;
@@ -57,9 +57,7 @@ class TProgramStop {
 // started. exitCode (when given) receives the exit status, or -1 when the
 // child was killed or the wait was given up.
 bool RunProgram(const std::vector<std::string>& argv,
-                const TProcessMessages& processMessages = TProcessMessages(),
-                int* exitCode = nullptr,
-                const std::string& programFolder = std::string(),
-                TProgramStop* stop = nullptr);
+                const TProcessMessages& processMessages = TProcessMessages(), int* exitCode = nullptr,
+                const std::string& programFolder = std::string(), TProgramStop* stop = nullptr);
 
 }  // namespace tovik

@@ -27,20 +27,20 @@ constexpr int MinPitch = -10, MaxPitch = 10;
 constexpr int MinVolume = 0, MaxVolume = 100;
 
 struct ProsodyState {
-    int Rate = 0;      // -10..10, added to the voice's base rate unless absolute
-    bool RateIsAbsolute = false;  // set by ABSSPEED: the base rate does not count
-    int Pitch = 0;     // -10..10
-    int Volume = 100;  // 0..100, percent of full volume
-    bool operator==(const ProsodyState&) const = default;
+  int Rate = 0;                 // -10..10, added to the voice's base rate unless absolute
+  bool RateIsAbsolute = false;  // set by ABSSPEED: the base rate does not count
+  int Pitch = 0;                // -10..10
+  int Volume = 100;             // 0..100, percent of full volume
+  bool operator==(const ProsodyState&) const = default;
 };
 
 enum class SpeechEventKind { Text, Silence };
 
 struct SpeechEvent {
-    SpeechEventKind Kind = SpeechEventKind::Text;
-    std::u16string Text;     // Text: what to speak
-    ProsodyState State;      // Text: prosody in force
-    int SilenceMs = 0;       // Silence: its length
+  SpeechEventKind Kind = SpeechEventKind::Text;
+  std::u16string Text;  // Text: what to speak
+  ProsodyState State;   // Text: prosody in force
+  int SilenceMs = 0;    // Silence: its length
 };
 
 // Reads marked-up text. Adjacent text with the same prosody forms one event;

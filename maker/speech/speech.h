@@ -27,44 +27,44 @@ namespace tovik {
 using TStringList = std::vector<std::string>;
 
 class TSpeech {
-public:
-    // Starts the voice and lists the voices.
-    TSpeech();
-    ~TSpeech();
-    TSpeech(const TSpeech&) = delete;
-    TSpeech& operator=(const TSpeech&) = delete;
+ public:
+  // Starts the voice and lists the voices.
+  TSpeech();
+  ~TSpeech();
+  TSpeech(const TSpeech&) = delete;
+  TSpeech& operator=(const TSpeech&) = delete;
 
-    // ---- fields, in their order --------------------------------------
-    int32_t VoiceIndex = 0;                           // selected voice; settings key Voice
-    std::unique_ptr<sapi::SpVoice> SpVoice;           // speaks every text
-    std::shared_ptr<sapi::SpFileStream> FileStream;   // the WAV output, reopened per block
-    sapi::SpObjectTokens VoiceTokens;                 // the installed voices
-    TStringList VoiceNames;                           // their descriptions, code page 1251
-    int32_t VoiceCount = 0;
+  // ---- fields, in their order --------------------------------------
+  int32_t VoiceIndex = 0;                          // selected voice; settings key Voice
+  std::unique_ptr<sapi::SpVoice> SpVoice;          // speaks every text
+  std::shared_ptr<sapi::SpFileStream> FileStream;  // the WAV output, reopened per block
+  sapi::SpObjectTokens VoiceTokens;                // the installed voices
+  TStringList VoiceNames;                          // their descriptions, code page 1251
+  int32_t VoiceCount = 0;
 
-    // The sample rate that the voice choice gives the WAV files and the MP3
-    // writer; 22050 until a voice whose name holds "16" is selected.
-    int32_t SampleRate = 22050;
-    // Called by SelectVoice with that rate: the window points it at its MP3
-    // writer (LameCoder's SampleRate).
-    std::function<void(int32_t)> SetLameSampleRate;
+  // The sample rate that the voice choice gives the WAV files and the MP3
+  // writer; 22050 until a voice whose name holds "16" is selected.
+  int32_t SampleRate = 22050;
+  // Called by SelectVoice with that rate: the window points it at its MP3
+  // writer (LameCoder's SampleRate).
+  std::function<void(int32_t)> SetLameSampleRate;
 
-    // ---- operations --------------------------------------------------
-    void LoadVoices();
-    void SelectVoice(int32_t index);
-    void SetRate(int32_t rate);
-    void OpenWaveFile(const std::string& path);
-    void UseSpeakers();
-    void CloseWaveFile();
-    // Speaks markup (code page 1251) and returns when the voice is idle.
-    void Speak(std::string_view text);
-    void StopSpeaking();
+  // ---- operations --------------------------------------------------
+  void LoadVoices();
+  void SelectVoice(int32_t index);
+  void SetRate(int32_t rate);
+  void OpenWaveFile(const std::string& path);
+  void UseSpeakers();
+  void CloseWaveFile();
+  // Speaks markup (code page 1251) and returns when the voice is idle.
+  void Speak(std::string_view text);
+  void StopSpeaking();
 
-    // The rule of the voice choice: a voice whose name holds "16" anywhere
-    // speaks at 16000 Hz, every other voice at 22050 Hz.
-    static int32_t SampleRateForVoiceName(std::string_view name);
-    // The envelope around every spoken text, code page 1251.
-    static std::string Envelope(std::string_view text);
+  // The rule of the voice choice: a voice whose name holds "16" anywhere
+  // speaks at 16000 Hz, every other voice at 22050 Hz.
+  static int32_t SampleRateForVoiceName(std::string_view name);
+  // The envelope around every spoken text, code page 1251.
+  static std::string Envelope(std::string_view text);
 };
 
 }  // namespace tovik

@@ -23,14 +23,13 @@ constexpr int32_t SPERR_STREAM_CLOSED = static_cast<int32_t>(0x80045003u);
 
 // A system error number as a result code.
 inline int32_t ResultFromErrno(int error) {
-    return static_cast<int32_t>(0x80070000u | (static_cast<uint32_t>(error) & 0xFFFFu));
+  return static_cast<int32_t>(0x80070000u | (static_cast<uint32_t>(error) & 0xFFFFu));
 }
 
 class ESpeechError : public std::runtime_error {
-public:
-    ESpeechError(int32_t code, const std::string& message)
-        : std::runtime_error(message), Code(code) {}
-    int32_t Code;
+ public:
+  ESpeechError(int32_t code, const std::string& message) : std::runtime_error(message), Code(code) {}
+  int32_t Code;
 };
 
 }  // namespace tovik::sapi

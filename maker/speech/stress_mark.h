@@ -29,8 +29,8 @@ using PhonemesOf = std::function<std::string(const std::string& utf8Word)>;
 std::string MoveStress(std::string_view separatedPhonemes, std::u16string_view word, int vowelIndex);
 
 struct PreparedText {
-    std::string Utf8;           // the text for the synthesiser
-    bool HasPhonemes = false;   // it holds [[...]] phoneme input
+  std::string Utf8;          // the text for the synthesiser
+  bool HasPhonemes = false;  // it holds [[...]] phoneme input
 };
 
 // Turns text into the synthesiser's UTF-8, writing every word that carries

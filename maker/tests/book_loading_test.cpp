@@ -46,268 +46,265 @@ using tovik_test::WriteFile;
 
 // The text in another code page (iconv of the C library); characters the
 // code page lacks are left out.
-std::string Recode(const std::string& utf8, const char* codePage, const char* from = "UTF-8")
-{
-    iconv_t cd = ::iconv_open(codePage, from);
-    if (cd == reinterpret_cast<iconv_t>(-1)) {
-        ADD_FAILURE() << "no iconv for " << codePage;
-        return std::string();
+std::string Recode(const std::string& utf8, const char* codePage, const char* from = "UTF-8") {
+  iconv_t cd = ::iconv_open(codePage, from);
+  if (cd == reinterpret_cast<iconv_t>(-1)) {
+    ADD_FAILURE() << "no iconv for " << codePage;
+    return std::string();
+  }
+  std::string out(utf8.size() * 4 + 16, '\0');
+  char* in = const_cast<char*>(utf8.data());
+  size_t inLeft = utf8.size();
+  char* o = out.data();
+  size_t outLeft = out.size();
+  while (inLeft > 0) {
+    if (::iconv(cd, &in, &inLeft, &o, &outLeft) == static_cast<size_t>(-1)) {
+      // A character the code page lacks: skip it (its whole UTF-8 sequence).
+      ++in;
+      --inLeft;
+      while (std::string(from) == "UTF-8" && inLeft > 0 && (static_cast<unsigned char>(*in) & 0xC0) == 0x80) {
+        ++in;
+        --inLeft;
+      }
     }
-    std::string out(utf8.size() * 4 + 16, '\0');
-    char* in = const_cast<char*>(utf8.data());
-    size_t inLeft = utf8.size();
-    char* o = out.data();
-    size_t outLeft = out.size();
-    while (inLeft > 0) {
-        if (::iconv(cd, &in, &inLeft, &o, &outLeft) == static_cast<size_t>(-1)) {
-            // A character the code page lacks: skip it (its whole UTF-8 sequence).
-            ++in;
-            --inLeft;
-            while (std::string(from) == "UTF-8" && inLeft > 0 && (static_cast<unsigned char>(*in) & 0xC0) == 0x80) {
-                ++in;
-                --inLeft;
-            }
-        }
-    }
-    ::iconv_close(cd);
-    out.resize(out.size() - outLeft);
-    return out;
+  }
+  ::iconv_close(cd);
+  out.resize(out.size() - outLeft);
+  return out;
 }
 
 // A folder of its own for each test, removed afterwards.
 class TempDir : public tovik_test::TempDir {
-public:
-    TempDir() : tovik_test::TempDir("tovik-load-") {}
+ public:
+  TempDir() : tovik_test::TempDir("tovik-load-") {}
 };
 
 // Keeps PATH for the test and puts it back.
 class PathGuard {
-public:
-    PathGuard() : old_(std::getenv("PATH") ? std::getenv("PATH") : "") {}
-    ~PathGuard() { ::setenv("PATH", old_.c_str(), 1); }
+ public:
+  PathGuard() : old_(std::getenv("PATH") ? std::getenv("PATH") : "") {}
+  ~PathGuard() { ::setenv("PATH", old_.c_str(), 1); }
 
-private:
-    std::string old_;
+ private:
+  std::string old_;
 };
 
 // ---------------------------------------------------------------- processes
 
-TEST(RunAndCapture, ReadsAllOutputAndFeedsInputWithEndOfTextByte)
-{
-    TempDir dir;
-    // Saves its input, writes its arguments one per line and 300000 bytes.
-    const std::string child = dir.Script("child",
-        "cat > \"$0.in\"\n"
-        "for a in \"$@\"; do printf '%s\\n' \"$a\"; done\n"
-        "head -c 300000 /dev/zero | tr '\\0' 'x'\n");
-    std::string output;
-    const std::vector<std::string> argv = {child, "a b", "\"q\"", "\xd0\x9a\xd0\xbd\xd0\xb8\xd0\xb3\xd0\xb0", ">", ""};
-    ASSERT_TRUE(RunAndCapture(argv, "in", output));
-    EXPECT_EQ(output.substr(0, 22), "a b\n\"q\"\n\xd0\x9a\xd0\xbd\xd0\xb8\xd0\xb3\xd0\xb0\n>\n\n");
-    EXPECT_EQ(output.size(), 22u + 300000u);
-    EXPECT_EQ(ReadFile(child + ".in"), std::string("in\x1a"));
+TEST(RunAndCapture, ReadsAllOutputAndFeedsInputWithEndOfTextByte) {
+  TempDir dir;
+  // Saves its input, writes its arguments one per line and 300000 bytes.
+  const std::string child = dir.Script("child",
+                                       "cat > \"$0.in\"\n"
+                                       "for a in \"$@\"; do printf '%s\\n' \"$a\"; done\n"
+                                       "head -c 300000 /dev/zero | tr '\\0' 'x'\n");
+  std::string output;
+  const std::vector<std::string> argv = {child, "a b", "\"q\"", "\xd0\x9a\xd0\xbd\xd0\xb8\xd0\xb3\xd0\xb0",
+                                         ">",   ""};
+  ASSERT_TRUE(RunAndCapture(argv, "in", output));
+  EXPECT_EQ(output.substr(0, 22), "a b\n\"q\"\n\xd0\x9a\xd0\xbd\xd0\xb8\xd0\xb3\xd0\xb0\n>\n\n");
+  EXPECT_EQ(output.size(), 22u + 300000u);
+  EXPECT_EQ(ReadFile(child + ".in"), std::string("in\x1a"));
 }
 
-TEST(RunAndCapture, ChildWritingMuchToStandardErrorDoesNotHang)
-{
-    TempDir dir;
-    const std::string child = dir.Script("noisy",
-        "head -c 2000000 /dev/zero >&2\necho done\n");
-    std::string output;
-    ASSERT_TRUE(RunAndCapture({child}, "", output));
-    EXPECT_EQ(output, "done\n");
+TEST(RunAndCapture, ChildWritingMuchToStandardErrorDoesNotHang) {
+  TempDir dir;
+  const std::string child = dir.Script("noisy", "head -c 2000000 /dev/zero >&2\necho done\n");
+  std::string output;
+  ASSERT_TRUE(RunAndCapture({child}, "", output));
+  EXPECT_EQ(output, "done\n");
 }
 
-TEST(RunAndCapture, ChildThatLeavesLargeInputUnreadDoesNotEndTheCaller)
-{
-    TempDir dir;
-    const std::string child = dir.Script("deaf", "exec 0<&-\necho ok\n");
-    std::string output;
-    ASSERT_TRUE(RunAndCapture({child}, std::string(1 << 20, 'y'), output));
-    EXPECT_EQ(output, "ok\n");
+TEST(RunAndCapture, ChildThatLeavesLargeInputUnreadDoesNotEndTheCaller) {
+  TempDir dir;
+  const std::string child = dir.Script("deaf", "exec 0<&-\necho ok\n");
+  std::string output;
+  ASSERT_TRUE(RunAndCapture({child}, std::string(1 << 20, 'y'), output));
+  EXPECT_EQ(output, "ok\n");
 }
 
-TEST(RunAndCapture, HandlesTheWindowMessagesWhileTheChildRuns)
-{
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static int argc = 1;
-    static char name[] = "tovik_test_book_loading";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance()) new QApplication(argc, argv);
+TEST(RunAndCapture, HandlesTheWindowMessagesWhileTheChildRuns) {
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  static int argc = 1;
+  static char name[] = "tovik_test_book_loading";
+  static char* argv[] = {name, nullptr};
+  if (!QApplication::instance()) new QApplication(argc, argv);
 
-    TempDir dir;
-    // The child waits (ten seconds at most) for a file that only a timer of
-    // the caller's event loop makes, some time after the child has started
-    // (past the one pass of messages at its start).
-    const std::string flag = dir / "flag";
-    const std::string child = dir.Script("waiter",
-        "echo started\n"
-        "i=0\n"
-        "while [ ! -e \"$1\" ] && [ $i -lt 100 ]; do sleep 0.1; i=$((i+1)); done\n"
-        "if [ -e \"$1\" ]; then echo seen; else echo late; fi\n");
-    QTimer::singleShot(200, [flag] { WriteFile(flag, ""); });
-    std::string output;
-    ASSERT_TRUE(RunAndCapture({child, flag}, "", output));
-    EXPECT_EQ(output, "started\nseen\n");
+  TempDir dir;
+  // The child waits (ten seconds at most) for a file that only a timer of
+  // the caller's event loop makes, some time after the child has started
+  // (past the one pass of messages at its start).
+  const std::string flag = dir / "flag";
+  const std::string child =
+      dir.Script("waiter",
+                 "echo started\n"
+                 "i=0\n"
+                 "while [ ! -e \"$1\" ] && [ $i -lt 100 ]; do sleep 0.1; i=$((i+1)); done\n"
+                 "if [ -e \"$1\" ]; then echo seen; else echo late; fi\n");
+  QTimer::singleShot(200, [flag] { WriteFile(flag, ""); });
+  std::string output;
+  ASSERT_TRUE(RunAndCapture({child, flag}, "", output));
+  EXPECT_EQ(output, "started\nseen\n");
 }
 
-TEST(RunAndCapture, MissingProgramIsNotStarted)
-{
-    TempDir dir;
-    PathGuard path;
-    ::setenv("PATH", dir.Path().c_str(), 1);
-    std::string output = "old";
-    EXPECT_FALSE(RunAndCapture({"no-such-program-t2"}, "", output, dir.Path()));
-    EXPECT_TRUE(output.empty());
-    EXPECT_FALSE(RunAndCapture({dir / "missing"}, "", output));
-    EXPECT_FALSE(RunAndCapture({}, "", output));
+TEST(RunAndCapture, MissingProgramIsNotStarted) {
+  TempDir dir;
+  PathGuard path;
+  ::setenv("PATH", dir.Path().c_str(), 1);
+  std::string output = "old";
+  EXPECT_FALSE(RunAndCapture({"no-such-program-t2"}, "", output, dir.Path()));
+  EXPECT_TRUE(output.empty());
+  EXPECT_FALSE(RunAndCapture({dir / "missing"}, "", output));
+  EXPECT_FALSE(RunAndCapture({}, "", output));
 }
 
-TEST(FindProgram, ProgramFolderFirstThenPath)
-{
-    TempDir own, onPath, cwd;
-    PathGuard path;
-    own.Script("tool", "exit 0\n");
-    onPath.Script("tool", "exit 0\n");
-    onPath.Script("other", "exit 0\n");
-    cwd.Script("local", "exit 0\n");
-    WriteFile(onPath / "plain", "not executable");
-    ::setenv("PATH", (":" + onPath.Path() + "::").c_str(), 1);
-    const fs::path oldCwd = fs::current_path();
-    fs::current_path(cwd.Path());
+TEST(FindProgram, ProgramFolderFirstThenPath) {
+  TempDir own, onPath, cwd;
+  PathGuard path;
+  own.Script("tool", "exit 0\n");
+  onPath.Script("tool", "exit 0\n");
+  onPath.Script("other", "exit 0\n");
+  cwd.Script("local", "exit 0\n");
+  WriteFile(onPath / "plain", "not executable");
+  ::setenv("PATH", (":" + onPath.Path() + "::").c_str(), 1);
+  const fs::path oldCwd = fs::current_path();
+  fs::current_path(cwd.Path());
 
-    EXPECT_EQ(FindProgram("tool", own.Path()), own / "tool");
-    EXPECT_EQ(FindProgram("tool", own.Path() + "/"), own / "tool");
-    EXPECT_EQ(FindProgram("other", own.Path()), onPath / "other");
-    EXPECT_EQ(FindProgram("plain", own.Path()), "");
-    EXPECT_EQ(FindProgram("local", own.Path()), "");  // empty PATH entries are not the current folder
-    EXPECT_EQ(FindProgram(onPath / "other"), onPath / "other");
-    fs::current_path(oldCwd);
+  EXPECT_EQ(FindProgram("tool", own.Path()), own / "tool");
+  EXPECT_EQ(FindProgram("tool", own.Path() + "/"), own / "tool");
+  EXPECT_EQ(FindProgram("other", own.Path()), onPath / "other");
+  EXPECT_EQ(FindProgram("plain", own.Path()), "");
+  EXPECT_EQ(FindProgram("local", own.Path()), "");  // empty PATH entries are not the current folder
+  EXPECT_EQ(FindProgram(onPath / "other"), onPath / "other");
+  fs::current_path(oldCwd);
 }
 
-TEST(RunProgram, WaitsForTheEndWhileProcessingMessages)
-{
-    TempDir dir;
-    const std::string child = dir.Script("slow", "sleep 0.3\n: > \"$0.done\"\nexit 3\n");
-    int calls = 0;
-    int exitCode = 0;
-    ASSERT_TRUE(RunProgram({child}, [&] { ++calls; return true; }, &exitCode));
-    EXPECT_TRUE(fs::exists(child + ".done"));
-    EXPECT_EQ(exitCode, 3);
-    EXPECT_GE(calls, 1);
+TEST(RunProgram, WaitsForTheEndWhileProcessingMessages) {
+  TempDir dir;
+  const std::string child = dir.Script("slow", "sleep 0.3\n: > \"$0.done\"\nexit 3\n");
+  int calls = 0;
+  int exitCode = 0;
+  ASSERT_TRUE(RunProgram(
+      {child},
+      [&] {
+        ++calls;
+        return true;
+      },
+      &exitCode));
+  EXPECT_TRUE(fs::exists(child + ".done"));
+  EXPECT_EQ(exitCode, 3);
+  EXPECT_GE(calls, 1);
 }
 
-TEST(RunProgram, StopsWaitingWhenTheApplicationTerminates)
-{
-    TempDir dir;
-    const std::string child = dir.Script("forever", "sleep 30\n");
-    int exitCode = 0;
-    ASSERT_TRUE(RunProgram({child}, [] { return false; }, &exitCode));
-    EXPECT_EQ(exitCode, -1);
+TEST(RunProgram, StopsWaitingWhenTheApplicationTerminates) {
+  TempDir dir;
+  const std::string child = dir.Script("forever", "sleep 30\n");
+  int exitCode = 0;
+  ASSERT_TRUE(RunProgram(
+      {child}, [] { return false; }, &exitCode));
+  EXPECT_EQ(exitCode, -1);
 }
 
 // True while a process of that id exists (and is not a zombie of ours).
-bool ProcessAlive(const std::string& pidFile)
-{
-    std::ifstream in(pidFile);
-    pid_t pid = 0;
-    if (!(in >> pid) || pid <= 0) return false;
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(stat, line)) return false;
-    const std::size_t close = line.rfind(')');
-    return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
+bool ProcessAlive(const std::string& pidFile) {
+  std::ifstream in(pidFile);
+  pid_t pid = 0;
+  if (!(in >> pid) || pid <= 0) return false;
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return false;
+  const std::size_t close = line.rfind(')');
+  return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
 }
 
-TEST(RunProgram, AWaitGivenUpOrStoppedEndsTheProgramAndWhatItStarted)
-{
-    TempDir dir;
-    // The program starts a child of its own, then waits for it; a marker
-    // would show that either went on after the wait.
-    const std::string child = dir.Script(
-        "tree", "sleep 5 &\necho $! > \"$0.grandchild\"\necho $$ > \"$0.pid\"\nwait\n: > \"$0.done\"\n");
-    auto started = [&] { return fs::exists(child + ".grandchild") && fs::exists(child + ".pid"); };
+TEST(RunProgram, AWaitGivenUpOrStoppedEndsTheProgramAndWhatItStarted) {
+  TempDir dir;
+  // The program starts a child of its own, then waits for it; a marker
+  // would show that either went on after the wait.
+  const std::string child = dir.Script(
+      "tree", "sleep 5 &\necho $! > \"$0.grandchild\"\necho $$ > \"$0.pid\"\nwait\n: > \"$0.done\"\n");
+  auto started = [&] { return fs::exists(child + ".grandchild") && fs::exists(child + ".pid"); };
 
-    struct Case {
-        const char* how;
-        bool byStop;
-    };
-    for (const Case& c : {Case{"the wait is given up", false}, Case{"another thread ends it", true}}) {
-        SCOPED_TRACE(c.how);
-        fs::remove(child + ".grandchild");
-        fs::remove(child + ".pid");
-        TProgramStop stop;
-        std::thread stopper;
-        int exitCode = 0;
-        if (c.byStop) {
-            stopper = std::thread([&] {
-                while (!started()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-                stop.End();
-            });
-            ASSERT_TRUE(RunProgram({child}, [] { return true; }, &exitCode, std::string(), &stop));
-            stopper.join();
-        } else {
-            ASSERT_TRUE(RunProgram({child}, [&] { return !started(); }, &exitCode));
-        }
-        EXPECT_EQ(exitCode, -1);
-        EXPECT_FALSE(ProcessAlive(child + ".pid"));
-        // The program's own child is ended with it.
-        for (int i = 0; i < 100 && ProcessAlive(child + ".grandchild"); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        EXPECT_FALSE(ProcessAlive(child + ".grandchild"));
-        EXPECT_FALSE(fs::exists(child + ".done"));
-    }
-
-    // An ended stop starts nothing more.
-    TProgramStop ended;
-    ended.End();
+  struct Case {
+    const char* how;
+    bool byStop;
+  };
+  for (const Case& c : {Case{"the wait is given up", false}, Case{"another thread ends it", true}}) {
+    SCOPED_TRACE(c.how);
+    fs::remove(child + ".grandchild");
     fs::remove(child + ".pid");
-    EXPECT_TRUE(RunProgram({child}, [] { return true; }, nullptr, std::string(), &ended));
-    EXPECT_FALSE(fs::exists(child + ".pid"));
+    TProgramStop stop;
+    std::thread stopper;
+    int exitCode = 0;
+    if (c.byStop) {
+      stopper = std::thread([&] {
+        while (!started()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        stop.End();
+      });
+      ASSERT_TRUE(RunProgram(
+          {child}, [] { return true; }, &exitCode, std::string(), &stop));
+      stopper.join();
+    } else {
+      ASSERT_TRUE(RunProgram(
+          {child}, [&] { return !started(); }, &exitCode));
+    }
+    EXPECT_EQ(exitCode, -1);
+    EXPECT_FALSE(ProcessAlive(child + ".pid"));
+    // The program's own child is ended with it.
+    for (int i = 0; i < 100 && ProcessAlive(child + ".grandchild"); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(ProcessAlive(child + ".grandchild"));
+    EXPECT_FALSE(fs::exists(child + ".done"));
+  }
+
+  // An ended stop starts nothing more.
+  TProgramStop ended;
+  ended.End();
+  fs::remove(child + ".pid");
+  EXPECT_TRUE(RunProgram(
+      {child}, [] { return true; }, nullptr, std::string(), &ended));
+  EXPECT_FALSE(fs::exists(child + ".pid"));
 }
 
-TEST(RunProgram, MissingProgramIsNotStarted)
-{
-    TempDir dir;
-    EXPECT_FALSE(RunProgram({dir / "missing"}, [] { return true; }));
+TEST(RunProgram, MissingProgramIsNotStarted) {
+  TempDir dir;
+  EXPECT_FALSE(RunProgram({dir / "missing"}, [] { return true; }));
 }
 
 // ------------------------------------------------------------------ power
 
-TEST(ShutDownComputer, DefaultCommandIsSystemctlPoweroff)
-{
-    ::unsetenv("TOVIK_POWEROFF_COMMAND");
-    SetPowerOffCommand({});
-    EXPECT_EQ(PowerOffCommand(ShutDownPowerOff | ShutDownForce),
-              (std::vector<std::string>{"systemctl", "poweroff"}));
-    EXPECT_EQ(PowerOffCommand(ShutDownReboot), (std::vector<std::string>{"systemctl", "reboot"}));
-    EXPECT_TRUE(PowerOffCommand(ShutDownLogOff).empty());
-    EXPECT_FALSE(ShutDownComputer(ShutDownLogOff));  // nothing is run for a log-off
+TEST(ShutDownComputer, DefaultCommandIsSystemctlPoweroff) {
+  ::unsetenv("TOVIK_POWEROFF_COMMAND");
+  SetPowerOffCommand({});
+  EXPECT_EQ(PowerOffCommand(ShutDownPowerOff | ShutDownForce),
+            (std::vector<std::string>{"systemctl", "poweroff"}));
+  EXPECT_EQ(PowerOffCommand(ShutDownReboot), (std::vector<std::string>{"systemctl", "reboot"}));
+  EXPECT_TRUE(PowerOffCommand(ShutDownLogOff).empty());
+  EXPECT_FALSE(ShutDownComputer(ShutDownLogOff));  // nothing is run for a log-off
 }
 
-TEST(ShutDownComputer, RunsTheConfiguredCommandAsArgumentVector)
-{
-    TempDir dir;
-    const std::string marker = dir / "powered off";
-    const std::string tool = dir.Script("poweroff-tool", "printf '%s|' \"$@\" > \"$0.args\"\nexit \"$1\"\n");
+TEST(ShutDownComputer, RunsTheConfiguredCommandAsArgumentVector) {
+  TempDir dir;
+  const std::string marker = dir / "powered off";
+  const std::string tool = dir.Script("poweroff-tool", "printf '%s|' \"$@\" > \"$0.args\"\nexit \"$1\"\n");
 
-    ::setenv("TOVIK_POWEROFF_COMMAND", (tool + " 0 now;rm *").c_str(), 1);
-    EXPECT_EQ(PowerOffCommand(12), (std::vector<std::string>{tool, "0", "now;rm", "*"}));
-    EXPECT_TRUE(ShutDownComputer(12));
-    EXPECT_EQ(ReadFile(tool + ".args"), "0|now;rm|*|");
+  ::setenv("TOVIK_POWEROFF_COMMAND", (tool + " 0 now;rm *").c_str(), 1);
+  EXPECT_EQ(PowerOffCommand(12), (std::vector<std::string>{tool, "0", "now;rm", "*"}));
+  EXPECT_TRUE(ShutDownComputer(12));
+  EXPECT_EQ(ReadFile(tool + ".args"), "0|now;rm|*|");
 
-    ::setenv("TOVIK_POWEROFF_COMMAND", (tool + " 1").c_str(), 1);
-    EXPECT_FALSE(ShutDownComputer(12));  // refused
+  ::setenv("TOVIK_POWEROFF_COMMAND", (tool + " 1").c_str(), 1);
+  EXPECT_FALSE(ShutDownComputer(12));  // refused
 
-    // A setting wins over the environment.
-    SetPowerOffCommand({tool, "0", marker});
-    EXPECT_TRUE(ShutDownComputer(12));
-    EXPECT_EQ(ReadFile(tool + ".args"), "0|" + marker + "|");
-    SetPowerOffCommand({});
+  // A setting wins over the environment.
+  SetPowerOffCommand({tool, "0", marker});
+  EXPECT_TRUE(ShutDownComputer(12));
+  EXPECT_EQ(ReadFile(tool + ".args"), "0|" + marker + "|");
+  SetPowerOffCommand({});
 
-    ::setenv("TOVIK_POWEROFF_COMMAND", (dir / "missing").c_str(), 1);
-    EXPECT_FALSE(ShutDownComputer(12));
-    ::unsetenv("TOVIK_POWEROFF_COMMAND");
+  ::setenv("TOVIK_POWEROFF_COMMAND", (dir / "missing").c_str(), 1);
+  EXPECT_FALSE(ShutDownComputer(12));
+  ::unsetenv("TOVIK_POWEROFF_COMMAND");
 }
 
 // ------------------------------------------------- loading with a stand-in
@@ -315,333 +312,327 @@ TEST(ShutDownComputer, RunsTheConfiguredCommandAsArgumentVector)
 // A converter stand-in that prints the given number of lines ("line 1" ...)
 // and records its arguments.
 struct FakeConverter {
-    TempDir folder;
-    std::string Install(int lines)
-    {
-        return folder.Script("muldo",
-            "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.args\"\n"
-            "i=1; while [ $i -le " + std::to_string(lines) + " ]; do printf 'line %d\\r\\n' $i; i=$((i+1)); done\n");
-    }
+  TempDir folder;
+  std::string Install(int lines) {
+    return folder.Script("muldo",
+                         "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.args\"\n"
+                         "i=1; while [ $i -le " +
+                             std::to_string(lines) + " ]; do printf 'line %d\\r\\n' $i; i=$((i+1)); done\n");
+  }
 };
 
 class LoadTextWithStandIn : public ::testing::Test {
-protected:
-    void SetUp() override { SetProgramFolderForTesting(converter.folder.Path()); }
-    void TearDown() override { SetProgramFolderForTesting(""); }
-    FakeConverter converter;
-    TempDir books;
+ protected:
+  void SetUp() override { SetProgramFolderForTesting(converter.folder.Path()); }
+  void TearDown() override { SetProgramFolderForTesting(""); }
+  FakeConverter converter;
+  TempDir books;
 };
 
-TEST_F(LoadTextWithStandIn, KeepsTheFirstLineAndDropsTheNextNine)
-{
-    converter.Install(14);
-    const std::string book = books / "b.txt";
-    WriteFile(book, "x");
-    TTextProcessor tp;
-    ASSERT_TRUE(tp.LoadText(book));
-    EXPECT_EQ(tp.Lines, (std::vector<std::string>{"line 1", "line 11", "line 12", "line 13", "line 14"}));
-    EXPECT_EQ(tp.TextFileName, book);
-    EXPECT_EQ(tp.TextLength, 9 * 8 + 5 * 9);  // the whole output, heading included
-    // Three arguments: no ">" or "null" reach the converter.
-    EXPECT_EQ(ReadFile(converter.folder / "muldo.args"), "-oWr55wCzbzgzi\n" + book + "\n");
+TEST_F(LoadTextWithStandIn, KeepsTheFirstLineAndDropsTheNextNine) {
+  converter.Install(14);
+  const std::string book = books / "b.txt";
+  WriteFile(book, "x");
+  TTextProcessor tp;
+  ASSERT_TRUE(tp.LoadText(book));
+  EXPECT_EQ(tp.Lines, (std::vector<std::string>{"line 1", "line 11", "line 12", "line 13", "line 14"}));
+  EXPECT_EQ(tp.TextFileName, book);
+  EXPECT_EQ(tp.TextLength, 9 * 8 + 5 * 9);  // the whole output, heading included
+  // Three arguments: no ">" or "null" reach the converter.
+  EXPECT_EQ(ReadFile(converter.folder / "muldo.args"), "-oWr55wCzbzgzi\n" + book + "\n");
 }
 
-TEST_F(LoadTextWithStandIn, TenLinesLoadNineFail)
-{
-    struct Case { int lines; bool loaded; std::vector<std::string> remains; };
-    const Case cases[] = {
-        {11, true, {"line 1", "line 11"}},
-        {10, true, {"line 1"}},
-        {9, false, {"line 1"}},
-        {1, false, {"line 1"}},
-        {0, false, {}},
-    };
-    const std::string book = books / "b.txt";
-    WriteFile(book, "x");
-    for (const Case& c : cases) {
-        converter.Install(c.lines);
-        TTextProcessor tp;
-        tp.TextFileName = "/old/book.txt";
-        EXPECT_EQ(tp.LoadText(book), c.loaded) << c.lines;
-        EXPECT_EQ(tp.Lines, c.remains) << c.lines;
-        EXPECT_EQ(tp.TextFileName, c.loaded ? book : "") << c.lines;
-    }
-}
-
-TEST_F(LoadTextWithStandIn, NullFileInTheCurrentFolderIsNotConverted)
-{
-    converter.Install(12);
-    const fs::path oldCwd = fs::current_path();
-    fs::current_path(books.Path());
-    WriteFile(books / "null", "a stray file");
-    WriteFile(books / ">", "another");
+TEST_F(LoadTextWithStandIn, TenLinesLoadNineFail) {
+  struct Case {
+    int lines;
+    bool loaded;
+    std::vector<std::string> remains;
+  };
+  const Case cases[] = {
+      {11, true, {"line 1", "line 11"}},
+      {10, true, {"line 1"}},
+      {9, false, {"line 1"}},
+      {1, false, {"line 1"}},
+      {0, false, {}},
+  };
+  const std::string book = books / "b.txt";
+  WriteFile(book, "x");
+  for (const Case& c : cases) {
+    converter.Install(c.lines);
     TTextProcessor tp;
-    ASSERT_TRUE(tp.LoadText(books / "b.txt"));
-    fs::current_path(oldCwd);
-    const std::string args = ReadFile(converter.folder / "muldo.args");
-    EXPECT_EQ(args.find("null"), std::string::npos) << args;
-    EXPECT_EQ(args.find(">"), std::string::npos) << args;
-}
-
-TEST_F(LoadTextWithStandIn, PathTheConverterWouldReadAsMaskGoesThroughAPlainLink)
-{
-    converter.Install(10);
-    for (const char* name : {"a?.txt", "b*.txt", "book [1].txt", "t", "D", "~x.txt", "a$b.txt"}) {
-        const std::string book = books / name;
-        WriteFile(book, name);
-        TTextProcessor tp;
-        ASSERT_TRUE(tp.LoadText(book)) << name;
-        EXPECT_EQ(tp.TextFileName, book);
-        const std::string args = ReadFile(converter.folder / "muldo.args");
-        const std::string given = args.substr(args.find('\n') + 1, args.size() - args.find('\n') - 2);
-        EXPECT_NE(given, book) << name;
-        EXPECT_EQ(given.find_first_of("*?[~$"), std::string::npos) << given;
-        EXPECT_EQ(fs::path(given).filename().string().substr(0, 4), "book") << given;
-        EXPECT_FALSE(fs::exists(fs::symlink_status(given))) << "link left behind: " << given;
-        EXPECT_FALSE(fs::exists(fs::path(given).parent_path())) << given;
-    }
-    // A plain path goes as it is.
-    const std::string plain = books / "plain book.txt";
-    WriteFile(plain, "x");
-    TTextProcessor tp;
-    ASSERT_TRUE(tp.LoadText(plain));
-    EXPECT_EQ(ReadFile(converter.folder / "muldo.args"), "-oWr55wCzbzgzi\n" + plain + "\n");
-}
-
-TEST_F(LoadTextWithStandIn, MissingConverterFailsAndKeepsThePreviousBlocks)
-{
-    PathGuard path;
-    ::setenv("PATH", books.Path().c_str(), 1);  // no muldo anywhere
-    TTextProcessor tp;
-    tp.Blocks = {"old block"};
     tp.TextFileName = "/old/book.txt";
-    EXPECT_FALSE(tp.LoadText(books / "b.txt"));
-    EXPECT_TRUE(tp.TextFileName.empty());
-    EXPECT_EQ(tp.Blocks, (std::vector<std::string>{"old block"}));
+    EXPECT_EQ(tp.LoadText(book), c.loaded) << c.lines;
+    EXPECT_EQ(tp.Lines, c.remains) << c.lines;
+    EXPECT_EQ(tp.TextFileName, c.loaded ? book : "") << c.lines;
+  }
 }
 
-TEST_F(LoadTextWithStandIn, FictionBookGoesThroughTheTemporaryTextWhichIsDeleted)
-{
-    // The stand-in copies the text it was given, so the test sees what the
-    // converter saw.
-    converter.folder.Script("muldo",
-        "printf '%s\\n' \"$@\" > \"$0.args\"\n"
-        "cp \"$2\" \"$0.seen\" 2>/dev/null\n"
-        "i=1; while [ $i -le 10 ]; do echo head; i=$((i+1)); done\n");
-    fs::copy_file(TEST_SOURCE_DIR "/maker/data/FB2_2_txt.xml", converter.folder / "FB2_2_txt.xml");
-    const std::string temporary = converter.folder / "Fb2_2_txt.txt";
-
-    for (const char* name : {"book_utf8.fb2", "book_cp1251.fb2"}) {
-        fs::remove(converter.folder / "muldo.seen");
-        TTextProcessor tp;
-        ASSERT_TRUE(tp.LoadText(kFixtures + name)) << name;
-        EXPECT_EQ(tp.TextFileName, kFixtures + name);
-        EXPECT_EQ(ReadFile(converter.folder / "muldo.args"), "-oWr55wCzbzgzi\n" + temporary + "\n");
-        EXPECT_FALSE(fs::exists(temporary)) << name;
-        const std::string seen = ReadFile(converter.folder / "muldo.seen");
-        // Code page 1251, CR LF line ends, one indented paragraph per line.
-        EXPECT_NE(seen.find("\r\n   " + Utf8ToCp1251("Итак, в одном департаменте служил один чиновник.") + "\r\n"),
-                  std::string::npos) << name;
-        EXPECT_NE(seen.find(Utf8ToCp1251("   Ещё ты дремлешь,\r\n   друг прелестный.\r\n")), std::string::npos);
-    }
+TEST_F(LoadTextWithStandIn, NullFileInTheCurrentFolderIsNotConverted) {
+  converter.Install(12);
+  const fs::path oldCwd = fs::current_path();
+  fs::current_path(books.Path());
+  WriteFile(books / "null", "a stray file");
+  WriteFile(books / ">", "another");
+  TTextProcessor tp;
+  ASSERT_TRUE(tp.LoadText(books / "b.txt"));
+  fs::current_path(oldCwd);
+  const std::string args = ReadFile(converter.folder / "muldo.args");
+  EXPECT_EQ(args.find("null"), std::string::npos) << args;
+  EXPECT_EQ(args.find(">"), std::string::npos) << args;
 }
 
-TEST_F(LoadTextWithStandIn, FictionBookThatCannotBeReadGoesToTheConverterAsItIs)
-{
-    converter.Install(10);
-    fs::copy_file(TEST_SOURCE_DIR "/maker/data/FB2_2_txt.xml", converter.folder / "FB2_2_txt.xml");
+TEST_F(LoadTextWithStandIn, PathTheConverterWouldReadAsMaskGoesThroughAPlainLink) {
+  converter.Install(10);
+  for (const char* name : {"a?.txt", "b*.txt", "book [1].txt", "t", "D", "~x.txt", "a$b.txt"}) {
+    const std::string book = books / name;
+    WriteFile(book, name);
     TTextProcessor tp;
-    ASSERT_TRUE(tp.LoadText(kFixtures + "broken.fb2"));
-    EXPECT_EQ(ReadFile(converter.folder / "muldo.args"), "-oWr55wCzbzgzi\n" + kFixtures + "broken.fb2\n");
-    EXPECT_EQ(tp.TextFileName, kFixtures + "broken.fb2");
-
-    // Without the stylesheet the same happens to a good book.
-    fs::remove(converter.folder / "FB2_2_txt.xml");
-    ASSERT_TRUE(tp.LoadText(kFixtures + "book_utf8.fb2"));
-    EXPECT_EQ(ReadFile(converter.folder / "muldo.args"), "-oWr55wCzbzgzi\n" + kFixtures + "book_utf8.fb2\n");
-    EXPECT_FALSE(fs::exists(converter.folder / "Fb2_2_txt.txt"));
+    ASSERT_TRUE(tp.LoadText(book)) << name;
+    EXPECT_EQ(tp.TextFileName, book);
+    const std::string args = ReadFile(converter.folder / "muldo.args");
+    const std::string given = args.substr(args.find('\n') + 1, args.size() - args.find('\n') - 2);
+    EXPECT_NE(given, book) << name;
+    EXPECT_EQ(given.find_first_of("*?[~$"), std::string::npos) << given;
+    EXPECT_EQ(fs::path(given).filename().string().substr(0, 4), "book") << given;
+    EXPECT_FALSE(fs::exists(fs::symlink_status(given))) << "link left behind: " << given;
+    EXPECT_FALSE(fs::exists(fs::path(given).parent_path())) << given;
+  }
+  // A plain path goes as it is.
+  const std::string plain = books / "plain book.txt";
+  WriteFile(plain, "x");
+  TTextProcessor tp;
+  ASSERT_TRUE(tp.LoadText(plain));
+  EXPECT_EQ(ReadFile(converter.folder / "muldo.args"), "-oWr55wCzbzgzi\n" + plain + "\n");
 }
 
-TEST_F(LoadTextWithStandIn, FictionBookTransformationFailureIsAnError)
-{
-    converter.Install(10);
-    WriteFile(converter.folder / "FB2_2_txt.xml", "<?xml version='1.0'?><not-a-stylesheet/>");
+TEST_F(LoadTextWithStandIn, MissingConverterFailsAndKeepsThePreviousBlocks) {
+  PathGuard path;
+  ::setenv("PATH", books.Path().c_str(), 1);  // no muldo anywhere
+  TTextProcessor tp;
+  tp.Blocks = {"old block"};
+  tp.TextFileName = "/old/book.txt";
+  EXPECT_FALSE(tp.LoadText(books / "b.txt"));
+  EXPECT_TRUE(tp.TextFileName.empty());
+  EXPECT_EQ(tp.Blocks, (std::vector<std::string>{"old block"}));
+}
+
+TEST_F(LoadTextWithStandIn, FictionBookGoesThroughTheTemporaryTextWhichIsDeleted) {
+  // The stand-in copies the text it was given, so the test sees what the
+  // converter saw.
+  converter.folder.Script("muldo",
+                          "printf '%s\\n' \"$@\" > \"$0.args\"\n"
+                          "cp \"$2\" \"$0.seen\" 2>/dev/null\n"
+                          "i=1; while [ $i -le 10 ]; do echo head; i=$((i+1)); done\n");
+  fs::copy_file(TEST_SOURCE_DIR "/maker/data/FB2_2_txt.xml", converter.folder / "FB2_2_txt.xml");
+  const std::string temporary = converter.folder / "Fb2_2_txt.txt";
+
+  for (const char* name : {"book_utf8.fb2", "book_cp1251.fb2"}) {
+    fs::remove(converter.folder / "muldo.seen");
     TTextProcessor tp;
-    EXPECT_THROW(tp.LoadText(kFixtures + "book_utf8.fb2"), std::exception);
-    EXPECT_FALSE(fs::exists(converter.folder / "muldo.args"));  // the converter was not run
-    EXPECT_FALSE(fs::exists(converter.folder / "Fb2_2_txt.txt"));
+    ASSERT_TRUE(tp.LoadText(kFixtures + name)) << name;
+    EXPECT_EQ(tp.TextFileName, kFixtures + name);
+    EXPECT_EQ(ReadFile(converter.folder / "muldo.args"), "-oWr55wCzbzgzi\n" + temporary + "\n");
+    EXPECT_FALSE(fs::exists(temporary)) << name;
+    const std::string seen = ReadFile(converter.folder / "muldo.seen");
+    // Code page 1251, CR LF line ends, one indented paragraph per line.
+    EXPECT_NE(
+        seen.find("\r\n   " + Utf8ToCp1251("Итак, в одном департаменте служил один чиновник.") + "\r\n"),
+        std::string::npos)
+        << name;
+    EXPECT_NE(seen.find(Utf8ToCp1251("   Ещё ты дремлешь,\r\n   друг прелестный.\r\n")), std::string::npos);
+  }
+}
+
+TEST_F(LoadTextWithStandIn, FictionBookThatCannotBeReadGoesToTheConverterAsItIs) {
+  converter.Install(10);
+  fs::copy_file(TEST_SOURCE_DIR "/maker/data/FB2_2_txt.xml", converter.folder / "FB2_2_txt.xml");
+  TTextProcessor tp;
+  ASSERT_TRUE(tp.LoadText(kFixtures + "broken.fb2"));
+  EXPECT_EQ(ReadFile(converter.folder / "muldo.args"), "-oWr55wCzbzgzi\n" + kFixtures + "broken.fb2\n");
+  EXPECT_EQ(tp.TextFileName, kFixtures + "broken.fb2");
+
+  // Without the stylesheet the same happens to a good book.
+  fs::remove(converter.folder / "FB2_2_txt.xml");
+  ASSERT_TRUE(tp.LoadText(kFixtures + "book_utf8.fb2"));
+  EXPECT_EQ(ReadFile(converter.folder / "muldo.args"), "-oWr55wCzbzgzi\n" + kFixtures + "book_utf8.fb2\n");
+  EXPECT_FALSE(fs::exists(converter.folder / "Fb2_2_txt.txt"));
+}
+
+TEST_F(LoadTextWithStandIn, FictionBookTransformationFailureIsAnError) {
+  converter.Install(10);
+  WriteFile(converter.folder / "FB2_2_txt.xml", "<?xml version='1.0'?><not-a-stylesheet/>");
+  TTextProcessor tp;
+  EXPECT_THROW(tp.LoadText(kFixtures + "book_utf8.fb2"), std::exception);
+  EXPECT_FALSE(fs::exists(converter.folder / "muldo.args"));  // the converter was not run
+  EXPECT_FALSE(fs::exists(converter.folder / "Fb2_2_txt.txt"));
 }
 
 // ------------------------------------------------- loading with real muldo
 
 class LoadTextWithMuldo : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        if (!fs::exists(kBuild + "/muldo")) GTEST_SKIP() << "muldo is not built";
-        // A program folder of the test's own with the converter beside it.
-        fs::create_symlink(kBuild + "/muldo", folder / "muldo");
-        fs::copy_file(TEST_SOURCE_DIR "/maker/data/FB2_2_txt.xml", folder / "FB2_2_txt.xml");
-        SetProgramFolderForTesting(folder.Path());
-    }
-    void TearDown() override { SetProgramFolderForTesting(""); }
+ protected:
+  void SetUp() override {
+    if (!fs::exists(kBuild + "/muldo")) GTEST_SKIP() << "muldo is not built";
+    // A program folder of the test's own with the converter beside it.
+    fs::create_symlink(kBuild + "/muldo", folder / "muldo");
+    fs::copy_file(TEST_SOURCE_DIR "/maker/data/FB2_2_txt.xml", folder / "FB2_2_txt.xml");
+    SetProgramFolderForTesting(folder.Path());
+  }
+  void TearDown() override { SetProgramFolderForTesting(""); }
 
-    // A corpus book in the given code page, under the given name. With
-    // `common`, only the characters that all five code pages hold.
-    std::string CorpusBook(const std::string& corpusName, const char* codePage, const std::string& name,
-                           bool common = false)
-    {
-        std::string utf8 = ReadFile(kCorpus + "/" + corpusName);
-        if (common)
-            for (const char* cp : {"CP1251", "CP866", "KOI8-R", "MAC-CYRILLIC", "ISO-8859-5"})
-                utf8 = Recode(Recode(utf8, cp), "UTF-8", cp);
-        const std::string bytes = Recode(utf8, codePage);
-        const std::string path = books / name;
-        WriteFile(path, bytes);
-        return path;
-    }
+  // A corpus book in the given code page, under the given name. With
+  // `common`, only the characters that all five code pages hold.
+  std::string CorpusBook(const std::string& corpusName, const char* codePage, const std::string& name,
+                         bool common = false) {
+    std::string utf8 = ReadFile(kCorpus + "/" + corpusName);
+    if (common)
+      for (const char* cp : {"CP1251", "CP866", "KOI8-R", "MAC-CYRILLIC", "ISO-8859-5"})
+        utf8 = Recode(Recode(utf8, cp), "UTF-8", cp);
+    const std::string bytes = Recode(utf8, codePage);
+    const std::string path = books / name;
+    WriteFile(path, bytes);
+    return path;
+  }
 
-    TempDir folder;
-    TempDir books;
+  TempDir folder;
+  TempDir books;
 };
 
 // Muldo's console output around the text: the closing rule and an empty line.
-void ExpectTextBody(const TTextProcessor& tp)
-{
-    ASSERT_GE(tp.Lines.size(), 3u);
-    EXPECT_EQ(tp.Lines.front(), "");
-    EXPECT_EQ(tp.Lines.back(), "");
-    EXPECT_EQ(tp.Lines[tp.Lines.size() - 2], std::string(55, '_'));
+void ExpectTextBody(const TTextProcessor& tp) {
+  ASSERT_GE(tp.Lines.size(), 3u);
+  EXPECT_EQ(tp.Lines.front(), "");
+  EXPECT_EQ(tp.Lines.back(), "");
+  EXPECT_EQ(tp.Lines[tp.Lines.size() - 2], std::string(55, '_'));
 }
 
-TEST_F(LoadTextWithMuldo, CorpusBookInEveryCodePageLoadsTheSameText)
-{
-    TTextProcessor reference;
-    const std::string refPath = CorpusBook("gogol_nos.txt", "CP1251", "nos.txt", true);
-    ASSERT_TRUE(reference.LoadText(refPath));
-    ExpectTextBody(reference);
-    // The text is code page 1251 and holds the story's opening words.
-    std::string all;
-    for (const std::string& l : reference.Lines) all += l + "\n";
-    EXPECT_NE(all.find(Utf8ToCp1251("Марта")), std::string::npos);
-    EXPECT_GT(reference.Lines.size(), 1000u);
-    EXPECT_GT(reference.TextLength, static_cast<int32_t>(all.size()));  // heading lines included
+TEST_F(LoadTextWithMuldo, CorpusBookInEveryCodePageLoadsTheSameText) {
+  TTextProcessor reference;
+  const std::string refPath = CorpusBook("gogol_nos.txt", "CP1251", "nos.txt", true);
+  ASSERT_TRUE(reference.LoadText(refPath));
+  ExpectTextBody(reference);
+  // The text is code page 1251 and holds the story's opening words.
+  std::string all;
+  for (const std::string& l : reference.Lines) all += l + "\n";
+  EXPECT_NE(all.find(Utf8ToCp1251("Марта")), std::string::npos);
+  EXPECT_GT(reference.Lines.size(), 1000u);
+  EXPECT_GT(reference.TextLength, static_cast<int32_t>(all.size()));  // heading lines included
 
-    reference.SplitIntoBlocks(false, false, "", "");
-    const size_t blocks = reference.Blocks.size();
-    EXPECT_GE(blocks, 2u);
-    // Every block but the last holds more than 5 minutes at 7350 a minute.
-    for (size_t i = 0; i + 1 < blocks; ++i) EXPECT_GT(reference.Blocks[i].size(), 5u * 7350u);
+  reference.SplitIntoBlocks(false, false, "", "");
+  const size_t blocks = reference.Blocks.size();
+  EXPECT_GE(blocks, 2u);
+  // Every block but the last holds more than 5 minutes at 7350 a minute.
+  for (size_t i = 0; i + 1 < blocks; ++i) EXPECT_GT(reference.Blocks[i].size(), 5u * 7350u);
 
-    for (const char* codePage : {"CP866", "KOI8-R", "ISO-8859-5", "MAC-CYRILLIC"}) {
-        TTextProcessor tp;
-        ASSERT_TRUE(tp.LoadText(CorpusBook("gogol_nos.txt", codePage, std::string("nos-") + codePage + ".txt", true)))
-            << codePage;
-        EXPECT_EQ(tp.Lines.size(), reference.Lines.size()) << codePage;
-        EXPECT_EQ(tp.Lines, reference.Lines) << codePage;
-        tp.SplitIntoBlocks(false, false, "", "");
-        EXPECT_EQ(tp.Blocks.size(), blocks) << codePage;
-    }
+  for (const char* codePage : {"CP866", "KOI8-R", "ISO-8859-5", "MAC-CYRILLIC"}) {
+    TTextProcessor tp;
+    ASSERT_TRUE(
+        tp.LoadText(CorpusBook("gogol_nos.txt", codePage, std::string("nos-") + codePage + ".txt", true)))
+        << codePage;
+    EXPECT_EQ(tp.Lines.size(), reference.Lines.size()) << codePage;
+    EXPECT_EQ(tp.Lines, reference.Lines) << codePage;
+    tp.SplitIntoBlocks(false, false, "", "");
+    EXPECT_EQ(tp.Blocks.size(), blocks) << codePage;
+  }
 }
 
 // A book named .fb2 that is a pipe or a device (the last book of the
 // settings, say) fails to load at once: neither step reads it.
-TEST_F(LoadTextWithMuldo, PipeOrDeviceNamedAsFictionBookFailsWithoutReading)
-{
-    const std::string fifo = books / "pipe.fb2";
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const std::string device = books / "zero.fb2";
-    fs::create_symlink("/dev/zero", device);
-    for (const std::string& path : {fifo, device}) {
-        TTextProcessor tp;
-        EXPECT_FALSE(tp.LoadText(path)) << path;
-        EXPECT_EQ(tp.TextFileName, "") << path;
-    }
-}
-
-TEST_F(LoadTextWithMuldo, PathWithBlanksQuotesAndCyrillicLoads)
-{
-    const std::string name = "\xd0\x9d\xd0\xbe\xd1\x81 \"\xd0\x93\xd0\xbe\xd0\xb3\xd0\xbe\xd0\xbb\xd1\x8c\" 'x' .txt";
-    const std::string path = CorpusBook("gogol_nos.txt", "CP1251", name);
+TEST_F(LoadTextWithMuldo, PipeOrDeviceNamedAsFictionBookFailsWithoutReading) {
+  const std::string fifo = books / "pipe.fb2";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string device = books / "zero.fb2";
+  fs::create_symlink("/dev/zero", device);
+  for (const std::string& path : {fifo, device}) {
     TTextProcessor tp;
-    ASSERT_TRUE(tp.LoadText(path));
-    EXPECT_EQ(tp.TextFileName, path);
-    ExpectTextBody(tp);
-    EXPECT_GT(tp.Lines.size(), 1000u);
+    EXPECT_FALSE(tp.LoadText(path)) << path;
+    EXPECT_EQ(tp.TextFileName, "") << path;
+  }
 }
 
-TEST_F(LoadTextWithMuldo, BookNamedLikeAMaskLoadsOnlyItself)
-{
-    TTextProcessor reference;
-    ASSERT_TRUE(reference.LoadText(CorpusBook("gogol_nos.txt", "CP1251", "nos.txt")));
-    // Other books in the same folder that a mask would take as well.
-    CorpusBook("gogol_shinel.txt", "CP1251", "ab.txt");
-    CorpusBook("gogol_shinel.txt", "CP1251", "b1.txt");
-    for (const char* name : {"a?.txt", "b[1].txt", "t", "~nos.txt"}) {
-        TTextProcessor tp;
-        ASSERT_TRUE(tp.LoadText(CorpusBook("gogol_nos.txt", "CP1251", name))) << name;
-        EXPECT_EQ(tp.Lines, reference.Lines) << name;
-    }
+TEST_F(LoadTextWithMuldo, PathWithBlanksQuotesAndCyrillicLoads) {
+  const std::string name =
+      "\xd0\x9d\xd0\xbe\xd1\x81 \"\xd0\x93\xd0\xbe\xd0\xb3\xd0\xbe\xd0\xbb\xd1\x8c\" 'x' .txt";
+  const std::string path = CorpusBook("gogol_nos.txt", "CP1251", name);
+  TTextProcessor tp;
+  ASSERT_TRUE(tp.LoadText(path));
+  EXPECT_EQ(tp.TextFileName, path);
+  ExpectTextBody(tp);
+  EXPECT_GT(tp.Lines.size(), 1000u);
 }
 
-TEST_F(LoadTextWithMuldo, HtmlNamedBookIsReadAsHtml)
-{
-    // The same plain text under two names: only the HTML name makes the
-    // converter use its HTML reader, which its status line reports.
-    const std::string text = "Simple text line one.\r\nSecond line.\r\n";
-    struct Case { const char* name; const char* tag; };
-    for (const Case& c : {Case{"Page.Html", "[HTM]"}, Case{"page.txt", "[TXT]"}}) {
-        const std::string path = books / c.name;
-        WriteFile(path, text);
-        std::string output;
-        ASSERT_TRUE(RunAndCapture(TTextProcessor::ConverterArguments(path, path), "", output));
-        const size_t status = output.find(path);
-        ASSERT_NE(status, std::string::npos) << output;
-        EXPECT_EQ(output.compare(status + path.size() + 1, 5, c.tag), 0) << output.substr(status);
-        TTextProcessor tp;
-        EXPECT_TRUE(tp.LoadText(path)) << c.name;
-    }
-}
-
-TEST_F(LoadTextWithMuldo, MissingBookOrMissingConverterFails)
-{
+TEST_F(LoadTextWithMuldo, BookNamedLikeAMaskLoadsOnlyItself) {
+  TTextProcessor reference;
+  ASSERT_TRUE(reference.LoadText(CorpusBook("gogol_nos.txt", "CP1251", "nos.txt")));
+  // Other books in the same folder that a mask would take as well.
+  CorpusBook("gogol_shinel.txt", "CP1251", "ab.txt");
+  CorpusBook("gogol_shinel.txt", "CP1251", "b1.txt");
+  for (const char* name : {"a?.txt", "b[1].txt", "t", "~nos.txt"}) {
     TTextProcessor tp;
-    EXPECT_FALSE(tp.LoadText(books / "no-such-book.txt"));
-    EXPECT_TRUE(tp.TextFileName.empty());
-
-    fs::remove(folder / "muldo");
-    PathGuard path;
-    ::setenv("PATH", books.Path().c_str(), 1);
-    const std::string book = CorpusBook("gogol_nos.txt", "CP1251", "nos.txt");
-    EXPECT_FALSE(tp.LoadText(book));
-    EXPECT_TRUE(tp.TextFileName.empty());
+    ASSERT_TRUE(tp.LoadText(CorpusBook("gogol_nos.txt", "CP1251", name))) << name;
+    EXPECT_EQ(tp.Lines, reference.Lines) << name;
+  }
 }
 
-TEST_F(LoadTextWithMuldo, FictionBookInBothEncodingsLoads)
-{
-    std::vector<std::string> first;
-    for (const char* name : {"book_utf8.fb2", "book_cp1251.fb2"}) {
-        TTextProcessor tp;
-        ASSERT_TRUE(tp.LoadText(kFixtures + name)) << name;
-        EXPECT_EQ(tp.TextFileName, kFixtures + name);
-        EXPECT_FALSE(fs::exists(folder / "Fb2_2_txt.txt"));
-        std::string all;
-        for (const std::string& l : tp.Lines) all += l + "\n";
-        EXPECT_NE(all.find(Utf8ToCp1251("чиновник")), std::string::npos) << name;
-        EXPECT_EQ(all.find("<"), std::string::npos) << name;
-        if (first.empty()) first = tp.Lines;
-        else EXPECT_EQ(tp.Lines, first);
-    }
-}
-
-TEST_F(LoadTextWithMuldo, BrokenFictionBookGoesToTheConverterUnchanged)
-{
+TEST_F(LoadTextWithMuldo, HtmlNamedBookIsReadAsHtml) {
+  // The same plain text under two names: only the HTML name makes the
+  // converter use its HTML reader, which its status line reports.
+  const std::string text = "Simple text line one.\r\nSecond line.\r\n";
+  struct Case {
+    const char* name;
+    const char* tag;
+  };
+  for (const Case& c : {Case{"Page.Html", "[HTM]"}, Case{"page.txt", "[TXT]"}}) {
+    const std::string path = books / c.name;
+    WriteFile(path, text);
+    std::string output;
+    ASSERT_TRUE(RunAndCapture(TTextProcessor::ConverterArguments(path, path), "", output));
+    const size_t status = output.find(path);
+    ASSERT_NE(status, std::string::npos) << output;
+    EXPECT_EQ(output.compare(status + path.size() + 1, 5, c.tag), 0) << output.substr(status);
     TTextProcessor tp;
-    const bool loaded = tp.LoadText(kFixtures + "broken.fb2");
+    EXPECT_TRUE(tp.LoadText(path)) << c.name;
+  }
+}
+
+TEST_F(LoadTextWithMuldo, MissingBookOrMissingConverterFails) {
+  TTextProcessor tp;
+  EXPECT_FALSE(tp.LoadText(books / "no-such-book.txt"));
+  EXPECT_TRUE(tp.TextFileName.empty());
+
+  fs::remove(folder / "muldo");
+  PathGuard path;
+  ::setenv("PATH", books.Path().c_str(), 1);
+  const std::string book = CorpusBook("gogol_nos.txt", "CP1251", "nos.txt");
+  EXPECT_FALSE(tp.LoadText(book));
+  EXPECT_TRUE(tp.TextFileName.empty());
+}
+
+TEST_F(LoadTextWithMuldo, FictionBookInBothEncodingsLoads) {
+  std::vector<std::string> first;
+  for (const char* name : {"book_utf8.fb2", "book_cp1251.fb2"}) {
+    TTextProcessor tp;
+    ASSERT_TRUE(tp.LoadText(kFixtures + name)) << name;
+    EXPECT_EQ(tp.TextFileName, kFixtures + name);
     EXPECT_FALSE(fs::exists(folder / "Fb2_2_txt.txt"));
-    // The converter reads it by its content; whatever it makes of it, the
-    // load follows the ten-line rule and names the book itself.
-    EXPECT_EQ(tp.TextFileName, loaded ? kFixtures + "broken.fb2" : "");
+    std::string all;
+    for (const std::string& l : tp.Lines) all += l + "\n";
+    EXPECT_NE(all.find(Utf8ToCp1251("чиновник")), std::string::npos) << name;
+    EXPECT_EQ(all.find("<"), std::string::npos) << name;
+    if (first.empty())
+      first = tp.Lines;
+    else
+      EXPECT_EQ(tp.Lines, first);
+  }
+}
+
+TEST_F(LoadTextWithMuldo, BrokenFictionBookGoesToTheConverterUnchanged) {
+  TTextProcessor tp;
+  const bool loaded = tp.LoadText(kFixtures + "broken.fb2");
+  EXPECT_FALSE(fs::exists(folder / "Fb2_2_txt.txt"));
+  // The converter reads it by its content; whatever it makes of it, the
+  // load follows the ten-line rule and names the book itself.
+  EXPECT_EQ(tp.TextFileName, loaded ? kFixtures + "broken.fb2" : "");
 }
 
 // ------------------------------------------------------------ the window
@@ -649,178 +640,179 @@ TEST_F(LoadTextWithMuldo, BrokenFictionBookGoesToTheConverterUnchanged)
 using tovik_test::Lang;
 
 class OpenTextFileInWindow : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        static int argc = 1;
-        static char name[] = "tovik_test_book_loading";
-        static char* argv[] = {name, nullptr};
-        if (!QApplication::instance()) new QApplication(argc, argv);
-    }
+ protected:
+  static void SetUpTestSuite() {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    static int argc = 1;
+    static char name[] = "tovik_test_book_loading";
+    static char* argv[] = {name, nullptr};
+    if (!QApplication::instance()) new QApplication(argc, argv);
+  }
 
-    void SetUp() override
-    {
-        SetProgramFolderForTesting(converter.folder.Path());
-        SetMessageRecorder([this](const TMessage& m) { messages.push_back(m.Text); });
-        form = new TFormMain();
-        form->CreateTextProcessor();
-        form->FlatEditDestinationFolder->setText(QString::fromUtf8(books.Path()));
-    }
-    void TearDown() override
-    {
-        delete form;
-        SetMessageRecorder({});
-        SetProgramFolderForTesting("");
-    }
+  void SetUp() override {
+    SetProgramFolderForTesting(converter.folder.Path());
+    SetMessageRecorder([this](const TMessage& m) { messages.push_back(m.Text); });
+    form = new TFormMain();
+    form->CreateTextProcessor();
+    form->FlatEditDestinationFolder->setText(QString::fromUtf8(books.Path()));
+  }
+  void TearDown() override {
+    delete form;
+    SetMessageRecorder({});
+    SetProgramFolderForTesting("");
+  }
 
-    FakeConverter converter;
-    TempDir books;
-    TFormMain* form = nullptr;
-    std::vector<QString> messages;
+  FakeConverter converter;
+  TempDir books;
+  TFormMain* form = nullptr;
+  std::vector<QString> messages;
 };
 
-TEST_F(OpenTextFileInWindow, LoadedBookShowsCaptionBlockAndStatistics)
-{
-    // 10 heading lines, then 2000 lines of 40 characters, every fifth indented.
-    converter.folder.Script("muldo",
-        "i=1; while [ $i -le 10 ]; do echo h; i=$((i+1)); done\n"
-        "i=1; while [ $i -le 2000 ]; do\n"
-        "  if [ $((i % 5)) -eq 0 ]; then printf ' %039d\\r\\n' $i; else printf '%040d\\r\\n' $i; fi\n"
-        "  i=$((i+1)); done\n");
-    const std::string book = books / "\xd0\x9d\xd0\xbe\xd1\x81.txt";
-    WriteFile(book, "x");
-    ASSERT_TRUE(form->OpenTextFile(book, false));
+TEST_F(OpenTextFileInWindow, LoadedBookShowsCaptionBlockAndStatistics) {
+  // 10 heading lines, then 2000 lines of 40 characters, every fifth indented.
+  converter.folder.Script(
+      "muldo",
+      "i=1; while [ $i -le 10 ]; do echo h; i=$((i+1)); done\n"
+      "i=1; while [ $i -le 2000 ]; do\n"
+      "  if [ $((i % 5)) -eq 0 ]; then printf ' %039d\\r\\n' $i; else printf '%040d\\r\\n' $i; fi\n"
+      "  i=$((i+1)); done\n");
+  const std::string book = books / "\xd0\x9d\xd0\xbe\xd1\x81.txt";
+  WriteFile(book, "x");
+  ASSERT_TRUE(form->OpenTextFile(book, false));
 
-    TTextProcessor& tp = *TextProcessor;
-    EXPECT_EQ(form->windowTitle(), QString::fromUtf8("\xd0\x9d\xd0\xbe\xd1\x81.txt - Tovik"));
-    EXPECT_FALSE(form->FlatPanelData->isHidden());
-    EXPECT_EQ(form->FlatEditTextFile->text(), QString::fromUtf8(book));
-    EXPECT_EQ(form->State, TRunState::Ready);
-    EXPECT_EQ(form->ProgressBarWrite->value(), form->ProgressBarWrite->minimum());
-    EXPECT_TRUE(messages.empty());
+  TTextProcessor& tp = *TextProcessor;
+  EXPECT_EQ(form->windowTitle(), QString::fromUtf8("\xd0\x9d\xd0\xbe\xd1\x81.txt - Tovik"));
+  EXPECT_FALSE(form->FlatPanelData->isHidden());
+  EXPECT_EQ(form->FlatEditTextFile->text(), QString::fromUtf8(book));
+  EXPECT_EQ(form->State, TRunState::Ready);
+  EXPECT_EQ(form->ProgressBarWrite->value(), form->ProgressBarWrite->minimum());
+  EXPECT_TRUE(messages.empty());
 
-    ASSERT_GT(tp.Blocks.size(), 1u);
-    EXPECT_EQ(tp.BlockNumber, 1);
-    EXPECT_EQ(form->MemoText->Text(), Cp1251ToQString(tp.GetBlock(1)).replace("\r\n", "\n"));
-    EXPECT_TRUE(form->FlatSpinEditIntegerStartFrom->isEnabled());
-    EXPECT_EQ(form->FlatSpinEditIntegerStartFrom->Hint(),
-              Lang("BlocksCount") + ": " + QString::number(tp.Blocks.size()));
-    // 20 + 2000 * 42 characters: 82 kB, 0 hours at 7350 a minute.
-    EXPECT_EQ(tp.TextLength, 20 + 2000 * 42);
-    EXPECT_EQ(form->LabelTextData->text(), "82 " + Lang("kB") + ", 0 " + Lang("hr") + ", " +
-                                               QString::number(tp.Blocks.size()) + " " + Lang("bl"));
+  ASSERT_GT(tp.Blocks.size(), 1u);
+  EXPECT_EQ(tp.BlockNumber, 1);
+  EXPECT_EQ(form->MemoText->Text(), Cp1251ToQString(tp.GetBlock(1)).replace("\r\n", "\n"));
+  EXPECT_TRUE(form->FlatSpinEditIntegerStartFrom->isEnabled());
+  EXPECT_EQ(form->FlatSpinEditIntegerStartFrom->Hint(),
+            Lang("BlocksCount") + ": " + QString::number(tp.Blocks.size()));
+  // 20 + 2000 * 42 characters: 82 kB, 0 hours at 7350 a minute.
+  EXPECT_EQ(tp.TextLength, 20 + 2000 * 42);
+  EXPECT_EQ(form->LabelTextData->text(), "82 " + Lang("kB") + ", 0 " + Lang("hr") + ", " +
+                                             QString::number(tp.Blocks.size()) + " " + Lang("bl"));
 }
 
-TEST_F(OpenTextFileInWindow, FailedLoadShowsFileNotFoundAndEmptiesTheBookEdit)
-{
-    PathGuard path;
-    ::setenv("PATH", books.Path().c_str(), 1);
-    const std::string book = books / "missing \"book\".txt";
-    struct Case { const char* name; int lines; };
-    for (const Case& c : {Case{"converter prints too little", 9}, Case{"no converter", -1}}) {
-        messages.clear();
-        if (c.lines >= 0) converter.Install(c.lines);
-        else fs::remove(converter.folder / "muldo");
-        form->FlatEditTextFile->setText("/old/book.txt");
-        form->setWindowTitle("old - Tovik");
-        EXPECT_FALSE(form->OpenTextFile(book, true)) << c.name;
-        ASSERT_EQ(messages.size(), 1u) << c.name;
-        EXPECT_EQ(messages[0], Lang("FileNotFound") + ": " + QString::fromUtf8(book)) << c.name;
-        EXPECT_TRUE(form->FlatEditTextFile->text().isEmpty()) << c.name;
-        EXPECT_TRUE(TextProcessor->TextFileName.empty()) << c.name;
-        EXPECT_EQ(form->State, TRunState::NotReady) << c.name;
-        EXPECT_EQ(form->windowTitle(), "old - Tovik") << c.name;  // the caption stays
-        EXPECT_EQ(form->FlatSpinEditIntegerStartFrom->Value(), 1) << c.name;
-    }
-}
-
-TEST_F(OpenTextFileInWindow, EmptyPathOnlyUpdatesReadyStateAndStartBlock)
-{
-    form->FlatSpinEditIntegerStartFrom->SetValue(7);
-    EXPECT_FALSE(form->OpenTextFile("", false));
-    EXPECT_EQ(form->FlatSpinEditIntegerStartFrom->Value(), 7);
-    EXPECT_EQ(form->LabelMessage->text(), Lang("SetData"));  // no load was begun
-    EXPECT_EQ(form->State, TRunState::NotReady);
-    EXPECT_FALSE(form->OpenTextFile("", true));
-    EXPECT_EQ(form->FlatSpinEditIntegerStartFrom->Value(), 1);
-    EXPECT_TRUE(messages.empty());
-}
-
-TEST_F(OpenTextFileInWindow, FictionBookTransformationFailureIsReportedAndTheLoadAbandoned)
-{
-    converter.Install(10);
-    WriteFile(converter.folder / "FB2_2_txt.xml", "<?xml version='1.0'?><not-a-stylesheet/>");
+TEST_F(OpenTextFileInWindow, FailedLoadShowsFileNotFoundAndEmptiesTheBookEdit) {
+  PathGuard path;
+  ::setenv("PATH", books.Path().c_str(), 1);
+  const std::string book = books / "missing \"book\".txt";
+  struct Case {
+    const char* name;
+    int lines;
+  };
+  for (const Case& c : {Case{"converter prints too little", 9}, Case{"no converter", -1}}) {
+    messages.clear();
+    if (c.lines >= 0)
+      converter.Install(c.lines);
+    else
+      fs::remove(converter.folder / "muldo");
     form->FlatEditTextFile->setText("/old/book.txt");
-    EXPECT_FALSE(form->OpenTextFile(kFixtures + "book_utf8.fb2", false));
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(form->LabelMessage->text(), Lang("Formatting") + "...");
-    EXPECT_EQ(form->ProgressBarWrite->value(), form->ProgressBarWrite->maximum());
-    EXPECT_FALSE(fs::exists(converter.folder / "Fb2_2_txt.txt"));
+    form->setWindowTitle("old - Tovik");
+    EXPECT_FALSE(form->OpenTextFile(book, true)) << c.name;
+    ASSERT_EQ(messages.size(), 1u) << c.name;
+    EXPECT_EQ(messages[0], Lang("FileNotFound") + ": " + QString::fromUtf8(book)) << c.name;
+    EXPECT_TRUE(form->FlatEditTextFile->text().isEmpty()) << c.name;
+    EXPECT_TRUE(TextProcessor->TextFileName.empty()) << c.name;
+    EXPECT_EQ(form->State, TRunState::NotReady) << c.name;
+    EXPECT_EQ(form->windowTitle(), "old - Tovik") << c.name;  // the caption stays
+    EXPECT_EQ(form->FlatSpinEditIntegerStartFrom->Value(), 1) << c.name;
+  }
 }
 
-TEST_F(OpenTextFileInWindow, UpdateBlocksStatisticsLine)
-{
-    TTextProcessor& tp = *TextProcessor;
-    struct Case { int32_t length; int speed; const char* kb; const char* hours; };
-    const Case cases[] = {
-        {0, 130, "0", "0"},
-        {1536, 130, "2", "0"},  // 1.5 goes to the even neighbour
-        {2560, 130, "2", "0"},  // 2.5 too
-        {3584, 130, "4", "0"},  // 3.5 goes up
-        {7350 * 60 * 5 / 2, 130, "1077", "2"},  // 2.5 hours: 2
-        {7350 * 60 * 7 / 2, 130, "1507", "4"},  // 3.5 hours: 4
-    };
-    for (const Case& c : cases) {
-        tp.TextLength = c.length;
-        tp.SpeedRead = tp.SpeedNote = c.speed;
-        form->UpdateBlocks();
-        EXPECT_EQ(form->LabelTextData->text(), QString(c.kb) + " " + Lang("kB") + ", " + c.hours + " " +
-                                                   Lang("hr") + ", 1 " + Lang("bl"))
-            << c.length;
-    }
-    // The end-of-text block counts; spoken numbers reach the memo.
-    form->FlatCheckBoxEndOfText->SetChecked(true);
-    form->FlatCheckBoxSayBlocks->SetChecked(true);
-    tp.TextLength = 0;
-    form->UpdateBlocks();
-    EXPECT_EQ(form->LabelTextData->text(), "0 " + Lang("kB") + ", 0 " + Lang("hr") + ", 2 " + Lang("bl"));
-    EXPECT_EQ(form->MemoText->Text(), Lang("BlockN") + " 1.\n\n");
+TEST_F(OpenTextFileInWindow, EmptyPathOnlyUpdatesReadyStateAndStartBlock) {
+  form->FlatSpinEditIntegerStartFrom->SetValue(7);
+  EXPECT_FALSE(form->OpenTextFile("", false));
+  EXPECT_EQ(form->FlatSpinEditIntegerStartFrom->Value(), 7);
+  EXPECT_EQ(form->LabelMessage->text(), Lang("SetData"));  // no load was begun
+  EXPECT_EQ(form->State, TRunState::NotReady);
+  EXPECT_FALSE(form->OpenTextFile("", true));
+  EXPECT_EQ(form->FlatSpinEditIntegerStartFrom->Value(), 1);
+  EXPECT_TRUE(messages.empty());
 }
 
-TEST_F(OpenTextFileInWindow, UpdateBlocksShowsTheCurrentBlockAndClampsTheStartBlock)
-{
-    TTextProcessor& tp = *TextProcessor;
-    tp.SpeedRead = tp.SpeedDial = tp.SpeedNote = 0;
-    tp.BlockLength = 1;
-    tp.Lines = {std::string(701, 'a'), " " + std::string(701, 'b'), " c"};
-    tp.BlockNumber = 2;
-    form->UpdateBlocks();
-    EXPECT_EQ(form->MemoText->Text(), QString(701, 'b'));
-    EXPECT_EQ(form->FlatSpinEditIntegerStartFrom->Value(), 2);
-
-    tp.BlockNumber = 9;  // names no block: back to 1
-    form->UpdateBlocks();
-    EXPECT_EQ(tp.BlockNumber, 1);
-    EXPECT_EQ(form->FlatSpinEditIntegerStartFrom->Value(), 1);
-    EXPECT_EQ(form->MemoText->Text(), QString(701, 'a'));
+TEST_F(OpenTextFileInWindow, FictionBookTransformationFailureIsReportedAndTheLoadAbandoned) {
+  converter.Install(10);
+  WriteFile(converter.folder / "FB2_2_txt.xml", "<?xml version='1.0'?><not-a-stylesheet/>");
+  form->FlatEditTextFile->setText("/old/book.txt");
+  EXPECT_FALSE(form->OpenTextFile(kFixtures + "book_utf8.fb2", false));
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(form->LabelMessage->text(), Lang("Formatting") + "...");
+  EXPECT_EQ(form->ProgressBarWrite->value(), form->ProgressBarWrite->maximum());
+  EXPECT_FALSE(fs::exists(converter.folder / "Fb2_2_txt.txt"));
 }
 
-TEST_F(OpenTextFileInWindow, RealMuldoBookLoadsInTheWindow)
-{
-    if (!fs::exists(kBuild + "/muldo")) GTEST_SKIP() << "muldo is not built";
-    fs::create_symlink(kBuild + "/muldo", converter.folder / "muldo");
-    const std::string book = books / "shinel.txt";
-    WriteFile(book, Recode(ReadFile(kCorpus + "/gogol_shinel.txt"), "CP1251"));
-    ASSERT_TRUE(form->OpenTextFile(book, true));
-    EXPECT_EQ(form->State, TRunState::Ready);
-    EXPECT_EQ(form->windowTitle(), "shinel.txt - Tovik");
-    const TTextProcessor& tp = *TextProcessor;
-    // About 118 kB of UTF-8 are some 65 000 characters of code page 1251.
-    EXPECT_GT(tp.TextLength, 50000);
-    EXPECT_GE(tp.Blocks.size(), 2u);
-    EXPECT_EQ(form->FlatSpinEditIntegerStartFrom->Value(), 1);
-    EXPECT_TRUE(form->LabelTextData->text().endsWith(QString::number(tp.Blocks.size()) + " " + Lang("bl")));
+TEST_F(OpenTextFileInWindow, UpdateBlocksStatisticsLine) {
+  TTextProcessor& tp = *TextProcessor;
+  struct Case {
+    int32_t length;
+    int speed;
+    const char* kb;
+    const char* hours;
+  };
+  const Case cases[] = {
+      {0, 130, "0", "0"},
+      {1536, 130, "2", "0"},                  // 1.5 goes to the even neighbour
+      {2560, 130, "2", "0"},                  // 2.5 too
+      {3584, 130, "4", "0"},                  // 3.5 goes up
+      {7350 * 60 * 5 / 2, 130, "1077", "2"},  // 2.5 hours: 2
+      {7350 * 60 * 7 / 2, 130, "1507", "4"},  // 3.5 hours: 4
+  };
+  for (const Case& c : cases) {
+    tp.TextLength = c.length;
+    tp.SpeedRead = tp.SpeedNote = c.speed;
+    form->UpdateBlocks();
+    EXPECT_EQ(form->LabelTextData->text(),
+              QString(c.kb) + " " + Lang("kB") + ", " + c.hours + " " + Lang("hr") + ", 1 " + Lang("bl"))
+        << c.length;
+  }
+  // The end-of-text block counts; spoken numbers reach the memo.
+  form->FlatCheckBoxEndOfText->SetChecked(true);
+  form->FlatCheckBoxSayBlocks->SetChecked(true);
+  tp.TextLength = 0;
+  form->UpdateBlocks();
+  EXPECT_EQ(form->LabelTextData->text(), "0 " + Lang("kB") + ", 0 " + Lang("hr") + ", 2 " + Lang("bl"));
+  EXPECT_EQ(form->MemoText->Text(), Lang("BlockN") + " 1.\n\n");
+}
+
+TEST_F(OpenTextFileInWindow, UpdateBlocksShowsTheCurrentBlockAndClampsTheStartBlock) {
+  TTextProcessor& tp = *TextProcessor;
+  tp.SpeedRead = tp.SpeedDial = tp.SpeedNote = 0;
+  tp.BlockLength = 1;
+  tp.Lines = {std::string(701, 'a'), " " + std::string(701, 'b'), " c"};
+  tp.BlockNumber = 2;
+  form->UpdateBlocks();
+  EXPECT_EQ(form->MemoText->Text(), QString(701, 'b'));
+  EXPECT_EQ(form->FlatSpinEditIntegerStartFrom->Value(), 2);
+
+  tp.BlockNumber = 9;  // names no block: back to 1
+  form->UpdateBlocks();
+  EXPECT_EQ(tp.BlockNumber, 1);
+  EXPECT_EQ(form->FlatSpinEditIntegerStartFrom->Value(), 1);
+  EXPECT_EQ(form->MemoText->Text(), QString(701, 'a'));
+}
+
+TEST_F(OpenTextFileInWindow, RealMuldoBookLoadsInTheWindow) {
+  if (!fs::exists(kBuild + "/muldo")) GTEST_SKIP() << "muldo is not built";
+  fs::create_symlink(kBuild + "/muldo", converter.folder / "muldo");
+  const std::string book = books / "shinel.txt";
+  WriteFile(book, Recode(ReadFile(kCorpus + "/gogol_shinel.txt"), "CP1251"));
+  ASSERT_TRUE(form->OpenTextFile(book, true));
+  EXPECT_EQ(form->State, TRunState::Ready);
+  EXPECT_EQ(form->windowTitle(), "shinel.txt - Tovik");
+  const TTextProcessor& tp = *TextProcessor;
+  // About 118 kB of UTF-8 are some 65 000 characters of code page 1251.
+  EXPECT_GT(tp.TextLength, 50000);
+  EXPECT_GE(tp.Blocks.size(), 2u);
+  EXPECT_EQ(form->FlatSpinEditIntegerStartFrom->Value(), 1);
+  EXPECT_TRUE(form->LabelTextData->text().endsWith(QString::number(tp.Blocks.size()) + " " + Lang("bl")));
 }
 
 }  // namespace

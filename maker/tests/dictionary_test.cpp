@@ -148,26 +148,23 @@ TEST_F(DictionaryFile, ASaveThroughALinkKeepsTheLinkAndThePermissions) {
 
 TEST(DictionarySearch, FindsTheLastEntryWhoseTextOccursInTheWord) {
   const std::vector<std::string> entries =
-      Cp({"пёс=пёсик", "кот=кит", "без знака", "", "=", "КОТ=кот", "*=звезда", " \t=пусто",
-          "мо+локо=мол>око", "ко*т*=кот", "(ёж|уж)=змея", "[а-я]ма=мама", "т.к.=так как"});
+      Cp({"пёс=пёсик", "кот=кит", "без знака", "", "=", "КОТ=кот", "*=звезда", " \t=пусто", "мо+локо=мол>око",
+          "ко*т*=кот", "(ёж|уж)=змея", "[а-я]ма=мама", "т.к.=так как"});
   struct Case {
     const char* word;
     int expected;
   };
   const Case cases[] = {
-      {"котёнок", 9},    // "ко*т*" without its stars is кот, and it comes last
-      {"ко", -1},        // the entry must occur in the word, not the other way round
-      {"ПЁСИК", 0},      // letter case is ignored
-      {"молоко", 8},     // "+" is left out of the expression
-      {"ёжик", 10},      // the text is an expression
-      {"УЖИН", 10},
-      {"зима", 11},
-      {"текст", 12},     // "." is any character
-      {"", -1},          // empty and blank texts are never searched
+      {"котёнок", 9},  // "ко*т*" without its stars is кот, and it comes last
+      {"ко", -1},      // the entry must occur in the word, not the other way round
+      {"ПЁСИК", 0},    // letter case is ignored
+      {"молоко", 8},   // "+" is left out of the expression
+      {"ёжик", 10},    // the text is an expression
+      {"УЖИН", 10},   {"зима", 11}, {"текст", 12},  // "." is any character
+      {"", -1},                                     // empty and blank texts are never searched
       {"собака", -1},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(FindInDictionary(entries, W(c.word), false), c.expected) << c.word;
+  for (const Case& c : cases) EXPECT_EQ(FindInDictionary(entries, W(c.word), false), c.expected) << c.word;
 }
 
 TEST(DictionarySearch, ExactSearchComparesTheTextWithoutStarsAndPluses) {
@@ -200,9 +197,7 @@ class DictionaryPanel : public tovik_test::WindowTest<TMessage> {
  protected:
   DictionaryPanel() : WindowTest("tovik_dic_", "_") {}
   std::string Path(const char* name) const { return (folder_ / name).string(); }
-  void WriteDic(const std::string& utf8) {
-    std::ofstream(Path("Tovik.dic"), std::ios::binary) << W(utf8);
-  }
+  void WriteDic(const std::string& utf8) { std::ofstream(Path("Tovik.dic"), std::ios::binary) << W(utf8); }
   static QStringList Items(TFormMain* f) {
     QStringList items;
     for (int i = 0; i < f->ListBoxDic->count(); ++i) items << f->ListBoxDic->item(i)->text();
@@ -404,7 +399,8 @@ TEST_F(DictionaryPanel, TheIndexFollowsEveryChangeOfTheList) {
     for (const QString& item : Items(f)) items.push_back(QStringToCp1251(item));
     EXPECT_EQ(f->DictionaryEntries(), items) << step;
     for (const std::string& word : words)
-      EXPECT_EQ(f->FindInDictionary(word, true), FindInDictionary(items, word, true)) << step << " " << U(word);
+      EXPECT_EQ(f->FindInDictionary(word, true), FindInDictionary(items, word, true))
+          << step << " " << U(word);
   };
   check("loaded");
   Select(f, 0);

@@ -25,8 +25,8 @@ const std::string kStylesheet = TEST_SOURCE_DIR "/maker/data/FB2_2_txt.xml";
 
 // A folder of its own for each test, removed afterwards.
 class TempDir : public tovik_test::TempDir {
-public:
-    TempDir() : tovik_test::TempDir("tovik-fb2-") {}
+ public:
+  TempDir() : tovik_test::TempDir("tovik-fb2-") {}
 };
 
 // The fixture book in reading order: title info, the main body, the notes.
@@ -83,162 +83,170 @@ const char* const kShinelText =
     "   Департамент — ведомство.\n"
     "\n";
 
-TEST(FictionBookTransform, BookInReadingOrderOneParagraphPerIndentedLine)
-{
-    for (const char* name : {"book_utf8.fb2", "book_cp1251.fb2"}) {
-        std::u16string result;
-        ASSERT_TRUE(TransformFictionBook(kFixtures + name, kStylesheet, result)) << name;
-        EXPECT_EQ(Utf16ToUtf8(result), kShinelText) << name;
-    }
-}
-
-TEST(FictionBookTransform, BookWithoutNamespaceComesOutTheSame)
-{
-    TempDir dir;
-    const std::string book = dir.File("plain.fb2",
-        "<?xml version='1.0' encoding='UTF-8'?><FictionBook><body><section>"
-        "<title><p>Глава</p></title><p>Текст   абзаца\n  на двух строках.</p></section></body></FictionBook>");
+TEST(FictionBookTransform, BookInReadingOrderOneParagraphPerIndentedLine) {
+  for (const char* name : {"book_utf8.fb2", "book_cp1251.fb2"}) {
     std::u16string result;
-    ASSERT_TRUE(TransformFictionBook(book, kStylesheet, result));
-    EXPECT_EQ(Utf16ToUtf8(result), "\n\n   Глава\n\n   Текст абзаца на двух строках.\n\n");
+    ASSERT_TRUE(TransformFictionBook(kFixtures + name, kStylesheet, result)) << name;
+    EXPECT_EQ(Utf16ToUtf8(result), kShinelText) << name;
+  }
 }
 
-TEST(FictionBookTransform, UnreadableDocumentsAreReportedAsNotTransformed)
-{
-    TempDir dir;
-    const std::string good = kFixtures + "book_utf8.fb2";
-    struct Case { const char* name; std::string book, stylesheet; };
-    const Case cases[] = {
-        {"missing book", kFixtures + "no-such-book.fb2", kStylesheet},
-        {"book not well-formed", kFixtures + "broken.fb2", kStylesheet},
-        {"empty book", dir.File("empty.fb2", ""), kStylesheet},
-        {"missing stylesheet", good, kFixtures + "no-such.xml"},
-        {"stylesheet not well-formed", good, dir.File("bad.xml", "<xsl:stylesheet")},
-    };
-    for (const Case& c : cases) {
-        std::u16string result = u"old";
-        EXPECT_FALSE(TransformFictionBook(c.book, c.stylesheet, result)) << c.name;
-        EXPECT_TRUE(result.empty()) << c.name;
-    }
+TEST(FictionBookTransform, BookWithoutNamespaceComesOutTheSame) {
+  TempDir dir;
+  const std::string book = dir.File(
+      "plain.fb2",
+      "<?xml version='1.0' encoding='UTF-8'?><FictionBook><body><section>"
+      "<title><p>Глава</p></title><p>Текст   абзаца\n  на двух строках.</p></section></body></FictionBook>");
+  std::u16string result;
+  ASSERT_TRUE(TransformFictionBook(book, kStylesheet, result));
+  EXPECT_EQ(Utf16ToUtf8(result), "\n\n   Глава\n\n   Текст абзаца на двух строках.\n\n");
 }
 
-TEST(FictionBookTransform, WellFormedButNoStylesheetIsATransformationFailure)
-{
-    TempDir dir;
-    const std::string notXslt = dir.File("not.xml", "<?xml version='1.0'?><root><child/></root>");
-    std::u16string result;
-    EXPECT_THROW(TransformFictionBook(kFixtures + "book_utf8.fb2", notXslt, result), EFictionBookError);
+TEST(FictionBookTransform, UnreadableDocumentsAreReportedAsNotTransformed) {
+  TempDir dir;
+  const std::string good = kFixtures + "book_utf8.fb2";
+  struct Case {
+    const char* name;
+    std::string book, stylesheet;
+  };
+  const Case cases[] = {
+      {"missing book", kFixtures + "no-such-book.fb2", kStylesheet},
+      {"book not well-formed", kFixtures + "broken.fb2", kStylesheet},
+      {"empty book", dir.File("empty.fb2", ""), kStylesheet},
+      {"missing stylesheet", good, kFixtures + "no-such.xml"},
+      {"stylesheet not well-formed", good, dir.File("bad.xml", "<xsl:stylesheet")},
+  };
+  for (const Case& c : cases) {
+    std::u16string result = u"old";
+    EXPECT_FALSE(TransformFictionBook(c.book, c.stylesheet, result)) << c.name;
+    EXPECT_TRUE(result.empty()) << c.name;
+  }
 }
 
-TEST(FictionBookTransform, BookCannotReadOtherFiles)
-{
-    TempDir dir;
-    const std::string secret = dir.File("secret.txt", "SECRET-CONTENT");
-    // An external entity and an XInclude pointing at a local file.
-    const std::string book = dir.File("xxe.fb2",
-        "<?xml version='1.0'?>\n<!DOCTYPE FictionBook [<!ENTITY ext SYSTEM 'file://" + secret + "'>]>\n"
-        "<FictionBook xmlns:xi='http://www.w3.org/2001/XInclude'><body><section>"
-        "<p>before &ext; after</p><xi:include href='file://" + secret + "' parse='text'/>"
-        "</section></body></FictionBook>");
-    std::u16string result;
-    if (TransformFictionBook(book, kStylesheet, result)) {
-        EXPECT_EQ(Utf16ToUtf8(result).find("SECRET"), std::string::npos) << Utf16ToUtf8(result);
-    }
+TEST(FictionBookTransform, WellFormedButNoStylesheetIsATransformationFailure) {
+  TempDir dir;
+  const std::string notXslt = dir.File("not.xml", "<?xml version='1.0'?><root><child/></root>");
+  std::u16string result;
+  EXPECT_THROW(TransformFictionBook(kFixtures + "book_utf8.fb2", notXslt, result), EFictionBookError);
+}
+
+TEST(FictionBookTransform, BookCannotReadOtherFiles) {
+  TempDir dir;
+  const std::string secret = dir.File("secret.txt", "SECRET-CONTENT");
+  // An external entity and an XInclude pointing at a local file.
+  const std::string book = dir.File(
+      "xxe.fb2", "<?xml version='1.0'?>\n<!DOCTYPE FictionBook [<!ENTITY ext SYSTEM 'file://" + secret +
+                     "'>]>\n"
+                     "<FictionBook xmlns:xi='http://www.w3.org/2001/XInclude'><body><section>"
+                     "<p>before &ext; after</p><xi:include href='file://" +
+                     secret +
+                     "' parse='text'/>"
+                     "</section></body></FictionBook>");
+  std::u16string result;
+  if (TransformFictionBook(book, kStylesheet, result)) {
+    EXPECT_EQ(Utf16ToUtf8(result).find("SECRET"), std::string::npos) << Utf16ToUtf8(result);
+  }
 }
 
 // Hostile documents: none may read a file, hang or grow without bound.
 // Each either is refused as XML (the book then goes to the converter as it
 // stands) or comes out without what it tried to pull in.
-TEST(FictionBookTransform, HostileDocumentsReadNothingAndStaySmall)
-{
-    TempDir dir;
-    const std::string secret = dir.File("secret.txt", "SECRET-CONTENT");
-    const std::string dtd = dir.File("book.dtd", "<!ENTITY stolen 'SECRET-FROM-DTD'>");
-    const std::string paramDtd = dir.File("param.dtd", "<!ENTITY stolen SYSTEM 'file://" + secret + "'>");
+TEST(FictionBookTransform, HostileDocumentsReadNothingAndStaySmall) {
+  TempDir dir;
+  const std::string secret = dir.File("secret.txt", "SECRET-CONTENT");
+  const std::string dtd = dir.File("book.dtd", "<!ENTITY stolen 'SECRET-FROM-DTD'>");
+  const std::string paramDtd = dir.File("param.dtd", "<!ENTITY stolen SYSTEM 'file://" + secret + "'>");
 
-    std::string laughs = "<!ENTITY l0 'lol'>";
-    for (int i = 1; i <= 10; ++i) {
-        laughs += "<!ENTITY l" + std::to_string(i) + " '";
-        for (int k = 0; k < 10; ++k) laughs += "&l" + std::to_string(i - 1) + ";";
-        laughs += "'>";
-    }
-    const int depth = 20000;
-    std::string open, close;
-    for (int i = 0; i < depth; ++i) { open += "<section>"; close += "</section>"; }
-    std::string emphasis, unemphasis;
-    for (int i = 0; i < depth; ++i) { emphasis += "<emphasis>"; unemphasis += "</emphasis>"; }
+  std::string laughs = "<!ENTITY l0 'lol'>";
+  for (int i = 1; i <= 10; ++i) {
+    laughs += "<!ENTITY l" + std::to_string(i) + " '";
+    for (int k = 0; k < 10; ++k) laughs += "&l" + std::to_string(i - 1) + ";";
+    laughs += "'>";
+  }
+  const int depth = 20000;
+  std::string open, close;
+  for (int i = 0; i < depth; ++i) {
+    open += "<section>";
+    close += "</section>";
+  }
+  std::string emphasis, unemphasis;
+  for (int i = 0; i < depth; ++i) {
+    emphasis += "<emphasis>";
+    unemphasis += "</emphasis>";
+  }
 
-    const std::string head = "<?xml version='1.0'?>\n";
-    const std::string body = "<FictionBook><body><section><p>before &stolen; after</p></section></body></FictionBook>";
-    struct Case {
-        const char* name;
-        std::string text;
-    };
-    const Case cases[] = {
-        {"external DTD", head + "<!DOCTYPE FictionBook SYSTEM 'file://" + dtd + "'>\n" + body},
-        {"external parameter entity",
-         head + "<!DOCTYPE FictionBook [<!ENTITY % p SYSTEM 'file://" + paramDtd + "'> %p;]>\n" + body},
-        {"file entity", head + "<!DOCTYPE FictionBook [<!ENTITY stolen SYSTEM 'file://" + secret + "'>]>\n" + body},
-        {"XInclude",
-         head + "<FictionBook xmlns:xi='http://www.w3.org/2001/XInclude'><body><section><p>x</p>"
-                "<xi:include href='file://" + secret + "' parse='text'/></section></body></FictionBook>"},
-        {"billion laughs",
-         head + "<!DOCTYPE FictionBook [" + laughs + "]>\n"
-                "<FictionBook><body><section><p>&l10;</p></section></body></FictionBook>"},
-        {"sections nested thousands deep",
-         head + "<FictionBook><body>" + open + "<p>deep</p>" + close + "</body></FictionBook>"},
-        {"emphasis nested thousands deep",
-         head + "<FictionBook><body><section><p>" + emphasis + "deep" + unemphasis + "</p></section></body></FictionBook>"},
-    };
-    for (const Case& c : cases) {
-        const std::string book = dir.File("hostile.fb2", c.text);
-        std::u16string result;
-        bool transformed = false;
-        try {
-            transformed = TransformFictionBook(book, kStylesheet, result);
-        } catch (const EFictionBookError&) {
-            // The stylesheet gave up on the document: nothing was produced.
-        }
-        const std::string text = Utf16ToUtf8(result);
-        EXPECT_EQ(text.find("SECRET"), std::string::npos) << c.name << ": " << text.substr(0, 200);
-        // Ten to the tenth "lol" would be 30 GB; the document itself is small.
-        EXPECT_LT(result.size(), 2 * c.text.size() + 4096) << c.name;
-        if (transformed && std::string(c.name) == "external DTD") {
-            EXPECT_NE(text.find("before"), std::string::npos) << c.name;
-        }
+  const std::string head = "<?xml version='1.0'?>\n";
+  const std::string body =
+      "<FictionBook><body><section><p>before &stolen; after</p></section></body></FictionBook>";
+  struct Case {
+    const char* name;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"external DTD", head + "<!DOCTYPE FictionBook SYSTEM 'file://" + dtd + "'>\n" + body},
+      {"external parameter entity",
+       head + "<!DOCTYPE FictionBook [<!ENTITY % p SYSTEM 'file://" + paramDtd + "'> %p;]>\n" + body},
+      {"file entity",
+       head + "<!DOCTYPE FictionBook [<!ENTITY stolen SYSTEM 'file://" + secret + "'>]>\n" + body},
+      {"XInclude", head +
+                       "<FictionBook xmlns:xi='http://www.w3.org/2001/XInclude'><body><section><p>x</p>"
+                       "<xi:include href='file://" +
+                       secret + "' parse='text'/></section></body></FictionBook>"},
+      {"billion laughs", head + "<!DOCTYPE FictionBook [" + laughs +
+                             "]>\n"
+                             "<FictionBook><body><section><p>&l10;</p></section></body></FictionBook>"},
+      {"sections nested thousands deep",
+       head + "<FictionBook><body>" + open + "<p>deep</p>" + close + "</body></FictionBook>"},
+      {"emphasis nested thousands deep", head + "<FictionBook><body><section><p>" + emphasis + "deep" +
+                                             unemphasis + "</p></section></body></FictionBook>"},
+  };
+  for (const Case& c : cases) {
+    const std::string book = dir.File("hostile.fb2", c.text);
+    std::u16string result;
+    bool transformed = false;
+    try {
+      transformed = TransformFictionBook(book, kStylesheet, result);
+    } catch (const EFictionBookError&) {
+      // The stylesheet gave up on the document: nothing was produced.
     }
+    const std::string text = Utf16ToUtf8(result);
+    EXPECT_EQ(text.find("SECRET"), std::string::npos) << c.name << ": " << text.substr(0, 200);
+    // Ten to the tenth "lol" would be 30 GB; the document itself is small.
+    EXPECT_LT(result.size(), 2 * c.text.size() + 4096) << c.name;
+    if (transformed && std::string(c.name) == "external DTD") {
+      EXPECT_NE(text.find("before"), std::string::npos) << c.name;
+    }
+  }
 }
 
 // Only a regular file is read as a document: a pipe would block the open
 // for ever and a device (here through a link named .fb2) never ends.
-TEST(FictionBookTransform, PipesDevicesAndFoldersAreNotRead)
-{
-    TempDir dir;
-    const std::string fifo = dir / "pipe.fb2";
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const std::string device = dir / "zero.fb2";
-    fs::create_symlink("/dev/zero", device);
-    const std::string folder = dir / "folder.fb2";
-    fs::create_directory(folder);
-    for (const std::string& path : {fifo, device, folder}) {
-        std::u16string result;
-        EXPECT_FALSE(TransformFictionBook(path, kStylesheet, result)) << path;
-        EXPECT_TRUE(result.empty()) << path;
-    }
-    // The stylesheet is read the same way.
+TEST(FictionBookTransform, PipesDevicesAndFoldersAreNotRead) {
+  TempDir dir;
+  const std::string fifo = dir / "pipe.fb2";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string device = dir / "zero.fb2";
+  fs::create_symlink("/dev/zero", device);
+  const std::string folder = dir / "folder.fb2";
+  fs::create_directory(folder);
+  for (const std::string& path : {fifo, device, folder}) {
     std::u16string result;
-    EXPECT_FALSE(TransformFictionBook(kFixtures + "book_utf8.fb2", fifo, result));
+    EXPECT_FALSE(TransformFictionBook(path, kStylesheet, result)) << path;
+    EXPECT_TRUE(result.empty()) << path;
+  }
+  // The stylesheet is read the same way.
+  std::u16string result;
+  EXPECT_FALSE(TransformFictionBook(kFixtures + "book_utf8.fb2", fifo, result));
 }
 
 // A file larger than any book (here a sparse one, which costs no disk) is
 // not read at all.
-TEST(FictionBookTransform, AFileLargerThanAnyBookIsNotRead)
-{
-    TempDir dir;
-    const std::string big = dir.File("big.fb2", "<?xml version='1.0'?><FictionBook><body><section><p>x</p>");
-    fs::resize_file(big, (std::uintmax_t(256) << 20) + 1);
-    std::u16string result;
-    EXPECT_FALSE(TransformFictionBook(big, kStylesheet, result));
+TEST(FictionBookTransform, AFileLargerThanAnyBookIsNotRead) {
+  TempDir dir;
+  const std::string big = dir.File("big.fb2", "<?xml version='1.0'?><FictionBook><body><section><p>x</p>");
+  fs::resize_file(big, (std::uintmax_t(256) << 20) + 1);
+  std::u16string result;
+  EXPECT_FALSE(TransformFictionBook(big, kStylesheet, result));
 }
 
 }  // namespace

@@ -70,9 +70,8 @@ TEST_F(FormMainTest, FirstStartInAnEmptyFolderIsCompactNotReadyAndUsesTheDefault
   ASSERT_EQ(f->FlatComboBoxCompress->count(), 6);
   EXPECT_EQ(f->FlatComboBoxCompress->itemText(0), QString::fromUtf8("Высокое качество - 128 кб/с"));
   EXPECT_EQ(f->FlatComboBoxCompress->itemText(5), QString::fromUtf8("Без сжатия (wav)"));
-  EXPECT_EQ(f->OpenDialogFilter,
-            Utf8ToCp1251("Тексты (*.fb2;*.txt;*.htm;*.html;*.rtf;*.doc)|"
-                         "*.fb2;*.txt;*.htm;*.html;*.rtf;*.doc"));
+  EXPECT_EQ(f->OpenDialogFilter, Utf8ToCp1251("Тексты (*.fb2;*.txt;*.htm;*.html;*.rtf;*.doc)|"
+                                              "*.fb2;*.txt;*.htm;*.html;*.rtf;*.doc"));
   EXPECT_TRUE(f->MemoInfo->toPlainText().contains(QStringLiteral("\t1. ")));
 
   // Nothing is written while the program only starts.
@@ -87,30 +86,27 @@ TEST_F(FormMainTest, SizesComeFromTheLayout) {
   EXPECT_EQ(f->DictionaryWidth, 645);
   EXPECT_EQ(f->AboutHeight, 429);
   EXPECT_EQ(f->FlatPanelInfo->x(), 5000);
-  for (QWidget* w : std::initializer_list<QWidget*>{
-           f->FlatEditTextFile, f->FlatEditDestinationFolder, f->FlatEditSettingsBrief,
-           f->FlatSpinEditIntegerStartFrom, f->FlatEditFind, f->FlatEditText, f->FlatEditPron})
+  for (QWidget* w : std::initializer_list<QWidget*>{f->FlatEditTextFile, f->FlatEditDestinationFolder,
+                                                    f->FlatEditSettingsBrief, f->FlatSpinEditIntegerStartFrom,
+                                                    f->FlatEditFind, f->FlatEditText, f->FlatEditPron})
     EXPECT_EQ(w->height(), 21) << w->metaObject()->className();
   // The panels lie inside the window's larger sizes and outside the compact one.
   const QRect compact(0, 0, f->CompactWidth, f->CompactHeight);
   EXPECT_FALSE(compact.intersects(f->FlatGroupBoxSettings->geometry()));
   EXPECT_FALSE(compact.intersects(f->FlatGroupBoxDictionary->geometry()));
-  EXPECT_TRUE(QRect(0, 0, f->CompactWidth, f->SettingsHeight)
-                  .contains(f->FlatGroupBoxSettings->geometry()));
-  EXPECT_TRUE(QRect(0, 0, f->DictionaryWidth, f->CompactHeight)
-                  .contains(f->FlatGroupBoxDictionary->geometry()));
+  EXPECT_TRUE(QRect(0, 0, f->CompactWidth, f->SettingsHeight).contains(f->FlatGroupBoxSettings->geometry()));
+  EXPECT_TRUE(
+      QRect(0, 0, f->DictionaryWidth, f->CompactHeight).contains(f->FlatGroupBoxDictionary->geometry()));
 }
 
 TEST_F(FormMainTest, ButtonsShowTheirGlyphs) {
   TFormMain* f = Open();
   const std::pair<TFlatSpeedButton*, int> glyphs[] = {
-      {f->FlatSpeedButtonPlay, 0},       {f->FlatSpeedButtonShrink, 2},
-      {f->FlatSpeedButtonOpen, 4},       {f->FlatSpeedButtonSave, 5},
-      {f->FlatSpeedButtonTest, 6},       {f->FlatSpeedButtonAbout, 8},
-      {f->FlatButtonHideAbout, 9},       {f->FlatSpeedButtonShrinkRight, 11},
-      {f->FlatSpeedButtonNew, 12},       {f->FlatSpeedButtonDelete, 13},
-      {f->FlatSpeedButtonFind, 14},      {f->FlatSpeedButtonPropers, 15},
-      {f->FlatSpeedButtonSaveDic, 16},   {f->FlatSpeedButtonTestWord, 6}};
+      {f->FlatSpeedButtonPlay, 0},     {f->FlatSpeedButtonShrink, 2},       {f->FlatSpeedButtonOpen, 4},
+      {f->FlatSpeedButtonSave, 5},     {f->FlatSpeedButtonTest, 6},         {f->FlatSpeedButtonAbout, 8},
+      {f->FlatButtonHideAbout, 9},     {f->FlatSpeedButtonShrinkRight, 11}, {f->FlatSpeedButtonNew, 12},
+      {f->FlatSpeedButtonDelete, 13},  {f->FlatSpeedButtonFind, 14},        {f->FlatSpeedButtonPropers, 15},
+      {f->FlatSpeedButtonSaveDic, 16}, {f->FlatSpeedButtonTestWord, 6}};
   for (auto [button, image] : glyphs) {
     EXPECT_EQ(button->GlyphIndex(), image);
     EXPECT_FALSE(button->icon().isNull());
@@ -314,8 +310,8 @@ TEST(FlatControls, TypedStartBlockIsClampedOnLeavingUnlessItIsNoNumber) {
   int exits = 0;
   QObject::connect(&spin, &TFlatSpinEditInteger::Exit, [&] { ++exits; });
   EXPECT_FALSE(spin.Editor()->isReadOnly());
-  const std::pair<const char*, const char*> cases[] = {
-      {"0", "1"}, {"12345", "9999"}, {"-5", "1"}, {"42", "42"}, {"+", "+"}, {"", ""}};
+  const std::pair<const char*, const char*> cases[] = {{"0", "1"},   {"12345", "9999"}, {"-5", "1"},
+                                                       {"42", "42"}, {"+", "+"},        {"", ""}};
   for (auto [typed, left] : cases) {
     spin.SetText(QString::fromLatin1(typed));
     QFocusEvent out(QEvent::FocusOut);
@@ -362,6 +358,4 @@ TEST(FlatControls, CheckBoxClicksOnEveryStateChangeAndComboBoxCanHaveNoSelection
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  return tovik_test::RunWindowTests(argc, argv, QStringLiteral("Tovik"));
-}
+int main(int argc, char** argv) { return tovik_test::RunWindowTests(argc, argv, QStringLiteral("Tovik")); }

@@ -36,25 +36,25 @@ class IniFileTest : public ::testing::Test {
 };
 
 TEST_F(IniFileTest, ReadsValuesByTheProfileRules) {
-  Write(Utf8ToCp1251(
-      "; comment\r\n"
-      "[Other]\r\n"
-      "Key=other section\r\n"
-      "  [ main ]  \r\n"
-      "Plain=text\r\n"
-      "  Padded\t=  \t value with blanks \t \r\n"
-      "Double=\"  quoted  \"\r\n"
-      "Single='single'\r\n"
-      "Unpaired=\"open\r\n"
-      "Mixed=\"a'\r\n"
-      "Equals=a=b=c\r\n"
-      "Empty=\r\n"
-      "NoEquals\r\n"
-      "Ключ=значение\r\n"
-      "Key=first\r\n"
-      "key=second\r\n"
-      "[Main]\r\n"
-      "Later=later section of the same name\r\n"));
+  Write(
+      Utf8ToCp1251("; comment\r\n"
+                   "[Other]\r\n"
+                   "Key=other section\r\n"
+                   "  [ main ]  \r\n"
+                   "Plain=text\r\n"
+                   "  Padded\t=  \t value with blanks \t \r\n"
+                   "Double=\"  quoted  \"\r\n"
+                   "Single='single'\r\n"
+                   "Unpaired=\"open\r\n"
+                   "Mixed=\"a'\r\n"
+                   "Equals=a=b=c\r\n"
+                   "Empty=\r\n"
+                   "NoEquals\r\n"
+                   "Ключ=значение\r\n"
+                   "Key=first\r\n"
+                   "key=second\r\n"
+                   "[Main]\r\n"
+                   "Later=later section of the same name\r\n"));
   TIniFile ini(path_);
   struct Case {
     const char* section;

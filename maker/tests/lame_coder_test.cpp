@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -29,8 +28,14 @@ class TempDir : public tovik_test::TempDir {
   TempDir() : tovik_test::TempDir("lame_coder_test_") {}
 };
 
-void Put16(std::string& s, uint16_t v) { s += char(v & 0xFF); s += char(v >> 8); }
-void Put32(std::string& s, uint32_t v) { Put16(s, v & 0xFFFF); Put16(s, v >> 16); }
+void Put16(std::string& s, uint16_t v) {
+  s += char(v & 0xFF);
+  s += char(v >> 8);
+}
+void Put32(std::string& s, uint32_t v) {
+  Put16(s, v & 0xFFFF);
+  Put16(s, v >> 16);
+}
 
 // A 16-bit mono WAV file as the voice writes it.
 void WriteWav(const std::string& path, uint32_t rate, const std::vector<int16_t>& samples) {
@@ -53,7 +58,8 @@ void WriteWav(const std::string& path, uint32_t rate, const std::vector<int16_t>
 
 std::vector<int16_t> Tone(uint32_t rate, double seconds) {
   std::vector<int16_t> s(static_cast<size_t>(rate * seconds));
-  for (size_t i = 0; i < s.size(); ++i) s[i] = static_cast<int16_t>(8000 * std::sin(i * 2 * M_PI * 440 / rate));
+  for (size_t i = 0; i < s.size(); ++i)
+    s[i] = static_cast<int16_t>(8000 * std::sin(i * 2 * M_PI * 440 / rate));
   return s;
 }
 
@@ -88,9 +94,13 @@ struct Recorder {
   std::vector<std::string> events;
   void Attach(TLameCoder& c) {
     c.OnBeginProcess = [this](TLameCoder*) { events.push_back("begin-process"); };
-    c.OnBeginFile = [this](TLameCoder*, uint16_t n, const std::string&) { events.push_back("begin-file " + std::to_string(n)); };
+    c.OnBeginFile = [this](TLameCoder*, uint16_t n, const std::string&) {
+      events.push_back("begin-file " + std::to_string(n));
+    };
     c.OnProgress = [this](TLameCoder*, uint16_t p) { events.push_back(std::to_string(p)); };
-    c.OnEndFile = [this](TLameCoder*, uint16_t n, const std::string&) { events.push_back("end-file " + std::to_string(n)); };
+    c.OnEndFile = [this](TLameCoder*, uint16_t n, const std::string&) {
+      events.push_back("end-file " + std::to_string(n));
+    };
     c.OnEndProcess = [this](TLameCoder*) { events.push_back("end-process"); };
   }
 };
@@ -99,7 +109,10 @@ struct Recorder {
 
 TEST(LameCoder, EncodesVoiceWavToDecodableMp3AtTheInputRateAndBitrate) {
   TempDir dir;
-  struct Case { uint32_t rate; uint32_t kbps; };
+  struct Case {
+    uint32_t rate;
+    uint32_t kbps;
+  };
   for (Case c : {Case{22050, 32}, Case{16000, 8}, Case{16000, 128}, Case{22050, 64}}) {
     SCOPED_TRACE(std::to_string(c.rate) + " Hz " + std::to_string(c.kbps) + " kbit/s");
     WriteWav(dir / "a.wav", c.rate, Tone(c.rate, 2.0));
@@ -158,8 +171,9 @@ TEST(LameCoder, ProgressFollowsTheChunks) {
   coder.InputFiles() = {dir / "a.wav"};
   coder.OutputFiles = {dir / "a.mp3"};
   coder.Encode();
-  EXPECT_EQ(rec.events, (std::vector<std::string>{"begin-process", "begin-file 0", "11", "23", "34", "46", "57",
-                                                   "69", "80", "92", "100", "end-file 0", "end-process"}));
+  EXPECT_EQ(rec.events,
+            (std::vector<std::string>{"begin-process", "begin-file 0", "11", "23", "34", "46", "57", "69",
+                                      "80", "92", "100", "end-file 0", "end-process"}));
 }
 
 TEST(LameCoder, EmptyWavStillFlushesAndEnds) {
@@ -172,7 +186,8 @@ TEST(LameCoder, EmptyWavStillFlushesAndEnds) {
   coder.InputFiles() = {dir / "a.wav"};
   coder.OutputFiles = {dir / "a.mp3"};
   coder.Encode();
-  EXPECT_EQ(rec.events, (std::vector<std::string>{"begin-process", "begin-file 0", "end-file 0", "end-process"}));
+  EXPECT_EQ(rec.events,
+            (std::vector<std::string>{"begin-process", "begin-file 0", "end-file 0", "end-process"}));
   EXPECT_TRUE(fs::exists(dir / "a.mp3"));
 }
 
@@ -191,7 +206,7 @@ TEST(LameCoder, FileWithoutWaveFormIsEncodedWholeAsRawSamples) {
   coder.Encode();
   // 576 samples a chunk, taken as 576 bytes from the first byte on.
   EXPECT_EQ(rec.events, (std::vector<std::string>{"begin-process", "begin-file 0", "28", "57", "86", "100",
-                                                   "end-file 0", "end-process"}));
+                                                  "end-file 0", "end-process"}));
 }
 
 TEST(LameCoder, CancelDuringTheLastChunkSkipsFlushAndEndEvents) {
@@ -217,8 +232,8 @@ TEST(LameCoder, CancelDuringTheLastChunkSkipsFlushAndEndEvents) {
   rec.events.clear();
   coder.OnProgress = nullptr;
   coder.Encode();
-  EXPECT_EQ(rec.events, (std::vector<std::string>{"begin-process", "begin-file 0", "end-file 0", "begin-file 1",
-                                                   "end-file 1", "end-process"}));
+  EXPECT_EQ(rec.events, (std::vector<std::string>{"begin-process", "begin-file 0", "end-file 0",
+                                                  "begin-file 1", "end-file 1", "end-process"}));
 }
 
 TEST(LameCoder, CodersOnSeveralThreadsEncodeSideBySideAsEachWouldAlone) {

@@ -62,7 +62,9 @@ TEST_F(LangTextTest, WithoutALanguageFileEveryTextIsItsDefault) {
       {"Start", "Пуск"},
       {"PressStart", "Нажмите кнопку \"Пуск\" для начала записи."},
       {"kB", "K\xD0\xB1"},  // Latin K, Cyrillic б
-      {"Terminated", "Обработка блок" "a прервана."},  // Latin a
+      {"Terminated",
+       "Обработка блок"
+       "a прервана."},  // Latin a
       {"256", "Высокое качество - 128 кб/с"},
       {"wav", "Без сжатия (wav)"},
       {"SpeakError", "Ошибка при "},
@@ -159,11 +161,15 @@ TEST_F(LangTextTest, QtsOwnTextsFollowTheLanguageOfTheUiTexts) {
   // (Qt's Russian texts write the OK button in Latin letters, as "OK")
   auto cancel = [] { return QCoreApplication::translate("QPlatformTheme", "Cancel"); };
   auto open = [] { return QCoreApplication::translate("QFileDialog", "&Open"); };
-  struct Case { const char* lng; bool russian; };
+  struct Case {
+    const char* lng;
+    bool russian;
+  };
   const Case table[] = {
       {"", true},  // the built-in texts
       {"[Main]\r\nStart=Start\r\nSettings=Settings\r\nDictionary=Dictionary\r\nAbout=Help\r\n"
-       "Voice=Voice\r\nCompression=Compression\r\nTest=Test\r\n", false},
+       "Voice=Voice\r\nCompression=Compression\r\nTest=Test\r\n",
+       false},
       {"[Main]\r\nStart=Go\r\n", true},  // one English caption among Russian ones
   };
   for (const Case& c : table) {
@@ -218,11 +224,11 @@ TEST(Utf8, ConvertsEveryLengthAndReplacesWhatIsMalformed) {
     const char* utf8;
     std::u16string expected;
   } const cases[] = {
-      {"\x80x", u"\uFFFDx"},              // a continuation byte without its lead
-      {"\xFFx", u"\uFFFDx"},              // no lead byte of UTF-8
-      {"\xD0x", u"\uFFFDx"},              // the sequence ends too early
-      {"x\xE2\x82", u"x\uFFFD\uFFFD"},    // cut short at the end
-      {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},  // a surrogate
+      {"\x80x", u"\uFFFDx"},                              // a continuation byte without its lead
+      {"\xFFx", u"\uFFFDx"},                              // no lead byte of UTF-8
+      {"\xD0x", u"\uFFFDx"},                              // the sequence ends too early
+      {"x\xE2\x82", u"x\uFFFD\uFFFD"},                    // cut short at the end
+      {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},            // a surrogate
       {"\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},  // beyond U+10FFFF
   };
   for (const Case& c : cases) EXPECT_EQ(Utf8ToUtf16(c.utf8), c.expected) << c.utf8;

@@ -25,16 +25,12 @@ namespace {
 
 // The tags with the text processor's values at creation.
 const std::string P = " <SILENCE MSEC = \"300\"/> ";
-const std::string N =
-    " <PITCH ABSMIDDLE = \"100\"/>  <VOLUME LEVEL = \"0\"/>  <RATE ABSSPEED = \"130\"/> ";
-const std::string D =
-    " <PITCH ABSMIDDLE = \"130\"/>  <VOLUME LEVEL = \"0\"/>  <RATE ABSSPEED = \"140\"/> ";
-const std::string R =
-    " <PITCH ABSMIDDLE = \"80\"/>  <VOLUME LEVEL = \"0\"/>  <RATE ABSSPEED = \"130\"/> ";
+const std::string N = " <PITCH ABSMIDDLE = \"100\"/>  <VOLUME LEVEL = \"0\"/>  <RATE ABSSPEED = \"130\"/> ";
+const std::string D = " <PITCH ABSMIDDLE = \"130\"/>  <VOLUME LEVEL = \"0\"/>  <RATE ABSSPEED = \"140\"/> ";
+const std::string R = " <PITCH ABSMIDDLE = \"80\"/>  <VOLUME LEVEL = \"0\"/>  <RATE ABSSPEED = \"130\"/> ";
 const std::string PPP = "." + P + P + P;
 
-std::vector<std::string> Format(const std::string& utf8,
-                                const std::vector<std::string>& dictionary = {}) {
+std::vector<std::string> Format(const std::string& utf8, const std::vector<std::string>& dictionary = {}) {
   TTextProcessor processor;
   std::vector<std::string> dic;
   for (const std::string& e : dictionary) dic.push_back(W(e));
@@ -54,12 +50,9 @@ TEST(VoiceTags, FourEntriesFromTheTextProcessorValues) {
   processor.SpeedNote = -10;
   std::vector<std::string> tags = processor.MakeVoiceTags();
   EXPECT_EQ(tags[0], " <SILENCE MSEC = \"1500\"/> ");
-  EXPECT_EQ(tags[1],
-            " <PITCH ABSMIDDLE = \"-5\"/>  <VOLUME LEVEL = \"0\"/>  <RATE ABSSPEED = \"130\"/> ");
-  EXPECT_EQ(tags[2],
-            " <PITCH ABSMIDDLE = \"130\"/>  <VOLUME LEVEL = \"70\"/>  <RATE ABSSPEED = \"140\"/> ");
-  EXPECT_EQ(tags[3],
-            " <PITCH ABSMIDDLE = \"80\"/>  <VOLUME LEVEL = \"0\"/>  <RATE ABSSPEED = \"-10\"/> ");
+  EXPECT_EQ(tags[1], " <PITCH ABSMIDDLE = \"-5\"/>  <VOLUME LEVEL = \"0\"/>  <RATE ABSSPEED = \"130\"/> ");
+  EXPECT_EQ(tags[2], " <PITCH ABSMIDDLE = \"130\"/>  <VOLUME LEVEL = \"70\"/>  <RATE ABSSPEED = \"140\"/> ");
+  EXPECT_EQ(tags[3], " <PITCH ABSMIDDLE = \"80\"/>  <VOLUME LEVEL = \"0\"/>  <RATE ABSSPEED = \"-10\"/> ");
 }
 
 TEST(FormatParagraphs, SmallBlocksGiveExactlyTheseFragments) {
@@ -72,7 +65,9 @@ TEST(FormatParagraphs, SmallBlocksGiveExactlyTheseFragments) {
   const Case cases[] = {
       {"empty text", "", {}, {P + N + " "}},
       {"block opening with a paragraph", "Текст.", {}, {P + N + " ", P + N + "Текст."}},
-      {"text before the first paragraph start", "и дальше.\r\n Новый абзац.\r\n", {},
+      {"text before the first paragraph start",
+       "и дальше.\r\n Новый абзац.\r\n",
+       {},
        {P + N + " и дальше. ", P + N + "Новый абзац. "}},
       {"dictionary: short key, no '=', key inside words, case kept",
        "Котёл и котёл.",
@@ -82,48 +77,70 @@ TEST(FormatParagraphs, SmallBlocksGiveExactlyTheseFragments) {
        "аб кот",
        {"аб=абаб", "кот=кит", "кит=кат"},
        {P + N + " абаб кат"}},
-      {"dictionary: a text that came before is not applied again", "аа кот",
+      {"dictionary: a text that came before is not applied again",
+       "аа кот",
        {"аа=аааа", "кот=кит", "аа=аааа", "кот=кат", "аа=аааа"},
        {P + N + " аааа кит"}},
-      {"dictionary: '*' and '+' are plain characters", "мо+локо и молоко.",
+      {"dictionary: '*' and '+' are plain characters",
+       "мо+локо и молоко.",
        {"мо+локо=мол>око", "ко*=X"},
        {P + N + " мол>око и молоко."}},
-      {"dictionary: brackets are plain characters too", "а [кот] (к+т)*",
+      {"dictionary: brackets are plain characters too",
+       "а [кот] (к+т)*",
        {"[кот]=кит", "(к+т)*=икс"},
        {P + N + " а кит икс"}},
-      {"comma and brackets", "Раз, два (три) четыре; пять.", {},
+      {"comma and brackets",
+       "Раз, два (три) четыре; пять.",
+       {},
        {P + N + " ", P + N + "Раз , два , три , четыре , пять."}},
-      {"no-break space, quotes and underscores", "Он\xC2\xA0сказал \"да\"_.\r\n_____\r\n", {},
+      {"no-break space, quotes and underscores",
+       "Он\xC2\xA0сказал \"да\"_.\r\n_____\r\n",
+       {},
        {P + N + " ", P + N + "Он сказал да ." + PPP + " "}},
       {"dialogue with a remark",
-       "- Кто там? - спросил он. - Я.", {},
+       "- Кто там? - спросил он. - Я.",
+       {},
        {P + N + " ", P + D + "  Кто там?   " + R + " спросил он.   " + D + " Я. "}},
       {"dialogue without a remark", "- Нет.", {}, {P + N + " ", P + D + "  Нет. "}},
-      {"remark after a comma, then a colon", "- Нет, - сказал он: - иди.", {},
+      {"remark after a comma, then a colon",
+       "- Нет, - сказал он: - иди.",
+       {},
        {P + N + " ", P + D + "  Нет ,   " + R + " сказал он:   " + D + " иди. "}},
       {"an empty line after a paragraph",
-       "Первый абзац.\r\n\r\n Второй абзац.\r\n", {},
+       "Первый абзац.\r\n\r\n Второй абзац.\r\n",
+       {},
        {P + N + " ", P + N + "Первый абзац." + PPP + " ", P + N + "Второй абзац. "}},
       {"an empty line after a paragraph without closing punctuation",
-       "Первый абзац\r\n\r\n Второй.", {},
+       "Первый абзац\r\n\r\n Второй.",
+       {},
        {P + N + " ", P + N + "Первый абзац" + PPP + " ", P + N + "Второй."}},
       {"heading in capitals",
-       "ГЛАВА ПЕРВАЯ\r\n Текст.", {},
+       "ГЛАВА ПЕРВАЯ\r\n Текст.",
+       {},
        {P + N + " ", P + N + " глава первая ", P + N + "Текст."}},
       {"capitals: one- and two-letter words, numbers, runs of punctuation",
-       "И ОН В 1812 ... ЁЖ ОН", {},
+       "И ОН В 1812 ... ЁЖ ОН",
+       {},
        {P + N + " ", P + N + "И он В 1812 ... ёж ОН"}},
       {"a wrapped line that begins with a small letter joins its paragraph",
-       "Он шёл\r\n и пел.\r\n Потом\r\n\tспал.", {},
+       "Он шёл\r\n и пел.\r\n Потом\r\n\tспал.",
+       {},
        {P + N + " ", P + N + "Он шёл и пел. ", P + N + "Потом спал."}},
-      {"item 0 keeps its great-pause mark", "\r\n\r\n Начало.", {},
+      {"item 0 keeps its great-pause mark",
+       "\r\n\r\n Начало.",
+       {},
        {P + N + " <great pause /> ", P + N + "Начало."}},
-      {"a paragraph that passes the end test keeps its mark", "Да.\r\n\r\nи нет.", {},
+      {"a paragraph that passes the end test keeps its mark",
+       "Да.\r\n\r\nи нет.",
+       {},
        {P + N + " ", P + N + "Да.<great pause /> и нет."}},
       {"digits and Latin capitals open paragraphs, lone CR and LF become blanks",
-       "1 раз\r\n Bob\nи\rя", {},
+       "1 раз\r\n Bob\nи\rя",
+       {},
        {P + N + " ", P + N + "1 раз ", P + N + "Bob и я"}},
-      {"a quotation mark does not open a paragraph", "Раз.\r\n «Два».", {},
+      {"a quotation mark does not open a paragraph",
+       "Раз.\r\n «Два».",
+       {},
        {P + N + " ", P + N + "Раз. «Два»."}},
   };
   for (const Case& c : cases) {
@@ -181,8 +198,7 @@ std::string ConverterLayout(const std::vector<std::string>& utf8Lines) {
       for (std::size_t at = line.find(dash); at != std::string::npos; at = line.find(dash))
         line.replace(at, 3, "-");
     }
-    for (std::size_t at = line.find("\xE2\x80\xA6"); at != std::string::npos;
-         at = line.find("\xE2\x80\xA6"))
+    for (std::size_t at = line.find("\xE2\x80\xA6"); at != std::string::npos; at = line.find("\xE2\x80\xA6"))
       line.replace(at, 3, "...");
     std::string text = W(line);
     for (char& c : text)
@@ -222,8 +238,7 @@ std::vector<std::string> Words(const std::string& text) {
   return words;
 }
 
-std::vector<std::string> ReadCorpusLines(const std::string& name, const std::string& fromLine,
-                                         int count) {
+std::vector<std::string> ReadCorpusLines(const std::string& name, const std::string& fromLine, int count) {
   std::ifstream in(std::string(TEST_CORPUS_DIR) + "/" + name);
   std::vector<std::string> lines;
   std::string line;
@@ -239,8 +254,7 @@ std::vector<std::string> ReadCorpusLines(const std::string& name, const std::str
 }  // namespace
 
 TEST(FormatParagraphs, ACorpusBlockGetsNarrationDialogueAndRemarkVoices) {
-  std::vector<std::string> lines =
-      ReadCorpusLines("dostoevsky_belye_nochi.txt", "Ночь вторая", 12);
+  std::vector<std::string> lines = ReadCorpusLines("dostoevsky_belye_nochi.txt", "Ночь вторая", 12);
   ASSERT_EQ(lines.size(), 12u) << "corpus book not found or changed";
   const std::string block = ConverterLayout(lines);
   TTextProcessor processor;
@@ -251,8 +265,8 @@ TEST(FormatParagraphs, ACorpusBlockGetsNarrationDialogueAndRemarkVoices) {
   auto utf8 = [&](std::size_t i) { return U(paragraphs[i]); };
   EXPECT_EQ(utf8(1), P + N + " Ночь вторая" + PPP + " ");
   // "– Ну, вот и дожили! – сказала она мне, смеясь и пожимая мне обе руки."
-  EXPECT_EQ(utf8(2), P + D + "  Ну , вот и дожили!   " + R +
-                         " сказала она мне , смеясь и пожимая мне обе руки.  ");
+  EXPECT_EQ(utf8(2),
+            P + D + "  Ну , вот и дожили!   " + R + " сказала она мне , смеясь и пожимая мне обе руки.  ");
   // A reply without a remark is one dialogue part.
   EXPECT_EQ(utf8(3).rfind(P + D + "  Я здесь уже два часа , ", 0), 0u) << utf8(3);
   EXPECT_EQ(utf8(3).find(R), std::string::npos);
@@ -308,8 +322,8 @@ TEST(FormatParagraphs, TheVoiceSpeaksEveryFragmentOfACorpusBlockWithEveryWord) {
     expectedText.replace(at, name.size(), spoken);
   EXPECT_EQ(read, Words(expectedText));
 
-  const std::filesystem::path wav = std::filesystem::temp_directory_path() /
-                                    ("tovik_markup_" + std::to_string(::getpid()) + ".wav");
+  const std::filesystem::path wav =
+      std::filesystem::temp_directory_path() / ("tovik_markup_" + std::to_string(::getpid()) + ".wav");
   TSpeech speech;
   ASSERT_GT(speech.VoiceCount, 0);
   speech.SelectVoice(0);

@@ -85,9 +85,10 @@ class PanelsTest : public tovik_test::WindowTest<QString> {
     WindowTest::SetUp();
     fs::create_directories(folder_ / "books");
     fs::create_directories(folder_ / "out");
-    tovik_test::WriteScript(folder_ / "muldo",
-                            "printf '\\r\\n1\\r\\n2\\r\\n3\\r\\n4\\r\\n5\\r\\n\\r\\nstatus\\r\\n____\\r\\n\\r\\n'\n"
-                            "printf '     Text of the book.\\r\\n'\n");
+    tovik_test::WriteScript(
+        folder_ / "muldo",
+        "printf '\\r\\n1\\r\\n2\\r\\n3\\r\\n4\\r\\n5\\r\\n\\r\\nstatus\\r\\n____\\r\\n\\r\\n'\n"
+        "printf '     Text of the book.\\r\\n'\n");
     SetUrlRecorder([this](const QString& url) { links_.push_back(url); });
   }
   void TearDown() override {
@@ -123,7 +124,7 @@ class PanelsTest : public tovik_test::WindowTest<QString> {
     QList<QUrl> urls;
     for (const std::string& item : items)
       urls << (item.find("://") != std::string::npos ? QUrl(QString::fromStdString(item))
-                                                      : QUrl::fromLocalFile(QString::fromStdString(item)));
+                                                     : QUrl::fromLocalFile(QString::fromStdString(item)));
     mime.setUrls(urls);
     const QPointF at(100, 100);
     const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
@@ -180,9 +181,11 @@ TEST_F(PanelsTest, EachToggleOpensItsPanelClosesTheOtherAndSetsTheSizes) {
     s.button->click();
     ExpectLook(f, s.after, s.what);
     EXPECT_EQ(f->FlatSpeedButtonShrink->GlyphIndex(), s.after.settings ? 3 : 2) << s.what;
-    EXPECT_EQ(f->FlatSpeedButtonShrink->Hint(), Lang(s.after.settings ? "HideSettings" : "Settings")) << s.what;
+    EXPECT_EQ(f->FlatSpeedButtonShrink->Hint(), Lang(s.after.settings ? "HideSettings" : "Settings"))
+        << s.what;
     EXPECT_EQ(f->FlatSpeedButtonShrinkRight->GlyphIndex(), s.after.dictionary ? 10 : 11) << s.what;
-    EXPECT_EQ(f->FlatSpeedButtonShrinkRight->Hint(), Lang(s.after.dictionary ? "HideDictionary" : "Dictionary"))
+    EXPECT_EQ(f->FlatSpeedButtonShrinkRight->Hint(),
+              Lang(s.after.dictionary ? "HideDictionary" : "Dictionary"))
         << s.what;
   }
   // Ctrl+U is the settings button, also with Shift or Alt held.
@@ -268,7 +271,8 @@ TEST_F(PanelsTest, TheAboutPanelShowsItsTextsAndOnlyTheLinksThatLeadSomewhere) {
   EXPECT_TRUE(f->LabelEmail->isHidden());
   // the project page beside the program is linked
   EXPECT_FALSE(f->LabelURL->isHidden());
-  EXPECT_EQ(QUrl(f->LabelURL->text()).toLocalFile(), QString::fromStdString((folder_ / "README.md").string()));
+  EXPECT_EQ(QUrl(f->LabelURL->text()).toLocalFile(),
+            QString::fromStdString((folder_ / "README.md").string()));
 
   for (TLabel* link : {f->LabelEmail, f->LabelURL}) {
     EXPECT_EQ(link->cursor().shape(), Qt::PointingHandCursor);
@@ -315,9 +319,9 @@ TEST_F(PanelsTest, DuringARunNoCommandChangesTheBookTheFolderOrThePanels) {
     return WithDialog(action, [](QFileDialog* d) { d->reject(); });
   };
   // Neither the buttons nor their hotkeys, with or without Shift and Alt.
-  for (Qt::KeyboardModifiers mods : {Qt::KeyboardModifiers(Qt::ControlModifier),
-                                     Qt::ControlModifier | Qt::ShiftModifier,
-                                     Qt::ControlModifier | Qt::AltModifier}) {
+  for (Qt::KeyboardModifiers mods :
+       {Qt::KeyboardModifiers(Qt::ControlModifier), Qt::ControlModifier | Qt::ShiftModifier,
+        Qt::ControlModifier | Qt::AltModifier}) {
     EXPECT_FALSE(opensDialog([&] { Key(f, Qt::Key_O, mods); }));
     EXPECT_FALSE(opensDialog([&] { Key(f, Qt::Key_S, mods); }));
     Key(f, Qt::Key_U, mods);
@@ -426,10 +430,12 @@ TEST_F(PanelsTest, TheOpenDialogReplacesTheQueueAndOpensItsFirstBook) {
   EXPECT_TRUE(messages_.empty());
 
   // The next time the dialog opens without a preselected name.
-  EXPECT_TRUE(WithDialog([&] { f->FlatSpeedButtonOpen->click(); }, [](QFileDialog* d) {
-    EXPECT_TRUE(d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text().isEmpty());
-    d->reject();
-  }));
+  EXPECT_TRUE(WithDialog([&] { f->FlatSpeedButtonOpen->click(); },
+                         [](QFileDialog* d) {
+                           EXPECT_TRUE(
+                               d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text().isEmpty());
+                           d->reject();
+                         }));
 }
 
 TEST_F(PanelsTest, TheFolderBrowserSetsTheFolderAndAlwaysRecomputesTheReadyState) {
@@ -454,8 +460,7 @@ TEST_F(PanelsTest, TheFolderBrowserSetsTheFolderAndAlwaysRecomputesTheReadyState
   f->SetState(TRunState::NotReady);
   EXPECT_TRUE(WithDialog([&] { f->FlatSpeedButtonSave->click(); },
                          [&](QFileDialog* d) {
-                           EXPECT_EQ(d->directory().absolutePath(),
-                                     QString::fromStdString(folder_.string()));
+                           EXPECT_EQ(d->directory().absolutePath(), QString::fromStdString(folder_.string()));
                            d->reject();
                          }));
   EXPECT_EQ(f->FlatEditDestinationFolder->text(), chosen);

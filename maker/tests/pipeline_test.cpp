@@ -187,7 +187,6 @@ class PipelineTest : public tovik_test::WindowTest<QString> {
     return names;
   }
   static QString Status(TFormMain* f) { return f->LabelMessage->text(); }
-
 };
 
 TEST_F(PipelineTest, Mp3OutputGivesTaggedNumberedFilesAtTheVoiceRateAndChosenBitrate) {
@@ -321,7 +320,8 @@ struct StopStage {
 const StopStage kStopStages[] = {
     {"speaking", "Compression=2\r\nID3=Y\r\n", StopStage::kSpeaking},
     {"encoding", "Compression=2\r\nID3=Y\r\n", StopStage::kEncoding},
-    {"compressing", "Compression=2\r\nIsExtCompressor=Y\r\nExtCompressor=@slow@\r\n", StopStage::kChildStarted},
+    {"compressing", "Compression=2\r\nIsExtCompressor=Y\r\nExtCompressor=@slow@\r\n",
+     StopStage::kChildStarted},
     {"tagging", "Compression=2\r\nID3=Y\r\n", StopStage::kChildStarted},
 };
 
@@ -424,15 +424,16 @@ TEST_F(PipelineTest, EncodersWorkWhileTheVoiceGoesOnFewWavFilesWaitAndThePowerOf
   // the encoder, and waits once the encoder holds two blocks.
   const fs::path log = folder_ / "tagged.log";
   fs::remove(folder_ / "id3");
-  WriteScript(folder_ / "id3", "sleep 0.4; for last; do :; done; echo \"$last\" >> '" + log.string() + "'; exec '" + (kBuild / "id3").string() +
-                                   "' \"$@\"\n");
+  WriteScript(folder_ / "id3", "sleep 0.4; for last; do :; done; echo \"$last\" >> '" + log.string() +
+                                   "'; exec '" + (kBuild / "id3").string() + "' \"$@\"\n");
   TFormMain* f = Open(Book("nos.txt", 3000), "Compression=2\r\nID3=Y\r\nShutDown=Y\r\n");
   const std::size_t blocks = TextProcessor->Blocks.size();
   // The power-off notes what the book's folder holds and which blocks were
   // tagged at that moment.
   const fs::path dir = Out() / "nos.txt.Tovik", atPowerOff = folder_ / "at-power-off";
-  SetPowerOffCommand({"sh", "-c", "ls '" + dir.string() + "' > '" + atPowerOff.string() + "'; cat '" +
-                                      log.string() + "' >> '" + atPowerOff.string() + "'"});
+  SetPowerOffCommand({"sh", "-c",
+                      "ls '" + dir.string() + "' > '" + atPowerOff.string() + "'; cat '" + log.string() +
+                          "' >> '" + atPowerOff.string() + "'"});
   ASSERT_GE(blocks, 4u);
   f->MakeEncoders(1);
   ASSERT_EQ(f->EncoderCapacity(), 2);
@@ -441,7 +442,8 @@ TEST_F(PipelineTest, EncodersWorkWhileTheVoiceGoesOnFewWavFilesWaitAndThePowerOf
   QTimer watch;
   QObject::connect(&watch, &QTimer::timeout, [&] {
     std::size_t wavs = 0;
-    for (const std::string& name : Files(dir)) wavs += name.size() > 4 && name.substr(name.size() - 4) == ".wav";
+    for (const std::string& name : Files(dir))
+      wavs += name.size() > 4 && name.substr(name.size() - 4) == ".wav";
     mostWavs = std::max(mostWavs, wavs);
     if (f->Encoders->Count() > 0 && f->VoicePhase == TFormMain::TVoicePhase::Speaking &&
         TextProcessor->BlockNumber > f->Encoders->LowestBlock())
@@ -569,7 +571,8 @@ TEST_F(PipelineTest, FailuresOfTheRunAndThePowerOff) {
   EXPECT_TRUE(WaitUntil([f] { return TVoiceThread::Pending() == 0 && f->State != TRunState::Working; }));
   setenv("PATH", oldPath.c_str(), 1);
   ASSERT_EQ(messages_.size(), 1u);
-  EXPECT_TRUE(messages_[0].endsWith(QString::fromUtf8((folder_ / "id3").string()))) << messages_[0].toStdString();
+  EXPECT_TRUE(messages_[0].endsWith(QString::fromUtf8((folder_ / "id3").string())))
+      << messages_[0].toStdString();
   EXPECT_NE(messages_[0], Lang("LameError"));
   EXPECT_EQ(f->State, TRunState::Ready);
   EXPECT_EQ(Files(Out() / "nos.txt.Tovik"), (std::vector<std::string>{"0001.mp3", "0002.mp3"}));

@@ -36,17 +36,16 @@ TEST(FindPropers, CapitalisedWordsAfterALetterAndWhitespace) {
   const Case cases[] = {
       {"a sentence start is no name", {"Он сказал Иван. Потом ушёл."}, {"", "Иван"}},
       {"each match takes the letter before the next name",
-       {"видел Ивана Петрова Сидорова"}, {"", "Ивана", "Сидорова"}},
+       {"видел Ивана Петрова Сидорова"},
+       {"", "Ивана", "Сидорова"}},
       {"one capital letter is no name, an abbreviation is", {"и Я пошёл в ООН"}, {"", "ООН"}},
       {"line ends are whitespace", {"сказал\r\n Иван"}, {"", "Иван"}},
       {"the first spelling stays", {"с Иваном и с ИВАНОМ и с иваном"}, {"", "Иваном"}},
       {"Russian order with Ё after Е, Latin and digits first",
        {"с Яковом и Борисом и с Ёжиком и с Ежовым и с Bob и с Т34 и в Alpha"},
        {"", "Alpha", "Bob", "Борисом", "Ежовым", "Ёжиком", "Т34", "Яковом"}},
-      {"a name after a comma or a quotation mark is not taken",
-       {"шёл, Иван и \"Пётр\""}, {""}},
-      {"several blocks, one without names", {"и Пётр", "ничего", "и Павел"},
-       {"", "Павел", "Пётр"}},
+      {"a name after a comma or a quotation mark is not taken", {"шёл, Иван и \"Пётр\""}, {""}},
+      {"several blocks, one without names", {"и Пётр", "ничего", "и Павел"}, {"", "Павел", "Пётр"}},
       {"no blocks", {}, {}},
   };
   for (const Case& c : cases) EXPECT_EQ(Propers(c.blocks), c.expected) << c.name;
@@ -61,8 +60,7 @@ TEST(FindPropers, ReportsItsStatusAndTheBlockItSearches) {
   report.Status = [&](const std::string& text) { statuses.push_back(text); };
   report.Progress = [&](int block, int count) { steps.emplace_back(block, count); };
   EXPECT_EQ(processor.FindPropers(&report).size(), 4u);
-  EXPECT_EQ(statuses, (std::vector<std::string>{GetLangText("FindingPropers"),
-                                                GetLangText("FoundPropers")}));
+  EXPECT_EQ(statuses, (std::vector<std::string>{GetLangText("FindingPropers"), GetLangText("FoundPropers")}));
   EXPECT_EQ(statuses[0], W("Поиск имён собственных..."));
   EXPECT_EQ(steps, (std::vector<std::pair<int, int>>{{-1, 3}, {0, 3}, {1, 3}, {2, 3}, {-1, 3}}));
 }
@@ -84,22 +82,18 @@ TEST(FindPropers, NamesOfACorpusBookAreSortedWithoutCaseDuplicates) {
   ASSERT_GT(names.size(), 10u);
   EXPECT_EQ(names[0], "");
   for (std::size_t i = 1; i < names.size(); ++i) {
-    EXPECT_LT(Cp1251CompareText(names[i - 1], names[i]), 0)
-        << U(names[i - 1]) << " / " << U(names[i]);
+    EXPECT_LT(Cp1251CompareText(names[i - 1], names[i]), 0) << U(names[i - 1]) << " / " << U(names[i]);
     EXPECT_GE(names[i].size(), 2u);
     EXPECT_EQ(Cp1251UpperChar(names[i][0]), names[i][0]) << U(names[i]);
   }
-  auto has = [&](const char* name) {
-    return std::find(names.begin(), names.end(), W(name)) != names.end();
-  };
+  auto has = [&](const char* name) { return std::find(names.begin(), names.end(), W(name)) != names.end(); };
   EXPECT_TRUE(has("Ковалев") || has("Ковалева"));
   EXPECT_TRUE(has("Петербурге"));
 }
 
 TEST(ProperNameList, InsertsSortedAndIgnoresCaseDuplicates) {
   std::vector<std::string> names;
-  for (const char* n : {"Ёлка", "елка", "Елка", "ЁЛКА", "", "Ель", "abc", "ABC"})
-    AddProperName(names, W(n));
+  for (const char* n : {"Ёлка", "елка", "Елка", "ЁЛКА", "", "Ель", "abc", "ABC"}) AddProperName(names, W(n));
   std::vector<std::string> expected;
   for (const char* n : {"", "abc", "елка", "Ель", "Ёлка"}) expected.push_back(W(n));
   EXPECT_EQ(names, expected);

@@ -48,8 +48,8 @@ TEST(RegExprRules, MatchesByTheEngineRules) {
       {"^[А-Я]+$", "АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ", true},
       {"^[а-я]+$", "абвгдеёжзийклмнопрстуфхцчшщъыьэюя", true},
       {"^[a-z]$", "ж", false},
-      {"А-Я", "Ё", false},            // outside a class the range is plain text
-      {"[\\]А-Я]", "Ё", true},        // a leading "]" does not end the class
+      {"А-Я", "Ё", false},      // outside a class the range is plain text
+      {"[\\]А-Я]", "Ё", true},  // a leading "]" does not end the class
       {"[\\[А-Я]", "Ё", true},
       // \s is blank, TAB, LF, CR and form feed only
       {"^\\s$", " ", true},
@@ -58,7 +58,7 @@ TEST(RegExprRules, MatchesByTheEngineRules) {
       {"^\\s$", "\r", true},
       {"^\\s$", "\f", true},
       {"^\\s$", "\v", false},
-      {"^\\s$", "\xC2\xA0", false},   // no-break space
+      {"^\\s$", "\xC2\xA0", false},  // no-break space
       {"^[\\s]$", "\v", false},
       {"^\\S$", "\v", true},
       // ^ and $ at the ends of the whole input only
@@ -113,11 +113,10 @@ TEST(RegExprRules, ReplaceFindsMatchesLeftToRightWithTheEmptyMatchRules) {
       // no overlap, the inserted text is not searched again
       {"aa", "aaaaa", "a", false, "aaa"},
       {"\\s{2,}", "a  b \t c\r\n\r\nd", " ", false, "a b c d"},
-      {"\\r\\n\\r\\n", "a\r\n\r\n\r\nb", "<great pause />\r\n", false,
-       "a<great pause />\r\n\r\nb"},
+      {"\\r\\n\\r\\n", "a\r\n\r\n\r\nb", "<great pause />\r\n", false, "a<great pause />\r\n\r\nb"},
       // group references only with substitution
-      {"[A-Za-zА-Яа-я]\\s+([A-ZА-Я][0-9a-zа-яA-ZА-Я]+)", "сказал Иван.", "<Proper>$1</Proper>",
-       true, "сказа<Proper>Иван</Proper>."},
+      {"[A-Za-zА-Яа-я]\\s+([A-ZА-Я][0-9a-zа-яA-ZА-Я]+)", "сказал Иван.", "<Proper>$1</Proper>", true,
+       "сказа<Proper>Иван</Proper>."},
       {"(к)(о)", "кот", "$2$1$&$0", true, "оккокот"},
       {"(к)", "кот", "$1", false, "$1от"},
       {"(a)|(b)", "b", "[$1]", true, "[]"},
@@ -125,8 +124,7 @@ TEST(RegExprRules, ReplaceFindsMatchesLeftToRightWithTheEmptyMatchRules) {
   };
   for (const ReplaceCase& c : cases) {
     std::string expected = W(c.expected);
-    EXPECT_EQ(U(ReplaceByRegExpr(W(c.expression), W(c.input), W(c.replacement), c.substitute)),
-              U(expected))
+    EXPECT_EQ(U(ReplaceByRegExpr(W(c.expression), W(c.input), W(c.replacement), c.substitute)), U(expected))
         << c.expression << " on \"" << c.input << "\"";
   }
 }
@@ -145,10 +143,11 @@ TEST(RegExprRules, SplitGivesOneItemMoreThanMatchesAndKeepsSeparatorsOnRequest) 
       {"\\s+", "", true, {""}},
       {",", "a,", true, {"a,", ""}},
       {",", ",a", false, {"", "a"}},
-      {"(\\r\\n\\s|\\r\\n\\t)", "Раз\r\n два\r\nтри\r\n\tчетыре", true,
+      {"(\\r\\n\\s|\\r\\n\\t)",
+       "Раз\r\n два\r\nтри\r\n\tчетыре",
+       true,
        {"Раз\r\n ", "два\r\nтри\r\n\t", "четыре"}},
-      {"(\\.|,|\\!|\\?|;|:)\\s*-+", "- Кто? - спросил он. - Я.", true,
-       {"- Кто? -", " спросил он. -", " Я."}},
+      {"(\\.|,|\\!|\\?|;|:)\\s*-+", "- Кто? - спросил он. - Я.", true, {"- Кто? -", " спросил он. -", " Я."}},
       {"x*", "ab", true, {"", "a", "b", ""}},
   };
   for (const SplitCase& c : cases) {

@@ -65,9 +65,10 @@ TEST_F(SettingsTest, FirstStartBeginsWithUsualVoiceValuesAndSavesAllKeysInOrder)
   EXPECT_EQ(f->FlatSpinEditIntegerGainRead->Value(), 100);
   EXPECT_EQ(f->FlatSpinEditIntegerPitchDial->Value(), 2);
   EXPECT_EQ(f->FlatSpinEditIntegerPitchNote->Value(), -2);
-  EXPECT_EQ(std::vector<int>({tp.SpeedRead, tp.PitchRead, tp.GainRead, tp.SpeedDial, tp.PitchDial, tp.GainDial,
-                              tp.SpeedNote, tp.PitchNote, tp.GainNote, tp.BlockLength, tp.Pause}),
-            std::vector<int>({0, 0, 100, 1, 2, 100, 0, -2, 90, 5, 300}));
+  EXPECT_EQ(
+      std::vector<int>({tp.SpeedRead, tp.PitchRead, tp.GainRead, tp.SpeedDial, tp.PitchDial, tp.GainDial,
+                        tp.SpeedNote, tp.PitchNote, tp.GainNote, tp.BlockLength, tp.Pause}),
+      std::vector<int>({0, 0, 100, 1, 2, 100, 0, -2, 90, 5, 300}));
   EXPECT_EQ(f->FlatComboBoxCompress->ItemIndex(), 0);
   EXPECT_EQ(tp.BlockNumber, 1);
   Close();
@@ -87,8 +88,9 @@ TEST_F(SettingsTest, FirstStartBeginsWithUsualVoiceValuesAndSavesAllKeysInOrder)
 }
 
 TEST_F(SettingsTest, StoredNumbersAreClampedToTheirControls) {
-  WriteIni("SpeedRead=25\r\nGainRead=5\r\nBlockLength=0\r\nPause=7000\r\nGainDial=80\r\nSpeedDial=10\r\n"
-           "PitchRead=abc\r\nSpeedNote= -3 \r\n");
+  WriteIni(
+      "SpeedRead=25\r\nGainRead=5\r\nBlockLength=0\r\nPause=7000\r\nGainDial=80\r\nSpeedDial=10\r\n"
+      "PitchRead=abc\r\nSpeedNote= -3 \r\n");
   TFormMain* f = Open();
   const TTextProcessor& tp = *TextProcessor;
   struct Case {
@@ -113,8 +115,9 @@ TEST_F(SettingsTest, StoredNumbersAreClampedToTheirControls) {
 }
 
 TEST_F(SettingsTest, VoiceAndCompressionIndexesOutsideTheirListsAndSwitches) {
-  WriteIni("Voice=7000\r\nCompression=9\r\nSpeakOnly=y\r\nShutDown=Yes\r\nVoiceNumeration=1\r\n"
-           "EndOfText=\"Y\"\r\nID3=Y\r\nWholeBlocks=N\r\n");
+  WriteIni(
+      "Voice=7000\r\nCompression=9\r\nSpeakOnly=y\r\nShutDown=Yes\r\nVoiceNumeration=1\r\n"
+      "EndOfText=\"Y\"\r\nID3=Y\r\nWholeBlocks=N\r\n");
   TFormMain* f = Open();
   ASSERT_GT(f->FlatComboBoxVoice->count(), 0);
   EXPECT_EQ(f->FlatComboBoxVoice->ItemIndex(), 0);
@@ -177,7 +180,8 @@ TEST_F(SettingsTest, StartBlockFollowsTypingAndAnEmptyControlBecomesOne) {
 }
 
 TEST_F(SettingsTest, SettingsSurviveARestartAndForeignLinesSurviveASave) {
-  std::ofstream(Ini(), std::ios::binary) << "; my notes\r\n[Other]\r\nA=1\r\n[Main]\r\nUnknown=keep\r\nPause=10\r\n";
+  std::ofstream(Ini(), std::ios::binary)
+      << "; my notes\r\n[Other]\r\nA=1\r\n[Main]\r\nUnknown=keep\r\nPause=10\r\n";
   {
     TFormMain* f = Open();
     f->FlatSpinEditIntegerSpeedRead->StepDown();
@@ -193,7 +197,8 @@ TEST_F(SettingsTest, SettingsSurviveARestartAndForeignLinesSurviveASave) {
     Close();
   }
   const std::string saved = ReadFile(Ini());
-  EXPECT_EQ(saved.rfind("; my notes\r\n[Other]\r\nA=1\r\n[Main]\r\nUnknown=keep\r\nPause=20\r\n", 0), 0u) << saved;
+  EXPECT_EQ(saved.rfind("; my notes\r\n[Other]\r\nA=1\r\n[Main]\r\nUnknown=keep\r\nPause=20\r\n", 0), 0u)
+      << saved;
 
   TFormMain* f = Open();
   const TTextProcessor& tp = *TextProcessor;
@@ -311,7 +316,8 @@ TEST_F(SettingsTest, EveryItemOfTheListsIsReadableInTheClosedBoxAndLongListsScro
   // the voices' names are whole but for a few very long ones
   const int shortened = ExpectItemsReadable(f->FlatComboBoxVoice, "voice");
   EXPECT_LE(shortened * 10, f->FlatComboBoxVoice->count()) << shortened;
-  EXPECT_EQ(f->FlatComboBoxVoice->LabelText(f->FlatComboBoxVoice->itemText(0)), f->FlatComboBoxVoice->itemText(0));
+  EXPECT_EQ(f->FlatComboBoxVoice->LabelText(f->FlatComboBoxVoice->itemText(0)),
+            f->FlatComboBoxVoice->itemText(0));
   // an item that fits keeps the box's own font
   EXPECT_EQ(f->FlatComboBoxCompress->LabelFont(QStringLiteral("wav")), f->FlatComboBoxCompress->font());
   // the box's own font does not hold the longest compression item: it is narrowed, not cut

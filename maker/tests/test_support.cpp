@@ -106,11 +106,11 @@ int RunQuietly(const std::vector<std::string>& args) {
 
 NullSink::NullSink(const fs::path& dir, const std::string& sinkName)
     : socket_((dir / "native").string()), sink_(sinkName) {
-  server_ = Spawn({"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--disallow-exit",
-                   "--use-pid-file=no", "--system=false", "-L",
-                   "module-native-protocol-unix socket=" + socket_ + " auth-anonymous=1", "-L",
-                   "module-null-sink sink_name=" + sink_},
-                  {}, {"HOME=" + dir.string(), "XDG_RUNTIME_DIR=" + dir.string()});
+  server_ = Spawn(
+      {"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--disallow-exit", "--use-pid-file=no",
+       "--system=false", "-L", "module-native-protocol-unix socket=" + socket_ + " auth-anonymous=1", "-L",
+       "module-null-sink sink_name=" + sink_},
+      {}, {"HOME=" + dir.string(), "XDG_RUNTIME_DIR=" + dir.string()});
   for (int i = 0; i < 100 && !Ready(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   setenv("PULSE_SERVER", ("unix:" + socket_).c_str(), 1);
 }
@@ -127,8 +127,8 @@ bool NullSink::Ready() const {
 }
 
 pid_t NullSink::Record(const std::string& file) const {
-  return Spawn({"parec", "--server=unix:" + socket_, "-d", sink_ + ".monitor", "--rate=22050",
-                "--channels=1", "--format=s16le", "--raw", "--latency-msec=20"},
+  return Spawn({"parec", "--server=unix:" + socket_, "-d", sink_ + ".monitor", "--rate=22050", "--channels=1",
+                "--format=s16le", "--raw", "--latency-msec=20"},
                file);
 }
 

@@ -32,7 +32,7 @@ void RemoveFile(const std::string& path) {
 struct TBlockEncoders::Task {
   TBlockJob job;
   std::unique_ptr<TLameCoder> coder;  // made on the main thread, used by one encoder
-  TProgramStop stop;                         // ends the block's tagger
+  TProgramStop stop;                  // ends the block's tagger
   std::atomic<bool> cancel{false};
   std::atomic<uint16_t> percent{0};
   bool finished = false;  // under lock_: outcome holds the report
@@ -141,7 +141,8 @@ void TBlockEncoders::Work() {
       running_.erase(std::find(running_.begin(), running_.end(), task));
     }
     idle_.notify_all();
-    QMetaObject::invokeMethod(this, [this, task] { Report(task); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, task] { Report(task); }, Qt::QueuedConnection);
   }
 }
 
@@ -206,12 +207,14 @@ TBlockOutcome TBlockEncoders::Finish(const std::shared_ptr<Task>& held) {
   const std::string path = FindProgram(tagger[0]);
   if (path.empty()) {
     // Not found: name the place where it belongs, beside the program.
-    const std::string expected = tagger[0].find('/') == std::string::npos ? ProgramFolder() + tagger[0] : tagger[0];
+    const std::string expected =
+        tagger[0].find('/') == std::string::npos ? ProgramFolder() + tagger[0] : tagger[0];
     return result(TBlockResult::TaggerNotStarted, expected);
   }
   tagger[0] = path;
   int exitCode = -1;
-  const bool started = RunProgram(tagger, [&task] { return !task.cancel; }, &exitCode, std::string(), &task.stop);
+  const bool started = RunProgram(
+      tagger, [&task] { return !task.cancel; }, &exitCode, std::string(), &task.stop);
   if (task.cancel) {
     RemoveFile(mp3);  // its tags may be half written
     return result(TBlockResult::Cancelled);

@@ -82,9 +82,9 @@ class TBlockEncoders : public QObject {
 
  private:
   struct Task;
-  void Work();                                   // an encoder thread's loop
+  void Work();                                              // an encoder thread's loop
   TBlockOutcome Finish(const std::shared_ptr<Task>& task);  // encodes and tags one block
-  void Report(const std::shared_ptr<Task>& task);  // main thread
+  void Report(const std::shared_ptr<Task>& task);           // main thread
 
   const int encoders_;
   mutable std::mutex lock_;

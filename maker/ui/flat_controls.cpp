@@ -142,9 +142,7 @@ int TFlatSpinEditInteger::Value() const {
   return ParseInt(edit_->text(), &v) ? v : 0;
 }
 
-void TFlatSpinEditInteger::SetValue(int value) {
-  SetText(QString::number(std::clamp(value, min_, max_)));
-}
+void TFlatSpinEditInteger::SetValue(int value) { SetText(QString::number(std::clamp(value, min_, max_))); }
 
 QString TFlatSpinEditInteger::Text() const { return edit_->text(); }
 
@@ -257,7 +255,8 @@ TFlatComboBox::TFlatComboBox(QWidget* parent) : QComboBox(parent) {
 int TFlatComboBox::LabelWidth() const {
   QStyleOptionComboBox option;
   initStyleOption(&option);
-  const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+  const QRect field =
+      style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
   return field.width() - 2;  // the label keeps a pixel free on each side
 }
 
@@ -293,7 +292,8 @@ void TFlatComboBox::showPopup() {
   // the open list is as wide as its widest item (with the scroll bar), so
   // that no item is shortened there, but no wider than the screen
   QAbstractItemView* list = view();
-  int width = list->sizeHintForColumn(0) + list->verticalScrollBar()->sizeHint().width() + 2 * list->frameWidth() + 8;
+  int width =
+      list->sizeHintForColumn(0) + list->verticalScrollBar()->sizeHint().width() + 2 * list->frameWidth() + 8;
   if (const QScreen* where = screen()) width = std::min(width, where->availableGeometry().width());
   list->setMinimumWidth(std::max(width, this->width()));
   QComboBox::showPopup();
@@ -311,9 +311,7 @@ void TFlatComboBox::paintEvent(QPaintEvent* /*event*/) {
   painter.drawControl(QStyle::CE_ComboBoxLabel, option);
 }
 
-void TFlatComboBox::SetItemIndex(int index) {
-  setCurrentIndex(index >= 0 && index < count() ? index : -1);
-}
+void TFlatComboBox::SetItemIndex(int index) { setCurrentIndex(index >= 0 && index < count() ? index : -1); }
 
 // ---- TLabel -----------------------------------------------------------------
 
@@ -321,8 +319,7 @@ TLabel::TLabel(QWidget* parent) : QLabel(parent) {}
 
 void TLabel::mouseReleaseEvent(QMouseEvent* event) {
   QLabel::mouseReleaseEvent(event);
-  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-    emit Click();
+  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) emit Click();
 }
 
 void TLabel::enterEvent(QEnterEvent* event) {

@@ -50,9 +50,8 @@ T* Place(T* control, int left, int top, int width, int height) {
 // ---- creation -----------------------------------------------------------------
 
 TFormMain::TFormMain(QWidget* parent) : QWidget(parent) {
-  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                 Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                 Qt::WindowCloseButtonHint);
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
   setWindowTitle(QStringLiteral("Tovik"));
   setWindowIcon(TovikIcon());
   setFont(WindowFont());
@@ -173,9 +172,8 @@ void TFormMain::CreateComponents() {
   }
 
   // The six switches, right of the grid.
-  TFlatCheckBox** boxes[6] = {&FlatCheckBoxSpeakOnly, &FlatCheckBoxShutDown,
-                              &FlatCheckBoxSayBlocks, &FlatCheckBoxEndOfText,
-                              &FlatCheckBoxID3,       &FlatCheckBoxWholeBlocks};
+  TFlatCheckBox** boxes[6] = {&FlatCheckBoxSpeakOnly, &FlatCheckBoxShutDown, &FlatCheckBoxSayBlocks,
+                              &FlatCheckBoxEndOfText, &FlatCheckBoxID3,      &FlatCheckBoxWholeBlocks};
   for (int i = 0; i < 6; ++i) *boxes[i] = Place(new TFlatCheckBox(s), 208, 56 + 19 * i, 255, 18);
 
   // The dictionary panel, right of the compact area.
@@ -186,9 +184,8 @@ void TFormMain::CreateComponents() {
   ListBoxDic = Place(new TListBox(d), 6, 40, 149, 130);
   FlatEditText = Place(new TFlatEdit(d), 6, 173, 149, 20);
   FlatEditPron = Place(new TFlatEdit(d), 6, 196, 149, 20);
-  TFlatSpeedButton** dicButtons[5] = {&FlatSpeedButtonNew, &FlatSpeedButtonDelete,
-                                      &FlatSpeedButtonTestWord, &FlatSpeedButtonPropers,
-                                      &FlatSpeedButtonSaveDic};
+  TFlatSpeedButton** dicButtons[5] = {&FlatSpeedButtonNew, &FlatSpeedButtonDelete, &FlatSpeedButtonTestWord,
+                                      &FlatSpeedButtonPropers, &FlatSpeedButtonSaveDic};
   for (int i = 0; i < 5; ++i) *dicButtons[i] = Place(new TFlatSpeedButton(d), 6 + 23 * i, 220, 21, 21);
 
   // The about panel; the set-up parks it outside the window.
@@ -302,9 +299,9 @@ void TFormMain::FormShow() {
   // 5. Edits as high as the buttons.
   Step(5);
   const int h = FlatSpeedButtonOpen->height();
-  for (QWidget* w : std::initializer_list<QWidget*>{
-           FlatEditTextFile, FlatEditDestinationFolder, FlatEditSettingsBrief,
-           FlatSpinEditIntegerStartFrom, FlatEditFind, FlatEditText, FlatEditPron})
+  for (QWidget* w : std::initializer_list<QWidget*>{FlatEditTextFile, FlatEditDestinationFolder,
+                                                    FlatEditSettingsBrief, FlatSpinEditIntegerStartFrom,
+                                                    FlatEditFind, FlatEditText, FlatEditPron})
     w->resize(w->width(), h);
   // 6. The statistics appear once a book is loaded.
   Step(6);
@@ -461,8 +458,7 @@ void TFormMain::SetState(TRunState state) {
       SetStatus(GetLangText("PressStart"));
       LoadGlyph(FlatSpeedButtonPlay, TGlyph::Start);
       break;
-    default:
-      break;  // only stored
+    default: break;  // only stored
   }
 }
 
@@ -531,14 +527,12 @@ void TFormMain::ApplyLanguage() {
   FlatSpeedButtonSaveDic->SetHint(Text("SaveDic"));
   MemoText->SetHint(Text("Contens"));
 
-  for (const char* key : {"256", "128", "32", "16", "8", "wav"})
-    FlatComboBoxCompress->addItem(Text(key));
+  for (const char* key : {"256", "128", "32", "16", "8", "wav"}) FlatComboBoxCompress->addItem(Text(key));
 
   OpenDialogFilter = GetLangText("TextFiles") +
                      " (*.fb2;*.txt;*.htm;*.html;*.rtf;*.doc)|*.fb2;*.txt;*.htm;*.html;*.rtf;*.doc";
   // The dialog takes "name (patterns separated by blanks)".
-  psvOpenDialog->setNameFilter(Text("TextFiles") +
-                               QStringLiteral(" (*.fb2 *.txt *.htm *.html *.rtf *.doc)"));
+  psvOpenDialog->setNameFilter(Text("TextFiles") + QStringLiteral(" (*.fb2 *.txt *.htm *.html *.rtf *.doc)"));
 }
 
 void TFormMain::LoadGlyph(TFlatSpeedButton* button, TGlyph image) {

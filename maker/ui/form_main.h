@@ -129,7 +129,7 @@ class TFormMain : public QWidget {
   QSystemTrayIcon* CoolTrayIcon = nullptr;  // always exists; shown where the desktop has a tray
   QFileDialog* psvOpenDialog = nullptr;     // the open dialog; its filter is set by ApplyLanguage
   std::string OpenDialogFilter;             // that filter as the UI texts give it (code page 1251)
-  TLameCoder* LameCoder = nullptr;         // made by CreateLameCoder
+  TLameCoder* LameCoder = nullptr;          // made by CreateLameCoder
 
   // ---- own fields -------------------------------------------------------
   TRunState State = TRunState::NotReady;
@@ -179,7 +179,7 @@ class TFormMain : public QWidget {
   void ReleaseTextProcessor();  // destroy: release TextProcessor
   bool OpenTextFile(const std::string& path, bool resetStartBlock);
   void UpdateBlocks();
-  void ConnectBookEvents();     // binds the book controls' events to their handlers
+  void ConnectBookEvents();  // binds the book controls' events to their handlers
 
   // ---- Speech and the MP3 writer (form_main_speech.cpp) -----------------
   void CreateSpeech();       // set-up: Speech := new TSpeech (lists the voices)
@@ -187,14 +187,14 @@ class TFormMain : public QWidget {
   void SpeakBlankAndWait();  // destroy: speak " " and wait until the voice is idle
   void ReleaseSpeech();      // destroy: release Speech
 
-  void CreateLameCoder();    // creation: LameCoder with its design values
-  void ReleaseLameCoder();   // destroy
+  void CreateLameCoder();   // creation: LameCoder with its design values
+  void ReleaseLameCoder();  // destroy
 
   // ---- Dictionary (form_main_dictionary.cpp) ----------------------------
   void LoadDictionary();
   void SaveDictionary();
   void ConnectDictionaryEvents();
-  bool DicEditsCleared = false;  // a search found nothing: the edits show no entry
+  bool DicEditsCleared = false;                        // a search found nothing: the edits show no entry
   std::vector<std::string> DictionaryEntries() const;  // the items of ListBoxDic, code page 1251
   TDictionaryIndex DictionaryIndex;  // the items of ListBoxDic, kept with every change of the list
   int FindInDictionary(const std::string& word, bool exact);
@@ -230,9 +230,9 @@ class TFormMain : public QWidget {
   // take a further block, or has spoken the book's last block.
   enum class TVoicePhase { Speaking, WaitingForEncoder, Done };
   TVoicePhase VoicePhase = TVoicePhase::Speaking;
-  std::string BlockBase;  // the file base of the block the voice speaks
+  std::string BlockBase;                         // the file base of the block the voice speaks
   std::shared_ptr<TProgramStop> CompressorStop;  // ends the external compressor of the run
-  bool TaggerStartFailureShown = false;  // each failure of the tagger is told once a run
+  bool TaggerStartFailureShown = false;          // each failure of the tagger is told once a run
   bool TaggerExitFailureShown = false;
   void BlockEncoded(const TBlockOutcome& outcome);  // an encoder's report (main thread)
   void ShowEncoding();  // status and progress of the lowest block the encoders hold

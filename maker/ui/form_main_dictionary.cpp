@@ -46,9 +46,7 @@ void SetItemIndex(TListBox* list, int index) {
   SelectingByProgram = false;
 }
 
-std::string ItemText(const TListBox* list, int index) {
-  return QStringToCp1251(list->item(index)->text());
-}
+std::string ItemText(const TListBox* list, int index) { return QStringToCp1251(list->item(index)->text()); }
 
 // F2 in the pronunciation edit; the Enter key of the find edit comes through
 // its returnPressed signal. The filter belongs to the edit and goes with it;
@@ -83,7 +81,8 @@ void TFormMain::ConnectDictionaryEvents() {
   });
   connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this,
           [this](const QModelIndex&, int first, int last) {
-            DictionaryIndex.Erase(static_cast<std::size_t>(first), static_cast<std::size_t>(last - first + 1));
+            DictionaryIndex.Erase(static_cast<std::size_t>(first),
+                                  static_cast<std::size_t>(last - first + 1));
           });
   connect(model, &QAbstractItemModel::dataChanged, this,
           [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
@@ -112,12 +111,9 @@ void TFormMain::ConnectDictionaryEvents() {
   FlatEditPron->installEventFilter(new PronKeyFilter(this, FlatEditPron));
   connect(FlatSpeedButtonFind, &QToolButton::clicked, this, [this] { FlatSpeedButtonFindClick(); });
   connect(FlatSpeedButtonNew, &QToolButton::clicked, this, [this] { FlatSpeedButtonNewClick(); });
-  connect(FlatSpeedButtonDelete, &QToolButton::clicked, this,
-          [this] { FlatSpeedButtonDeleteClick(); });
-  connect(FlatSpeedButtonTestWord, &QToolButton::clicked, this,
-          [this] { FlatSpeedButtonTestWordClick(); });
-  connect(FlatSpeedButtonPropers, &QToolButton::clicked, this,
-          [this] { FlatSpeedButtonPropersClick(); });
+  connect(FlatSpeedButtonDelete, &QToolButton::clicked, this, [this] { FlatSpeedButtonDeleteClick(); });
+  connect(FlatSpeedButtonTestWord, &QToolButton::clicked, this, [this] { FlatSpeedButtonTestWordClick(); });
+  connect(FlatSpeedButtonPropers, &QToolButton::clicked, this, [this] { FlatSpeedButtonPropersClick(); });
 }
 
 std::vector<std::string> TFormMain::DictionaryEntries() const { return DictionaryIndex.Entries(); }
@@ -266,8 +262,8 @@ void TFormMain::FlatSpeedButtonPropersClick() {
       const auto now = std::chrono::steady_clock::now();
       if (now - shown < std::chrono::milliseconds(50)) return;
       shown = now;
-      ProgressBarWrite->setValue(static_cast<int>(
-          std::nearbyint(static_cast<double>(ProgressBarWrite->maximum()) / count * block)));
+      ProgressBarWrite->setValue(
+          static_cast<int>(std::nearbyint(static_cast<double>(ProgressBarWrite->maximum()) / count * block)));
     }
   };
   const std::vector<std::string> names = TextProcessor->FindPropers(&report);

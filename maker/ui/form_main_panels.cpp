@@ -100,8 +100,7 @@ class TWindowEventFilter : public QObject {
         }
         std::vector<std::string> items;
         for (const QUrl& url : drop->mimeData()->urls())
-          items.push_back(url.isLocalFile() ? PathBytes(url.toLocalFile())
-                                            : url.toString().toStdString());
+          items.push_back(url.isLocalFile() ? PathBytes(url.toLocalFile()) : url.toString().toStdString());
         if (SetCopyAction(drop)) drop->accept();
         // The drop is taken in once the drag has ended, so that messages about
         // its items never keep the dragging program waiting.
@@ -111,8 +110,7 @@ class TWindowEventFilter : public QObject {
         });
         return true;
       }
-      default:
-        break;
+      default: break;
     }
     return QObject::eventFilter(watched, event);
   }
@@ -273,7 +271,8 @@ namespace {
 
 // An e-mail link names an address after its "mailto:".
 bool GivesMailAddress(const QString& link) {
-  return link.startsWith(QStringLiteral("mailto:"), Qt::CaseInsensitive) && link.mid(7).trimmed().contains(u'@');
+  return link.startsWith(QStringLiteral("mailto:"), Qt::CaseInsensitive) &&
+         link.mid(7).trimmed().contains(u'@');
 }
 
 // A link leads somewhere: a file link to an existing file, any other link
@@ -367,8 +366,7 @@ bool TFormMain::FormKeyDown(int key, Qt::KeyboardModifiers shift) {
         // The dictionary panel is hidden during a run; its command waits too.
         if (FlatSpeedButtonPropers->isEnabled() && State != TRunState::Working) FlatSpeedButtonPropersClick();
         return true;
-      default:
-        break;
+      default: break;
     }
   }
   if (key == Qt::Key_F1) {
@@ -391,8 +389,7 @@ void TFormMain::WMDropFiles(const std::vector<std::string>& items) {
     } else if (std::filesystem::exists(item, error) && IsBookExtension(ExtractFileExt(item))) {
       books.push_back(item);
     } else {
-      ShowMessage(Text("WrongFileFormat") + QStringLiteral(": ") +
-                  QString::fromUtf8(ExtractFileExt(item)));
+      ShowMessage(Text("WrongFileFormat") + QStringLiteral(": ") + QString::fromUtf8(ExtractFileExt(item)));
     }
   }
   if (!books.empty()) {

@@ -94,8 +94,7 @@ void TFormMain::FlatSpeedButtonPlayClick() {
       return;
     }
     // A start block beyond the book begins at its first block.
-    if (tp.BlockNumber < 1 || tp.BlockNumber > static_cast<int32_t>(tp.Blocks.size()))
-      tp.BlockNumber = 1;
+    if (tp.BlockNumber < 1 || tp.BlockNumber > static_cast<int32_t>(tp.Blocks.size())) tp.BlockNumber = 1;
     AbortRequested = false;
     TaggerStartFailureShown = false;
     TaggerExitFailureShown = false;
@@ -275,7 +274,8 @@ void TFormMain::FinishBlock() {
   if (tp.UseExtCompressor) {
     ProgressBarWrite->setValue(100);
     const uint32_t run = RunNumber;
-    const std::shared_ptr<TProgramStop> stop = CompressorStop;  // the run's, even if a new run begins meanwhile
+    const std::shared_ptr<TProgramStop> stop =
+        CompressorStop;  // the run's, even if a new run begins meanwhile
     int exitCode = -1;
     const bool started = RunProgram(
         settings::ExtCompressorArguments(tp.ExtCompressor, base),
@@ -317,8 +317,7 @@ void TFormMain::BlockEncoded(const TBlockOutcome& outcome) {
   const uint32_t run = RunNumber;
   switch (outcome.Result) {
     case TBlockResult::Done:
-    case TBlockResult::Cancelled:
-      break;
+    case TBlockResult::Cancelled: break;
     case TBlockResult::CreateFailed:
     case TBlockResult::EncodeFailed:
       // The block failed: the run ends there, with the block's WAV file.

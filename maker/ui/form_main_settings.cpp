@@ -65,14 +65,20 @@ void TFormMain::LoadSettings() {
     void (TFormMain::*change)();
   };
   const Numeric numbers[] = {
-      {"SpeedRead", &tp.SpeedRead, FlatSpinEditIntegerSpeedRead, &TFormMain::FlatSpinEditIntegerSpeedReadChange},
-      {"PitchRead", &tp.PitchRead, FlatSpinEditIntegerPitchRead, &TFormMain::FlatSpinEditIntegerPitchReadChange},
+      {"SpeedRead", &tp.SpeedRead, FlatSpinEditIntegerSpeedRead,
+       &TFormMain::FlatSpinEditIntegerSpeedReadChange},
+      {"PitchRead", &tp.PitchRead, FlatSpinEditIntegerPitchRead,
+       &TFormMain::FlatSpinEditIntegerPitchReadChange},
       {"GainRead", &tp.GainRead, FlatSpinEditIntegerGainRead, &TFormMain::FlatSpinEditIntegerGainReadChange},
-      {"SpeedDial", &tp.SpeedDial, FlatSpinEditIntegerSpeedDial, &TFormMain::FlatSpinEditIntegerSpeedDialChange},
-      {"PitchDial", &tp.PitchDial, FlatSpinEditIntegerPitchDial, &TFormMain::FlatSpinEditIntegerPitchDialChange},
+      {"SpeedDial", &tp.SpeedDial, FlatSpinEditIntegerSpeedDial,
+       &TFormMain::FlatSpinEditIntegerSpeedDialChange},
+      {"PitchDial", &tp.PitchDial, FlatSpinEditIntegerPitchDial,
+       &TFormMain::FlatSpinEditIntegerPitchDialChange},
       {"GainDial", &tp.GainDial, FlatSpinEditIntegerGainDial, &TFormMain::FlatSpinEditIntegerGainDialChange},
-      {"SpeedNote", &tp.SpeedNote, FlatSpinEditIntegerSpeedNote, &TFormMain::FlatSpinEditIntegerSpeedNoteChange},
-      {"PitchNote", &tp.PitchNote, FlatSpinEditIntegerPitchNote, &TFormMain::FlatSpinEditIntegerPitchNoteChange},
+      {"SpeedNote", &tp.SpeedNote, FlatSpinEditIntegerSpeedNote,
+       &TFormMain::FlatSpinEditIntegerSpeedNoteChange},
+      {"PitchNote", &tp.PitchNote, FlatSpinEditIntegerPitchNote,
+       &TFormMain::FlatSpinEditIntegerPitchNoteChange},
       {"GainNote", &tp.GainNote, FlatSpinEditIntegerGainNote, &TFormMain::FlatSpinEditIntegerGainNoteChange},
       {"BlockLength", &tp.BlockLength, FlatSpinEditIntegerBlockLength,
        &TFormMain::FlatSpinEditIntegerBlockLengthChange},
@@ -93,7 +99,8 @@ void TFormMain::LoadSettings() {
   FlatComboBoxVoiceChange();
 
   // 4. The compression, without a range test.
-  FlatComboBoxCompress->SetItemIndex(ParseWholeNumber(Read("Compression", "0")).value_or(static_cast<int32_t>(tp.Compression)));
+  FlatComboBoxCompress->SetItemIndex(
+      ParseWholeNumber(Read("Compression", "0")).value_or(static_cast<int32_t>(tp.Compression)));
   FlatComboBoxCompressChange();
 
   // 5. The switches; ticking a box runs its click handler.
@@ -128,7 +135,9 @@ void TFormMain::SaveSettings() {
     SettingsFile->WriteString(settings::kSection, key, value);
   };
   auto number = [&](const char* key, int32_t value) { put(key, std::to_string(value)); };
-  auto flag = [&](const char* key, const TFlatCheckBox* box) { put(key, settings::SwitchText(box->Checked())); };
+  auto flag = [&](const char* key, const TFlatCheckBox* box) {
+    put(key, settings::SwitchText(box->Checked()));
+  };
   put("TextFileName", tp.TextFileName);
   put("DestinationFolderName", tp.DestinationFolder);
   number("StartFrom", tp.BlockNumber);
@@ -162,8 +171,9 @@ void TFormMain::UpdateSettingsBrief() {
                                  Text(speakOnly ? "ReadingAloud" : "WritingToFile"));
   QString output = Text(speakOnly ? "ReadingAloud" : "WritingToFile");
   if (!speakOnly)
-    output += QStringLiteral(": ") + (FlatCheckBoxExtCompressor->Checked() ? Text("ExtCompressor")
-                                                                            : FlatComboBoxCompress->SelectedText());
+    output +=
+        QStringLiteral(": ") +
+        (FlatCheckBoxExtCompressor->Checked() ? Text("ExtCompressor") : FlatComboBoxCompress->SelectedText());
   FlatEditSettingsBrief->SetHint(voice + QStringLiteral("\r\n") + Text("BlockLength") + QStringLiteral(": ") +
                                  FlatSpinEditIntegerBlockLength->Text() + QStringLiteral("\r\n") + output);
 }
@@ -226,12 +236,24 @@ void TFormMain::FlatSpinEditIntegerSpeedNoteChange() {
   TextProcessor->SpeedNote = FlatSpinEditIntegerSpeedNote->Value();
   UpdateBlocks();
 }
-void TFormMain::FlatSpinEditIntegerPitchReadChange() { TextProcessor->PitchRead = FlatSpinEditIntegerPitchRead->Value(); }
-void TFormMain::FlatSpinEditIntegerPitchDialChange() { TextProcessor->PitchDial = FlatSpinEditIntegerPitchDial->Value(); }
-void TFormMain::FlatSpinEditIntegerPitchNoteChange() { TextProcessor->PitchNote = FlatSpinEditIntegerPitchNote->Value(); }
-void TFormMain::FlatSpinEditIntegerGainReadChange() { TextProcessor->GainRead = FlatSpinEditIntegerGainRead->Value(); }
-void TFormMain::FlatSpinEditIntegerGainDialChange() { TextProcessor->GainDial = FlatSpinEditIntegerGainDial->Value(); }
-void TFormMain::FlatSpinEditIntegerGainNoteChange() { TextProcessor->GainNote = FlatSpinEditIntegerGainNote->Value(); }
+void TFormMain::FlatSpinEditIntegerPitchReadChange() {
+  TextProcessor->PitchRead = FlatSpinEditIntegerPitchRead->Value();
+}
+void TFormMain::FlatSpinEditIntegerPitchDialChange() {
+  TextProcessor->PitchDial = FlatSpinEditIntegerPitchDial->Value();
+}
+void TFormMain::FlatSpinEditIntegerPitchNoteChange() {
+  TextProcessor->PitchNote = FlatSpinEditIntegerPitchNote->Value();
+}
+void TFormMain::FlatSpinEditIntegerGainReadChange() {
+  TextProcessor->GainRead = FlatSpinEditIntegerGainRead->Value();
+}
+void TFormMain::FlatSpinEditIntegerGainDialChange() {
+  TextProcessor->GainDial = FlatSpinEditIntegerGainDial->Value();
+}
+void TFormMain::FlatSpinEditIntegerGainNoteChange() {
+  TextProcessor->GainNote = FlatSpinEditIntegerGainNote->Value();
+}
 
 void TFormMain::FlatSpinEditIntegerBlockLengthChange() {
   TextProcessor->BlockLength = FlatSpinEditIntegerBlockLength->Value();
@@ -257,7 +279,9 @@ void TFormMain::FlatEditDestinationFolderChange() {
   TextProcessor->DestinationFolder = PathOf(FlatEditDestinationFolder->text());
 }
 
-void TFormMain::FlatEditExtCompressorChange() { TextProcessor->ExtCompressor = PathOf(FlatEditExtCompressor->text()); }
+void TFormMain::FlatEditExtCompressorChange() {
+  TextProcessor->ExtCompressor = PathOf(FlatEditExtCompressor->text());
+}
 
 void TFormMain::FlatCheckBoxExtCompressorClick() {
   const bool on = FlatCheckBoxExtCompressor->Checked();

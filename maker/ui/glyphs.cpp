@@ -12,7 +12,7 @@ namespace tovik {
 
 namespace {
 
-const QColor kInk(36, 64, 112);      // dark blue
+const QColor kInk(36, 64, 112);  // dark blue
 const QColor kGreen(40, 140, 60);
 const QColor kRed(190, 40, 40);
 const QColor kAmber(220, 160, 40);
@@ -79,7 +79,9 @@ void Chevrons(QPainter& p, int direction) {
 
 const Draw kGlyphs[] = {
     // 0 start
-    [](QPainter& p) { Triangle(p, {4, 2}, {4, 14}, {14, 8}, kGreen); },
+    [](QPainter& p) {
+      Triangle(p, {4, 2}, {4, 14}, {14, 8}, kGreen);
+    },
     // 1 pause
     [](QPainter& p) {
       p.setPen(Qt::NoPen);

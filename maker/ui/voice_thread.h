@@ -26,8 +26,7 @@ class TVoiceThread : public QThread {
   // runs on the main thread (the thread of `receiver`) after the text has been
   // spoken. When `receiver` is destroyed first, the notification is dropped
   // and the worker simply ends. The object deletes itself once it has ended.
-  TVoiceThread(std::string paragraphText, TSpeech* speech, QObject* receiver,
-               TNotifyEvent onTerminate);
+  TVoiceThread(std::string paragraphText, TSpeech* speech, QObject* receiver, TNotifyEvent onTerminate);
   ~TVoiceThread() override;
 
   void Start() { start(); }

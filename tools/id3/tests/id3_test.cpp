@@ -37,7 +37,9 @@ class Id3Test : public ::testing::Test {
     char tmpl[] = "/tmp/id3_test_XXXXXX";
     dir_ = mkdtemp(tmpl);
     mp3_ = dir_ + "/0007.mp3";
-    ASSERT_EQ(RunProgram({"sox", "-n", "-r", "22050", "-c", "1", "-b", "16", dir_ + "/a.wav", "synth", "0.5", "sine", "440"}), 0);
+    ASSERT_EQ(RunProgram({"sox", "-n", "-r", "22050", "-c", "1", "-b", "16", dir_ + "/a.wav", "synth", "0.5",
+                          "sine", "440"}),
+              0);
     ASSERT_EQ(RunProgram({"lame", "--quiet", "-b", "32", dir_ + "/a.wav", mp3_}), 0);
   }
   void TearDown() override { fs::remove_all(dir_); }
@@ -48,8 +50,8 @@ class Id3Test : public ::testing::Test {
 
 TEST_F(Id3Test, WritesTheTagsOfTheAudiobookMaker) {
   const std::string album = "Мёртвые души — том 1.txt";
-  ASSERT_EQ(RunProgram({id3(), "-2", "-d", "-g", "Audio Book", "-a", "Tovik", "-l", album, "-n", "0007", "-t", "0007", "-c",
-                 "Created with Tovik", mp3_}),
+  ASSERT_EQ(RunProgram({id3(), "-2", "-d", "-g", "Audio Book", "-a", "Tovik", "-l", album, "-n", "0007", "-t",
+                        "0007", "-c", "Created with Tovik", mp3_}),
             0);
   TagLib::MPEG::File f(mp3_.c_str());
   ASSERT_TRUE(f.hasID3v2Tag());
