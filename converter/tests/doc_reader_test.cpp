@@ -114,13 +114,7 @@ class DocReaderTest : public ::testing::Test {
     ::setenv("PATH", (bin.string() + ":/bin:/usr/bin/nonexistent").c_str(), 1);
   }
 
-  size_t FilesInTemp() const {
-    size_t n = 0;
-    for (auto it = fs::recursive_directory_iterator(dir_ / "tmp"); it != fs::recursive_directory_iterator();
-         ++it)
-      ++n;
-    return n;
-  }
+  size_t FilesInTemp() const { return testsupport::EntriesBelow(dir_ / "tmp"); }
 
   fs::path dir_;
   std::string savedPath_;

@@ -110,13 +110,7 @@ class OfficeTest : public ::testing::Test {
     return out;
   }
   std::string ProfileUsed() const { return ReadFile(dir_ / "profile"); }
-  size_t EntriesInTemp() const {
-    size_t n = 0;
-    for (auto it = fs::recursive_directory_iterator(dir_ / "tmp"); it != fs::recursive_directory_iterator();
-         ++it)
-      ++n;
-    return n;
-  }
+  size_t EntriesInTemp() const { return testsupport::EntriesBelow(dir_ / "tmp"); }
 
   fs::path dir_;
   std::string savedPath_;

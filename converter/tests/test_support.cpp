@@ -25,6 +25,13 @@ fs::path FreshTempDir(const std::string& prefix, bool perTest) {
   return test_files::FreshTempFolder(name);
 }
 
+std::size_t EntriesBelow(const fs::path& folder) {
+  std::size_t n = 0;
+  for (auto it = fs::recursive_directory_iterator(folder); it != fs::recursive_directory_iterator(); ++it)
+    ++n;
+  return n;
+}
+
 ScopedTempDir::ScopedTempDir(const std::string& prefix, bool perTest)
     : TempFolder(FreshTempDir(prefix, perTest)) {}
 

@@ -23,6 +23,9 @@ using test_files::WriteFile;
 // under the system's temporary folder; whatever stood there is removed first.
 std::filesystem::path FreshTempDir(const std::string& prefix, bool perTest = false);
 
+// How many files and folders stand anywhere below folder.
+std::size_t EntriesBelow(const std::filesystem::path& folder);
+
 // A FreshTempDir that is removed again with the object.
 class ScopedTempDir : public test_files::TempFolder {
  public:
