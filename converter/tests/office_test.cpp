@@ -91,6 +91,11 @@ class OfficeTest : public ::testing::Test {
                   body);
     fs::permissions(program, fs::perms::owner_all);
   }
+  // A stand-in that starts a child which sleeps two minutes, writes the
+  // child's process number to pidFile and waits for it.
+  void HangingOffice(const fs::path& pidFile) {
+    FakeOffice("/bin/sleep 120 &\necho $! > '" + pidFile.string() + "'\nwait\n");
+  }
   // A stand-in that writes the RTF of privet.doc where it is asked to.
   void WorkingOffice() {
     FakeOffice(
@@ -181,12 +186,7 @@ TEST_F(OfficeTest, AStopEndsSofficeAndItsChildrenAtOnce) {
   EXPECT_EQ(Texts(kFixtures + "/privet.doc"), Lines{"Привет"});
   const std::string kept = muldo::KeptOfficeProfileDir();
   ASSERT_TRUE(fs::exists(kept + "/muldo-ready"));
-  FakeOffice(
-      "/bin/sleep 120 &\n"
-      "echo $! > '" +
-      childPid.string() +
-      "'\n"
-      "wait\n");
+  HangingOffice(childPid);
 
   std::thread stopper([&] {
     if (AppearsSoon(childPid)) muldo::StopRequested = 1;
@@ -210,12 +210,7 @@ TEST_F(OfficeTest, AStopEndsSofficeAndItsChildrenAtOnce) {
 
 TEST_F(OfficeTest, AStoppedRunEndsSofficeAndLeavesNoTemporaryFiles) {
   const fs::path childPid = dir_ / "child.pid";
-  FakeOffice(
-      "/bin/sleep 120 &\n"
-      "echo $! > '" +
-      childPid.string() +
-      "'\n"
-      "wait\n");
+  HangingOffice(childPid);
   testsupport::RunOptions options;
   options.environment = {"LC_ALL=C.UTF-8", "PATH=" + (dir_ / "bin").string() + ":/bin:/usr/bin",
                          "TMPDIR=" + (dir_ / "tmp").string(), "XDG_CACHE_HOME=" + (dir_ / "cache").string(),
