@@ -296,6 +296,19 @@ const SymbolFontTables& SymbolTables() {
   return tables;
 }
 
+// The font name of a SYMBOL field without its quotes: the fourth token, or
+// the fourth and fifth of a two-word name; empty when it is not quoted whole.
+std::string QuotedFontName(const std::string_view* tokens, int count) {
+  std::string name(tokens[3]);
+  if (name.size() < 2 || name.back() != '"') {
+    if (count < 5) return "";
+    name += ' ';
+    name += tokens[4];
+  }
+  if (name.size() < 2 || name.front() != '"' || name.back() != '"') return "";
+  return name.substr(1, name.size() - 2);
+}
+
 bool IsAsciiLetter(int b) { return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z'); }
 bool IsDigit(int b) { return b >= '0' && b <= '9'; }
 
@@ -726,11 +739,8 @@ void RtfInterpretField() {
     unit = static_cast<char16_t>(0xF000 + code);
   } else if (EqualsNoCase(font, "\"Webdings\"")) {
     unit = tables.table[FONT_WEBDINGS][code];
-  } else if (EqualsNoCase(font, "\"Wingdings\"")) {
-    unit = SymbolFontChar(FONTKIND_WINGDINGS, static_cast<uint8_t>(code));
-  } else if (count >= 5 && ((EqualsNoCase(font, "\"Monotype") && EqualsNoCase(tokens[4], "Sorts\"")) ||
-                            (EqualsNoCase(font, "\"Zapf") && EqualsNoCase(tokens[4], "Dingbats\"")))) {
-    unit = SymbolFontChar(FONTKIND_DINGBATS, static_cast<uint8_t>(code));
+  } else if (const int kind = SymbolFontKindOf(QuotedFontName(tokens, count)); kind != FONTKIND_SYMBOL) {
+    unit = SymbolFontChar(kind, static_cast<uint8_t>(code));
   } else if (EqualsNoCase(font, "\"Wingdings")) {  // "Wingdings 2" or "Wingdings 3"
     if (count < 5) return;
     if (tokens[4] == "2\"") {
