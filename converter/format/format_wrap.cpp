@@ -2,6 +2,7 @@
 #include "format/format_wrap.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -24,7 +25,12 @@ IndentInputs ComputeIndentInputs(Document& doc) {
     if (ps[i].fi != 0) in.anyFi = true;
     if (ps[i].abzacFlags & ABZ_FOOTNOTE) ps[i].emptyBefore = 0;
   }
-  if (doc.docFlags & 1) in.width = doc.paperw - (doc.margl + doc.margr);
+  if (doc.docFlags & 1) {
+    // The page sizes come from the file as they stand: their difference is taken
+    // without overflow and kept within an int.
+    const long long width = static_cast<long long>(doc.paperw) - doc.margl - doc.margr;
+    in.width = static_cast<int>(std::clamp<long long>(width, INT_MIN, INT_MAX));
+  }
   return in;
 }
 
@@ -288,8 +294,13 @@ int TextLength(const Abzac& a) {
   return std::min<int>(a.narrowLength, static_cast<int>(a.narrowText.size()));
 }
 
-// Scales a twips value to columns of the right margin.
-int ToColumns(long long twips, int r, int width) { return static_cast<int>(twips * r / width); }
+// Scales a twips value to columns of the right margin. Values far beyond any
+// line (a page of odd sizes) stop at a bound the later sums cannot overflow
+// from; the wrapping keeps every indent within the line anyway.
+int ToColumns(long long twips, int r, int width) {
+  constexpr long long kBound = 1 << 24;
+  return static_cast<int>(std::clamp<long long>(twips * r / width, -kBound, kBound));
+}
 
 // Indents of a run of paragraphs that share their flags, li and ri, from the page geometry.
 void ComputeRun(Document& doc, size_t from, const IndentInputs& in) {
@@ -342,8 +353,9 @@ std::string WrapText(const std::string& text, int left, int first, int right, in
     first = 0;
     noJustify = true;
   }
-  left = std::max(left, 0);
-  // A left indent at or beyond the right limit still leaves one column per line.
+  // A left indent at or beyond the right limit still leaves one column per
+  // line, and no line passes the right limit.
+  left = std::clamp(left, 0, std::max(right - 1, 0));
   const int width = std::max(right - left, 1);
   // A first-line indent wider than the line would only pad it with blanks.
   first = std::clamp(first, 0, width);

@@ -257,9 +257,11 @@ TEST_F(FormatTest, WrappingTable) {
 TEST_F(FormatTest, LeftIndentStandsBeforeEveryLineAndRaggedRightDoesNotWiden) {
   EXPECT_EQ(Wrap("aa bb cc ddddd", 13, 0, ALIGN_LEFT, false, 4), "    aa   bb    cc\n    ddddd");
   EXPECT_EQ(Wrap("aa bb cc ddddd", 13, 0, ALIGN_LEFT, true, 4), "    aa bb cc\n    ddddd");
-  // A left indent beyond the right limit still lays out one column per line.
-  EXPECT_EQ(WrapText("ab cd", 10, 0, 5, ALIGN_LEFT, false),
-            "          a\n          b\n          c\n          d");
+  // A left indent at or beyond the right limit still lays out one column per
+  // line, and the line ends at the right limit: the indent stops one column short.
+  for (int left : {4, 5, 10, 2000000000}) {
+    EXPECT_EQ(WrapText("ab cd", left, 0, 5, ALIGN_LEFT, false), "    a\n    b\n    c\n    d") << left;
+  }
 }
 
 // Found by fuzzing the command line: option a2000000000 had the first line
@@ -540,6 +542,41 @@ TEST_F(FormatTest, PageGeometryGivesLeftAndFirstLineIndents) {
   EXPECT_EQ(doc.paragraphs[3].narrowText, std::string(12, ' ') + "fi 1440");  // t = 12
   EXPECT_EQ(doc.paragraphs[4].rightLimit, 57);                                // (8640 - 2160) * 76 / 8640
   for (const Abzac& a : doc.paragraphs) EXPECT_TRUE(a.abzacFlags & ABZ_INDENT_SET);
+}
+
+// Page sizes and indents come from the file as they stand: sizes at the ends of
+// the int range (found by fuzzing an RTF with \margl2147483647) must neither
+// overflow nor lose the text; every line stays within the right margin.
+TEST_F(FormatTest, PageSizesAtTheEndsOfTheIntRangeKeepTheText) {
+  struct Page {
+    int paperw, margl, margr, li, fi, ri;
+  };
+  const Page pages[] = {
+      {12240, INT_MAX, 567, 100, 0, 0},
+      {-INT_MAX, 2, 567, 0, 0, 0},
+      {INT_MAX, INT_MIN, INT_MIN, INT_MAX, INT_MIN, INT_MAX},
+      {12240, 6120, 6119, INT_MAX, INT_MAX, INT_MIN},
+  };
+  for (const Page& page : pages) {
+    doc = Document();
+    doc.docFlags = 1;
+    doc.paperw = page.paperw;
+    doc.margl = page.margl;
+    doc.margr = page.margr;
+    doc.paragraphs = {Narrow("first"), Narrow("abcd efgh ijkl mnop")};
+    doc.paragraphs[1].li = page.li;
+    doc.paragraphs[1].fi = page.fi;
+    doc.paragraphs[1].ri = page.ri;
+    LayoutParagraphs(doc, ComputeIndentInputs(doc));
+    std::string letters;
+    for (const std::string& line : Lines(doc.paragraphs[1].narrowText)) {
+      EXPECT_LE(line.size(), 76u) << page.paperw << " " << page.margl;
+      for (char c : line) {
+        if (c != ' ') letters += c;
+      }
+    }
+    EXPECT_EQ(letters, "abcdefghijklmnop") << page.paperw << " " << page.margl;
+  }
 }
 
 TEST_F(FormatTest, BoxDrawingAndEmptyParagraphsAreNotLaidOut) {
