@@ -744,7 +744,7 @@ std::u16string ListLabel(List& list, int level) {
   if (label.size() > kMaxLabelLength) label.resize(kMaxLabelLength);
   if (label.empty()) {
     if (lvl.form != 23) return u"";
-    label = u"-";
+    label.push_back(u'-');
   }
   // A blank after the label, also where the level asks for nothing after
   // it: a number glued to the item's first word reads as one word.

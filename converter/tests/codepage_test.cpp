@@ -362,8 +362,9 @@ TEST(UnicodeToCodePage, NoPrintableCharacterGivesAControlByteInAnyOutput) {
         EXPECT_FALSE(isControl(b)) << "U+" << std::hex << c << " in " << IconvName(cp) << " gives byte "
                                    << int(b);
         // Bytes 0x80-0x9F are control codes of the published ISO 8859-5.
-        if (cp == ISO)
+        if (cp == ISO) {
           EXPECT_FALSE(b >= 0x80 && b < 0xA0) << "U+" << std::hex << c << " gives byte " << int(b);
+        }
       }
       ++checked;
     }
@@ -387,7 +388,9 @@ TEST(UnicodeToCodePage, SectionSignInEveryOutput) {
   };
   for (const auto& [cp, expected] : cases) {
     EXPECT_EQ(UnicodeToCodePage(u"\u00A7 5", cp), expected + " 5") << IconvName(cp);
-    if (expected != "S") EXPECT_EQ(CharToUnicode(uint8_t(expected[0]), cp), u'\u00A7') << IconvName(cp);
+    if (expected != "S") {
+      EXPECT_EQ(CharToUnicode(uint8_t(expected[0]), cp), u'\u00A7') << IconvName(cp);
+    }
   }
   // The narrow text keeps it as the DOS screen font's byte.
   EXPECT_STREQ(UnicodeToDos(0x00A7), "\x15");

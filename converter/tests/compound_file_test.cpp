@@ -142,8 +142,11 @@ TEST_F(CompoundFileTest, BrokenFontTablesAndCharacterRunsNeverAddControlsOrLoseT
               0)
         << what;
     ASSERT_EQ(doc_.textCount, text.size()) << what;
-    for (size_t k = 0; k < text.size(); ++k)
-      if (doc_.text[k] != text[k]) EXPECT_GE(doc_.text[k], 0x20) << what << " unit " << k;
+    for (size_t k = 0; k < text.size(); ++k) {
+      if (doc_.text[k] != text[k]) {
+        EXPECT_GE(doc_.text[k], 0x20) << what << " unit " << k;
+      }
+    }
   };
   for (const char value : {'\x00', '\x7F', '\xFF'}) {
     for (uint32_t i = 0; i < fontsLength; ++i) {
