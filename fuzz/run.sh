@@ -8,6 +8,8 @@
 # FUZZ_JOBS: harnesses run at once (default: half the cores).
 # FUZZ_BUILD: the build folder (default: build-fuzz).
 # FUZZ_KEEP_TMPDIR: set to keep $TMPDIR (else /dev/shm, when there is one).
+# FUZZ_SEED: libFuzzer's random seed (default 1, so that a run can be repeated
+#   on another machine; 0 draws a new one each run).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -39,7 +41,7 @@ fi
 
 # Limits every harness runs under: one input may take 10 s and 2 GB, and no
 # single allocation may ask for more than 512 MB.
-limits=(-timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=512 -print_final_stats=1)
+limits=(-timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=512 -print_final_stats=1 -seed="${FUZZ_SEED:-1}")
 
 run_one() {
   local name=$1
