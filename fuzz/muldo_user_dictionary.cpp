@@ -15,6 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string kMainDictionary = FUZZ_SOURCE_DIR "/converter/tests/fixtures/dictionaries/koi8r";
   const std::string& words = fuzzing::WriteInputFile(data, size, ".txt");
   SpellEngine ru(1049, words.c_str(), nullptr, kMainDictionary.c_str());
+  // "эксперт" and "кот" of the main dictionary (code page 1251), and a Latin word.
   for (const char* word : {"\xFD\xEA\xF1\xEF\xE5\xF0\xF2", "\xEA\xEE\xF2", "abc"}) ru.Check(word);
   // The list's own first lines, as the code page 1251 words a book would bring.
   const std::string text(reinterpret_cast<const char*>(data), size);

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <algorithm>
+#include <climits>
 #include <sstream>
 #include <string>
 #include <vector>
