@@ -209,7 +209,8 @@ int ReadUnit() {
   return DecodeUtf8Rest(b, [] { return ReadByte(); });
 }
 
-char16_t ReadUtf8Rest(int lead) {
+char16_t ReadUtf8Rest(int lead, int (*next)()) {
+  if (next) return DecodeUtf8Rest(lead, next);
   return DecodeUtf8Rest(lead, [] { return ReadInputByte(); });
 }
 

@@ -68,10 +68,10 @@ inline bool IsMarkUnit(unsigned unit) { return (unit & 0xF000) == 0x8000; }
 int ReadUnit();
 
 // For a byte-wise reader of UTF-8 text: the character whose lead byte (0x80
-// or above) has just been read; its continuation bytes are read through
-// ReadInputByte and the first byte that does not continue it is put back.
-// U+FFFD as ReadUnit gives it.
-char16_t ReadUtf8Rest(int lead);
+// or above) has just been read; its continuation bytes are read through next
+// (ReadInputByte when none is given) and the first byte that does not
+// continue it is put back. U+FFFD as ReadUnit gives it.
+char16_t ReadUtf8Rest(int lead, int (*next)() = nullptr);
 
 // ReadInputByte for UTF-16 input.
 int ReadUtf16AsUtf8Byte();
