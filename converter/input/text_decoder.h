@@ -28,10 +28,11 @@ extern TextEncoding InputEncoding;
 constexpr std::size_t kUtf8SampleSize = 65536;
 
 // Looks at the open input from its start: FF FE is UTF-16 LE, FE FF UTF-16 BE,
-// EF BB BF UTF-8, and a sample of kUtf8SampleSize bytes that is valid UTF-8,
-// holds at least one multi-byte sequence and whose multi-byte characters are
-// mostly letters of the usual scripts and signs (not characters of scripts
-// that no Russian book is written in) is UTF-8 too. For a Unicode
+// EF BB BF UTF-8, and a sample of kUtf8SampleSize bytes that is valid UTF-8
+// is UTF-8 too when it holds some dozens of multi-byte sequences, whatever
+// their script, or fewer that are mostly letters of the usual scripts and
+// signs (not characters of scripts that no Russian book is written in: a short
+// Russian text in a code page can be valid UTF-8 of such a script). For a Unicode
 // input the input is left at its first character (after the byte-order mark);
 // otherwise it is rewound and ENC_CODEPAGE returned.
 TextEncoding DetectUnicodeInput();
