@@ -53,8 +53,9 @@ void HtmlAppendChar(Document& doc, char16_t c);
 // The list indentation of a new line: five blanks per level, for no more
 // levels than fit within the right margin.
 int HtmlListIndent();
-// n line ends, then the list indentation of the new line (HtmlListIndent). While SkipText is non-zero it does nothing, so the text pending on
-// the current line is kept for the line that the suppressed element interrupts.
+// n line ends, then the list indentation of the new line (HtmlListIndent).
+// While SkipText is non-zero it does nothing, so the text pending on the
+// current line is kept for the line that the suppressed element interrupts.
 void HtmlNewLines(Document& doc, int n);
 
 // Named character references: the 252 of HTML 4.01, case-sensitive.

@@ -430,6 +430,14 @@ int ReferenceResolve(Document& doc) {
   return unresolved;
 }
 
+// The first n bytes of pattern repeated.
+std::string Repeated(const std::string& pattern, size_t n) {
+  std::string out;
+  while (out.size() < n) out += pattern;
+  out.resize(n);
+  return out;
+}
+
 // A paragraph with thousands of footnotes glues thousands of stars to one
 // word. Splitting a word longer than the line moves each of its bytes a few
 // times, not once for every line cut off before it: the bytes moved stay
@@ -441,16 +449,8 @@ TEST_F(FormatTest, SplittingALongWordMovesEachByteAFewTimes) {
     int left;
   } cases[] = {
       {"footnote stars after a word", "Text" + std::string(200000, '*'), 0},
-      {"letters under a left indent", [] {
-         std::string w;
-         for (int i = 0; i < 200000; ++i) w.push_back(char('a' + i % 26));
-         return w;
-       }(), 4},
-      {"non-breaking spaces inside", [] {
-         std::string w;
-         for (int i = 0; i < 200000; ++i) w.push_back(i % 50 == 49 ? '~' : 'b');
-         return w;
-       }(), 2},
+      {"letters under a left indent", Repeated("abcdefghijklmnopqrstuvwxyz", 200000), 4},
+      {"non-breaking spaces inside", Repeated(std::string(49, 'b') + "~", 200000), 2},
   };
   ConvertOptions.outputCodePage = DOS;
   for (const Case& c : cases) {

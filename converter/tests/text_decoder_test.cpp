@@ -328,6 +328,8 @@ TEST(TextDecoderTest, ValidUtf8OfSomeLengthIsUtf8WhateverItsScript) {
   };
   std::string cp866Long;
   for (int i = 0; i < 8; ++i) cp866Long += "сад рад сад рад ";
+  std::string thaiAndKorean;
+  for (int i = 0; i < 15; ++i) thaiAndKorean += "\xED\x95\x9C\xE0\xB8\x81";  // 한 ก
   const struct {
     const char* name;
     std::string bytes;
@@ -336,18 +338,14 @@ TEST(TextDecoderTest, ValidUtf8OfSomeLengthIsUtf8WhateverItsScript) {
       {"JSON in Chinese", cjk(200), ENC_UTF8},
       {"32 ideographs", cjk(32), ENC_UTF8},
       {"31 ideographs", cjk(31), ENC_CODEPAGE},
-      {"Japanese, Korean and Thai", "\xE3\x81\x82\xE3\x81\x84 " + std::string(20, 'x') +
-                                        [] {
-                                          std::string s;
-                                          for (int i = 0; i < 15; ++i) s += "\xED\x95\x9C\xE0\xB8\x81";
-                                          return s;
-                                        }(),
+      {"Japanese, Korean and Thai", "\xE3\x81\x82\xE3\x81\x84 " + std::string(20, 'x') + thaiAndKorean,
        ENC_UTF8},
       {"short cp866 text", ConvertText("сад рад сад рад", "CP866", "UTF-8"), ENC_CODEPAGE},
       {"cp866 valid as CJK", ConvertText("шаг уха фаг", "CP866", "UTF-8"), ENC_CODEPAGE},
       // A file made of nothing but such words is valid UTF-8 throughout.
       {"long cp866 repetition", ConvertText(cp866Long, "CP866", "UTF-8"), ENC_UTF8},
-      {"long cp866 prose", ConvertText(ReadFile(TEST_CORPUS_DIR "/gogol_nos.txt"), "CP866", "UTF-8"), ENC_CODEPAGE},
+      {"long cp866 prose", ConvertText(ReadFile(TEST_CORPUS_DIR "/gogol_nos.txt"), "CP866", "UTF-8"),
+       ENC_CODEPAGE},
       {"invalid after many ideographs", cjk(100) + "\xE5\x41", ENC_CODEPAGE},
   };
   for (const auto& c : cases) {
@@ -364,7 +362,8 @@ TEST(TextDecoderEndToEnd, ChineseTextInUtf8IsReadAsUnicode) {
   json += "\"}\n";
   const Output out = Convert(dir, "data.txt", json, {"-oWwC"}, "<U>.");
   EXPECT_EQ(out.exitCode, 0);
-  EXPECT_NE(out.console.find("{\"title\": \"" + std::string(40, '#') + "\"}"), std::string::npos) << out.console;
+  EXPECT_NE(out.console.find("{\"title\": \"" + std::string(40, '#') + "\"}"), std::string::npos)
+      << out.console;
 }
 
 TEST(TextDecoderEndToEnd, HtmlPageInUtf8ComesOutAsInWindows1251) {
