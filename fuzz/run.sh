@@ -10,6 +10,10 @@
 # FUZZ_KEEP_TMPDIR: set to keep $TMPDIR (else /dev/shm, when there is one).
 # FUZZ_SEED: libFuzzer's random seed (default 1, so that a run can be repeated
 #   on another machine; 0 draws a new one each run).
+# FUZZ_MAX_LEN: the longest input tried, in bytes (default: as long as the
+#   largest seed for runs of up to 60 s, such as the short run of the tests;
+#   1 MB for longer runs, where the cost of hostile structure shows only in
+#   long inputs).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -42,6 +46,9 @@ fi
 # Limits every harness runs under: one input may take 10 s and 2 GB, and no
 # single allocation may ask for more than 512 MB.
 limits=(-timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=512 -print_final_stats=1 -seed="${FUZZ_SEED:-1}")
+max_len=${FUZZ_MAX_LEN:-}
+if [ -z "$max_len" ] && [ "$seconds" -gt 60 ]; then max_len=1048576; fi
+if [ -n "$max_len" ]; then limits+=(-max_len="$max_len"); fi
 
 run_one() {
   local name=$1

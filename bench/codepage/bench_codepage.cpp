@@ -1,5 +1,7 @@
 // Benchmark driver for Muldo's code pages, run by run.py.
-//   bench_codepage detect FILE...           one line per file: the detected code page letter
+//   bench_codepage detect FILE...           one line per file: the code page letter that the
+//                                           TXT and HTML readers take (the UTF-8 test first:
+//                                           "U" for a file they would read as Unicode)
 //   bench_codepage convert FROM TO FILE     FILE (code page FROM, 1..5) converted the way
 //                                           Muldo converts text (bytes -> UTF-16 -> cp866 ->
 //                                           code page TO), written to standard output
@@ -11,6 +13,7 @@
 #include "input/byte_input.h"
 #include "input/codepage.h"
 #include "input/codepage_detect.h"
+#include "input/text_decoder.h"
 
 using namespace muldo;
 
@@ -21,7 +24,11 @@ int main(int argc, char** argv) {
         std::printf("?\n");
         continue;
       }
-      std::printf("%c\n", kCodePageLetters[DetectCodePage()]);
+      if (DetectUnicodeInput() != ENC_CODEPAGE) {
+        std::printf("U\n");
+      } else {
+        std::printf("%c\n", kCodePageLetters[DetectCodePage()]);
+      }
       CloseInput();
     }
     return 0;

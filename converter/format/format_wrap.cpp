@@ -12,6 +12,8 @@
 
 namespace muldo {
 
+uint64_t WrapMovedBytes = 0;
+
 IndentInputs ComputeIndentInputs(Document& doc) {
   IndentInputs in;
   auto& ps = doc.paragraphs;
@@ -126,7 +128,9 @@ class LineWrapper {
   int Built() const { return static_cast<int>(out_.size()); }
 
   void Insert(int pos, int count) {
-    if (count > 0) out_.insert(static_cast<size_t>(pos), static_cast<size_t>(count), ' ');
+    if (count <= 0) return;
+    WrapMovedBytes += static_cast<uint64_t>(Built() - pos);
+    out_.insert(static_cast<size_t>(pos), static_cast<size_t>(count), ' ');
   }
 
   // A blank or a non-breaking space: where a word glued together by them may
@@ -163,6 +167,7 @@ class LineWrapper {
       const int piece = from - k;
       to -= piece;
       std::memmove(out_.data() + to, out_.data() + k, static_cast<size_t>(piece));
+      WrapMovedBytes += static_cast<uint64_t>(piece);
       const int blanks = share + (g < extra ? 1 : 0);
       to -= blanks;
       std::memset(out_.data() + to, ' ', static_cast<size_t>(blanks));
@@ -222,35 +227,68 @@ class LineWrapper {
           col_ = 0;
         }
       } else {
-        do {
-          // The last blank or non-breaking space inside the word with no more
-          // than W columns before it ends the line there; only a word without
-          // one is cut at the margin.
-          int at = breakPos_;
-          const int floor = std::max(wordStart_, lineStart_);
-          while (at > floor && !IsSpace(out_[at])) --at;
-          if (at > floor) {
-            out_[at] = '\n';
-            wordStart_ = at + 1;
-            col_ = at - lineStart_;
-            FinishLine(true);
-            gapFloor_ = lineStart_ = wordStart_;
-            col_ = Built() - wordStart_;
-            breakPos_ = wordStart_ + width_;
-            continue;
-          }
-          out_.insert(static_cast<size_t>(breakPos_), 1, '\n');
-          Insert(lineStart_, left_);
-          breakPos_ += left_;
-          gapFloor_ = lineStart_ = breakPos_ + 1;
-          col_ = Built() - breakPos_ - 1;
-          breakPos_ = breakPos_ + width_ + 1;
-        } while (col_ > width_);
+        SplitWord();
       }
     }
     ++col_;
     out_.push_back(' ');
     wordStart_ = Built();
+  }
+
+  // Splits the word that passes column W into lines of at most W columns.
+  // The last blank or non-breaking space inside the word with no more than W
+  // columns before it ends a line there; only a piece without one is cut at
+  // the margin. The bytes beyond the line being finished wait in rest_, so
+  // that putting blanks and line ends into the line moves no more than the
+  // line itself: the cost grows with the word's length, not its square.
+  void SplitWord() {
+    rest_.assign(out_, static_cast<size_t>(breakPos_));
+    out_.resize(static_cast<size_t>(breakPos_));
+    size_t taken = 0;
+    const auto waiting = [&] { return static_cast<int>(rest_.size() - taken); };
+    // The byte at position i as if the waiting bytes stood at the end of the buffer.
+    const auto byteAt = [&](int i) {
+      if (i < Built()) return out_[static_cast<size_t>(i)];
+      const size_t r = taken + static_cast<size_t>(i - Built());
+      return r < rest_.size() ? rest_[r] : '\0';
+    };
+    // Brings the waiting bytes up to breakPos into the buffer.
+    const auto refill = [&] {
+      const int count = std::min(breakPos_ - Built(), waiting());
+      if (count <= 0) return;
+      out_.append(rest_, taken, static_cast<size_t>(count));
+      taken += static_cast<size_t>(count);
+    };
+    do {
+      int at = breakPos_;
+      const int floor = std::max(wordStart_, lineStart_);
+      while (at > floor && !IsSpace(byteAt(at))) --at;
+      if (at > floor) {
+        if (at < Built()) {
+          out_[static_cast<size_t>(at)] = '\n';
+        } else {
+          out_.push_back('\n');
+          ++taken;
+        }
+        wordStart_ = at + 1;
+        col_ = at - lineStart_;
+        FinishLine(true);
+        gapFloor_ = lineStart_ = wordStart_;
+        col_ = Built() - wordStart_ + waiting();
+        breakPos_ = wordStart_ + width_;
+        refill();
+        continue;
+      }
+      out_.push_back('\n');
+      Insert(lineStart_, left_);
+      breakPos_ += left_;
+      gapFloor_ = lineStart_ = breakPos_ + 1;
+      col_ = Built() - breakPos_ - 1 + waiting();
+      breakPos_ = breakPos_ + width_ + 1;
+      refill();
+    } while (col_ > width_);
+    out_.append(rest_, taken);
+    rest_.clear();
   }
 
   bool IsRowOfOneByte() const {
@@ -287,6 +325,7 @@ class LineWrapper {
   int gapFloor_ = 0;
   int breakPos_ = 0;
   std::vector<int> gaps_;
+  std::string rest_;  // the bytes of a word being split that lie beyond the current line
 };
 
 // The bytes of a paragraph that count: up to narrowLength (the wrapping stops at a NUL).

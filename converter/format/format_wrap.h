@@ -2,6 +2,7 @@
 // wrapping at the right limit, alignment and justification of every paragraph.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "paragraph.h"
@@ -27,5 +28,10 @@ void LayoutParagraphs(Document& doc, const IndentInputs& inputs);
 // The layout of one text with fixed column values (left indent of every line,
 // first-line indent, right limit); alignment is an Alignment value.
 std::string WrapText(const std::string& text, int left, int first, int right, int alignment, bool noJustify);
+
+// Bytes of laid-out text that the wrapping has moved to make room for blanks
+// and line ends since the start of the run: its cost in work, which grows
+// with the text's length (the tests read it).
+extern uint64_t WrapMovedBytes;
 
 }  // namespace muldo

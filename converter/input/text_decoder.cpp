@@ -101,6 +101,14 @@ int ReadUnit16() {
   return unit;
 }
 
+// Valid UTF-8 with this many multi-byte sequences is UTF-8 whatever its
+// script. Russian text in a Cyrillic code page is valid UTF-8 only by chance,
+// for a few words: cp866 "сад рад" is Mongolian and Samaritan, a word ending
+// in "р" to "я" before a blank or beginning with "а" to "п" breaks it; in the
+// corpus books no piece of up to 300 characters in any of the five code pages
+// holds more than five sequences and stays valid.
+constexpr int kAnyScriptSequences = 32;
+
 // Whether a character decoded from a multi-byte sequence is one that books
 // hold: letters of the Latin, Greek and Cyrillic scripts with their accents,
 // punctuation, currency, letterlike and mathematical signs, arrows, box
@@ -121,14 +129,18 @@ bool LooksLikeText(unsigned c) {
 }
 
 // Whether the input from its current position is valid UTF-8 for its first
-// limit bytes, holds a multi-byte sequence and more than half of the
+// limit bytes and holds a multi-byte sequence, and either holds at least
+// kAnyScriptSequences of them (whatever their script: a Cyrillic code page
+// keeps valid UTF-8 for a few words at most) or more than half of the
 // characters of its multi-byte sequences look like text. A sequence cut by the
 // limit counts as valid and as text; one cut by the end of the input does not
 // count as a multi-byte sequence.
 bool SampleIsUtf8(std::size_t limit) {
   int multiByte = 0;
   int textLike = 0;
-  auto verdict = [&] { return multiByte > 0 && textLike * 2 > multiByte; };
+  auto verdict = [&] {
+    return multiByte > 0 && (multiByte >= kAnyScriptSequences || textLike * 2 > multiByte);
+  };
   std::size_t read = 0;
   while (read < limit) {
     const int lead = ReadByte();
@@ -209,7 +221,8 @@ int ReadUnit() {
   return DecodeUtf8Rest(b, [] { return ReadByte(); });
 }
 
-char16_t ReadUtf8Rest(int lead) {
+char16_t ReadUtf8Rest(int lead, int (*next)()) {
+  if (next) return DecodeUtf8Rest(lead, next);
   return DecodeUtf8Rest(lead, [] { return ReadInputByte(); });
 }
 

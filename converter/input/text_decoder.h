@@ -28,10 +28,11 @@ extern TextEncoding InputEncoding;
 constexpr std::size_t kUtf8SampleSize = 65536;
 
 // Looks at the open input from its start: FF FE is UTF-16 LE, FE FF UTF-16 BE,
-// EF BB BF UTF-8, and a sample of kUtf8SampleSize bytes that is valid UTF-8,
-// holds at least one multi-byte sequence and whose multi-byte characters are
-// mostly letters of the usual scripts and signs (not characters of scripts
-// that no Russian book is written in) is UTF-8 too. For a Unicode
+// EF BB BF UTF-8, and a sample of kUtf8SampleSize bytes that is valid UTF-8
+// is UTF-8 too when it holds some dozens of multi-byte sequences, whatever
+// their script, or fewer that are mostly letters of the usual scripts and
+// signs (not characters of scripts that no Russian book is written in: a short
+// Russian text in a code page can be valid UTF-8 of such a script). For a Unicode
 // input the input is left at its first character (after the byte-order mark);
 // otherwise it is rewound and ENC_CODEPAGE returned.
 TextEncoding DetectUnicodeInput();
@@ -68,10 +69,10 @@ inline bool IsMarkUnit(unsigned unit) { return (unit & 0xF000) == 0x8000; }
 int ReadUnit();
 
 // For a byte-wise reader of UTF-8 text: the character whose lead byte (0x80
-// or above) has just been read; its continuation bytes are read through
-// ReadInputByte and the first byte that does not continue it is put back.
-// U+FFFD as ReadUnit gives it.
-char16_t ReadUtf8Rest(int lead);
+// or above) has just been read; its continuation bytes are read through next
+// (ReadInputByte when none is given) and the first byte that does not
+// continue it is put back. U+FFFD as ReadUnit gives it.
+char16_t ReadUtf8Rest(int lead, int (*next)() = nullptr);
 
 // ReadInputByte for UTF-16 input.
 int ReadUtf16AsUtf8Byte();

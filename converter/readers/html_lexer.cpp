@@ -1,10 +1,15 @@
 // The HTML reader's lexer and its entry.
 #include "readers/html_lexer.h"
 
+#include <strings.h>
+
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "input/byte_input.h"
 #include "input/codepage.h"
+#include "options.h"
 #include "readers/html_reader.h"
 #include "readers/html_tags.h"
 #include "run_state.h"
@@ -107,6 +112,30 @@ constexpr int kNamedReferenceMax = 10;
 // text, so that the input cannot change the formatting.
 bool IsMarkValue(unsigned value) { return value >= 0x8000 && value <= 0x8FFF; }
 
+// The bytes after an opening "<!--" that holds no "-->" up to the end of the
+// input: read ahead to look for the end, they are read again as the rest of a
+// tag and the text after it. Once that happens no later comment has an end
+// either.
+std::string Replay;
+size_t ReplayPos = 0;
+bool NoCommentEnd = false;
+
+void ResetReplayBuffer() {
+  std::string().swap(Replay);
+  ReplayPos = 0;
+}
+
+// The lexer's next byte: pushed-back bytes first, then the bytes read ahead
+// for a comment, then the input.
+int NextByte() {
+  if (ReplayPos < Replay.size() && ByteInput.pushBackCount == 0) {
+    const auto b = static_cast<unsigned char>(Replay[ReplayPos++]);
+    if (ReplayPos == Replay.size()) ResetReplayBuffer();
+    return b;
+  }
+  return ReadInputByte();
+}
+
 class HtmlLexer {
  public:
   explicit HtmlLexer(Document& doc) : doc_(doc) {
@@ -114,7 +143,7 @@ class HtmlLexer {
   }
 
   void Run() {
-    for (int b = ReadInputByte(); b >= 0; b = ReadInputByte()) {
+    for (int b = NextByte(); b >= 0; b = NextByte()) {
       bool more = true;
       switch (b) {
         case '<': more = Tag(); break;
@@ -125,7 +154,7 @@ class HtmlLexer {
         case '&': more = CharacterReference(); break;
         default:
           Html.ParagraphBreakDone = 0;
-          HtmlAppendChar(doc_, b >= 0x80 && unicodeInput_ ? ReadUtf8Rest(b) : unicode_[b]);
+          HtmlAppendChar(doc_, b >= 0x80 && unicodeInput_ ? ReadUtf8Rest(b, NextByte) : unicode_[b]);
           break;
       }
       if (!more) break;
@@ -144,7 +173,7 @@ class HtmlLexer {
 
   // CR LF and LF CR are one line end; false at the end of the input.
   bool InputLineEnd(int b) {
-    const int ahead = ReadInputByte();
+    const int ahead = NextByte();
     if (ahead < 0) return false;
     if (!((b == 13 && ahead == 10) || (b == 10 && ahead == 13))) UngetByte(ahead);
     if (Html.PreLevel > 0) {
@@ -166,13 +195,13 @@ class HtmlLexer {
 
   // A NUL inside a tag stands as "^".
   static int TagByte() {
-    const int b = ReadInputByte();
+    const int b = NextByte();
     return b == 0 ? '^' : b;
   }
 
   // Reads over every byte up to 0x20; returns the first other one (or -1).
   static int SkipBlanks(int b) {
-    while (b >= 0 && b <= 0x20) b = ReadInputByte();
+    while (b >= 0 && b <= 0x20) b = NextByte();
     return b;
   }
 
@@ -187,7 +216,7 @@ class HtmlLexer {
       const int quote = b;
       for (b = TagByte(); b >= 0 && b != quote; b = TagByte()) keep(b);
       text[length] = 0;
-      return b < 0 ? b : ReadInputByte();
+      return b < 0 ? b : NextByte();
     }
     if (b == 0) b = '^';
     while (b > 0x20 && b != '>' && !(stopAtEquals && b == '=')) {
@@ -200,7 +229,7 @@ class HtmlLexer {
 
   // After "<": a tag up to its ">", then its action. False at the end of the input.
   bool Tag() {
-    int b = ReadInputByte();
+    int b = NextByte();
     if (b < 0) return false;
     PARAM tag;
     if (b == '/') {
@@ -212,6 +241,20 @@ class HtmlLexer {
       return true;
     }
     int length = 0;
+    if (b == '!') {
+      const int first = NextByte();
+      const int second = first == '-' ? NextByte() : -1;
+      if (first == '-' && second == '-') {
+        if (!NoCommentEnd && SkipComment()) return true;
+        // No "-->" follows: the comment is a tag named "!--..." that ends at its first ">".
+        std::memcpy(tag.paramName, "!--", 3);
+        length = 3;
+        b = TagByte();
+      } else {
+        if (second >= 0) UngetByte(second);
+        if (first >= 0) UngetByte(first);
+      }
+    }
     if (b == 0) b = '^';
     while (b > 0x20 && b != '/' && b != '>') {
       if (length < kParamTextMax) tag.paramName[length++] = static_cast<char>(b);
@@ -222,26 +265,35 @@ class HtmlLexer {
 
     params_.clear();
     params_.push_back(tag);
+    // Every attribute is read up to the tag's end, but only the first "align"
+    // is kept: it is the one attribute that the tag actions look at, and a tag
+    // of a million attributes then costs no more memory than one of none.
     PARAM attribute;
+    bool alignKept = false;
     b = SkipBlanks(b);
     while (b != '>') {
       if (b < 0) return false;
       if (b == '/') {
         attribute.isClosing = 1;
-        b = ReadInputByte();
+        b = NextByte();
       }
       b = SkipBlanks(b);
       if (b < 0) return false;
       b = ReadParamText(b, attribute.paramName, true);
       b = SkipBlanks(b);
       if (b == '=') {
-        b = SkipBlanks(ReadInputByte());
+        b = SkipBlanks(NextByte());
         if (b < 0) return false;
         b = ReadParamText(b, attribute.paramValue, false);
       }
       if (b < 0) return false;
-      params_.push_back(attribute);
-      attribute = PARAM();
+      if (!alignKept && strcasecmp(attribute.paramName, "align") == 0) {
+        params_.push_back(attribute);
+        alignKept = true;
+      }
+      attribute.isClosing = 0;
+      attribute.paramName[0] = 0;
+      attribute.paramValue[0] = 0;
       b = SkipBlanks(b);
     }
     for (char* p = params_[0].paramName; *p; ++p) {
@@ -249,6 +301,24 @@ class HtmlLexer {
     }
     HtmlTagAction(params_, doc_);
     return true;
+  }
+
+  // After "<!--": reads over the comment up to the first "-->", whose dashes
+  // may be those of the opening ("<!-->" is an empty comment), and returns
+  // true. Without one up to the end of the input the bytes read are given
+  // back to be read again, and false is returned.
+  static bool SkipComment() {
+    std::string seen;
+    int dashes = 2;
+    for (int b = NextByte(); b >= 0; b = NextByte()) {
+      if (b == '>' && dashes >= 2) return true;
+      dashes = b == '-' ? dashes + 1 : 0;
+      seen.push_back(static_cast<char>(b));
+    }
+    NoCommentEnd = true;
+    Replay = std::move(seen);
+    ReplayPos = 0;
+    return false;
   }
 
   // Pushes kept bytes back, last first, so that they are read again in order.
@@ -259,7 +329,7 @@ class HtmlLexer {
   // After "&". False at the end of the input.
   bool CharacterReference() {
     Html.ParagraphBreakDone = 0;
-    const int c = ReadInputByte();
+    const int c = NextByte();
     if (c < 0) {
       Append(u'&');
       return false;
@@ -275,7 +345,7 @@ class HtmlLexer {
   bool NumericReference() {
     int kept[kNumericReferenceMax + 2];
     int count = 0;
-    int b = ReadInputByte();
+    int b = NextByte();
     if (b < 0) {
       Append(u'&');
       Append(u'#');
@@ -286,7 +356,7 @@ class HtmlLexer {
     int digits = 0;
     if (hex) {
       kept[count++] = b;
-      b = ReadInputByte();
+      b = NextByte();
     }
     // The value is held at 65536 once it is out of range.
     while (b >= 0 && (hex ? HexDigit(b) >= 0 : IsDigit(b)) && count < kNumericReferenceMax) {
@@ -294,7 +364,7 @@ class HtmlLexer {
       value = value * (hex ? 16 : 10) + static_cast<unsigned>(hex ? HexDigit(b) : b - '0');
       if (value > 65536) value = 65536;
       ++digits;
-      b = ReadInputByte();
+      b = NextByte();
     }
     // b is the terminator; a digit here means the run was too long to read ahead.
     const bool terminated = b >= 0 && !(hex ? HexDigit(b) >= 0 : IsDigit(b));
@@ -320,7 +390,7 @@ class HtmlLexer {
     kept[count++] = static_cast<char>(c);
     int terminator = -1;
     while (count < kNamedReferenceMax) {
-      const int b = ReadInputByte();
+      const int b = NextByte();
       if (b >= 0 && (IsAsciiLetter(b) || IsDigit(b))) {
         kept[count++] = static_cast<char>(b);
         continue;
@@ -388,12 +458,18 @@ void HtmlAppendChar(Document& doc, char16_t c) {
   if (c != u' ' && c != u'\t') Html.ParagraphBreakDone = 0;
 }
 
+int HtmlListIndent() {
+  // Levels whose five blanks would reach past the right margin add none: the
+  // line could not show them, and every line of a deep list would carry them.
+  const int fit = std::max(ConvertOptions.rightMargin, 0) / 5;
+  return std::min({Html.ListLevel, kListCounterCount - 1, fit}) * 5;
+}
+
 void HtmlNewLines(Document& doc, int n) {
   if (Html.SkipText != 0) return;
   for (int i = 0; i < n; ++i) HtmlEndLine(doc);
   Line.count = 0;
-  const int levels = Html.ListLevel < kListCounterCount ? Html.ListLevel : kListCounterCount - 1;
-  for (int i = 0; i < levels * 5; ++i) HtmlAppendChar(doc, u' ');
+  for (int i = 0; i < HtmlListIndent(); ++i) HtmlAppendChar(doc, u' ');
 }
 
 void ResetHtmlReaderForFile() {
@@ -406,6 +482,8 @@ void ResetHtmlReaderForFile() {
 
 void ReadHtmlInput(Document& doc) {
   ResetHtmlReaderForFile();
+  ResetReplayBuffer();
+  NoCommentEnd = false;
   HtmlClosed = 0;  // until the end tag of html
   PAP.alignment = ALIGN_LEFT;
   ClearCurrentLine();

@@ -38,7 +38,7 @@ struct HtmlReaderState {
   int SkipText = 0;            // SKIP_ bits; while non-zero nothing is output
   int ParagraphBreakDone = 0;  // 1 right after the paragraph break of p or /p
   int PreLevel = 0;            // nesting depth of pre
-  int ListLevel = 0;           // list nesting depth; 5 blanks of indentation per level
+  int ListLevel = 0;           // list nesting depth; 5 blanks of indentation per level (HtmlListIndent)
   int codePage = 1;            // the file's CodePage (1..5)
 };
 extern HtmlReaderState Html;
@@ -50,9 +50,12 @@ void HtmlEndLine(Document& doc);
 // blank or a tab clears ParagraphBreakDone. Nothing at all while SkipText is
 // non-zero.
 void HtmlAppendChar(Document& doc, char16_t c);
-// n line ends, then the list indentation of the new line (five blanks per
-// level). While SkipText is non-zero it does nothing, so the text pending on
-// the current line is kept for the line that the suppressed element interrupts.
+// The list indentation of a new line: five blanks per level, for no more
+// levels than fit within the right margin.
+int HtmlListIndent();
+// n line ends, then the list indentation of the new line (HtmlListIndent).
+// While SkipText is non-zero it does nothing, so the text pending on the
+// current line is kept for the line that the suppressed element interrupts.
 void HtmlNewLines(Document& doc, int n);
 
 // Named character references: the 252 of HTML 4.01, case-sensitive.

@@ -430,6 +430,47 @@ int ReferenceResolve(Document& doc) {
   return unresolved;
 }
 
+// The first n bytes of pattern repeated.
+std::string Repeated(const std::string& pattern, size_t n) {
+  std::string out;
+  while (out.size() < n) out += pattern;
+  out.resize(n);
+  return out;
+}
+
+// A paragraph with thousands of footnotes glues thousands of stars to one
+// word. Splitting a word longer than the line moves each of its bytes a few
+// times, not once for every line cut off before it: the bytes moved stay
+// within a small multiple of the word's length, and every byte is kept.
+TEST_F(FormatTest, SplittingALongWordMovesEachByteAFewTimes) {
+  struct Case {
+    const char* what;
+    std::string word;
+    int left;
+  } cases[] = {
+      {"footnote stars after a word", "Text" + std::string(200000, '*'), 0},
+      {"letters under a left indent", Repeated("abcdefghijklmnopqrstuvwxyz", 200000), 4},
+      {"non-breaking spaces inside", Repeated(std::string(49, 'b') + "~", 200000), 2},
+  };
+  ConvertOptions.outputCodePage = DOS;
+  for (const Case& c : cases) {
+    const std::string text = WithNbsp("ab " + c.word + " cd", DOS);
+    WrapMovedBytes = 0;
+    const std::string out = Wrap(text, 76, 5, ALIGN_LEFT, false, c.left);
+    EXPECT_LE(WrapMovedBytes, 3 * text.size()) << c.what;
+    // A non-breaking space where a line is broken gives way to the line end.
+    const auto letters = [](const std::string& s) {
+      std::string out = WithoutBlanks(s);
+      std::erase(out, '\xFF');
+      return out;
+    };
+    size_t longest = 0;
+    for (const std::string& line : Lines(out)) longest = std::max(longest, line.size());
+    EXPECT_EQ(longest, size_t(76 + c.left)) << c.what;
+    EXPECT_TRUE(letters(out) == letters(text)) << c.what;
+  }
+}
+
 TEST_F(FormatTest, ManyJoinMarksResolveAsOneSearchPerLookupWould) {
   // Corpus prose in paragraphs of 40 words, every seventh long word split by
   // a '^'; then the same paragraphs again, a third of them as they are (their

@@ -4,12 +4,15 @@
 #include "readers/html_reader.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -20,6 +23,27 @@
 #include "options.h"
 #include "run_state.h"
 #include "test_support.h"
+
+// The bytes this test program holds on the heap and the most it has held:
+// what a tag of many attributes costs in memory.
+namespace heap {
+size_t live = 0;
+size_t peak = 0;
+}  // namespace heap
+
+void* operator new(size_t size) {
+  void* p = std::malloc(size ? size : 1);
+  if (!p) throw std::bad_alloc();
+  heap::live += malloc_usable_size(p);
+  heap::peak = std::max(heap::peak, heap::live);
+  return p;
+}
+void operator delete(void* p) noexcept {
+  if (!p) return;
+  heap::live -= malloc_usable_size(p);
+  std::free(p);
+}
+void operator delete(void* p, size_t) noexcept { operator delete(p); }
 
 namespace muldo {
 namespace {
@@ -144,7 +168,6 @@ TEST_F(HtmlReaderTest, LessThanStartsATagOnlyBeforeALetterBangQuestionOrSlash) {
                   {"a<br>b<BR>c<Br/>d", {"a", "b", "c", "d"}},
                   {"a</ br>b", {"ab"}},  // a closing tag with an empty name
                   {"a<unknown attr=\"1\">b<?xml version=\"1.0\"?>c", {"abc"}},
-                  {"a<!-- x > y -->b", {"a y -->b"}},  // a comment ends at its first ">"
                   {"a<br\nclass=x\n>b", {"a", "b"}},
                   {std::string("a<br\0>b<b>c", 11), {"ab{F1}c"}},  // a NUL in a name is "^"
                   // A quoted value runs across ">" and line ends to its closing quote.
@@ -152,6 +175,28 @@ TEST_F(HtmlReaderTest, LessThanStartsATagOnlyBeforeALetterBangQuestionOrSlash) {
                   // The end of the input inside a tag or right after "<".
                   {"text<b", {"text"}},
                   {"text<", {"text"}},
+              },
+              &HtmlReaderTest::Texts);
+}
+
+// A comment ends at its "-->", whatever tags and ">" stand inside; only where
+// no "-->" follows up to the end of the page does it end at its first ">",
+// as any tag does, so that a broken page keeps its text.
+TEST_F(HtmlReaderTest, ACommentEndsAtItsCloseOrWithoutOneAtItsFirstGreaterThan) {
+  ExpectTexts(*this,
+              {
+                  {"a<!-- hidden <b>bold</b> secret words -->b", {"ab"}},
+                  {"a<!-- x > y -->b", {"ab"}},
+                  {"a<!-- x -- y --- z ---->b", {"ab"}},
+                  {"a<!---->b<!-->c<!--->d", {"abcd"}},  // the opening's dashes close an empty one
+                  {"a<!--\n<p>x</p>\n-->b<!-- y -->c", {"abc"}},
+                  {"<script><!-- if (a > b) x; //--></script>after", {"after"}},
+                  {"a<!DOCTYPE html>b<!-x>c", {"abc"}},  // no comments: tags to their ">"
+                  // Without a "-->" after it: to the first ">" outside quotes, as a tag.
+                  {"keep <!-- broken <b>bold</b> text", {"keep bold text"}},
+                  {"keep <!-- a='>' b > tail <!-- c > end", {"keep tail end"}},
+                  {"a <!-- -> b --!> c", {"a b --!> c"}},
+                  {"text <!-- to the end", {"text"}},
               },
               &HtmlReaderTest::Texts);
 }
@@ -265,8 +310,8 @@ TEST_F(HtmlReaderTest, ListsIndentAndNumberTheirItems) {
   Read(many + "end");
   EXPECT_EQ(Texts().back(), "     65535. end");
 
-  // Deeper than the counters reach: the indentation and the counter of the
-  // deepest level are kept, and leaving still counts every level.
+  // Deeper than the counters reach: the counter of the deepest level is kept,
+  // the indentation stops at the margin, and leaving still counts every level.
   std::string deep;
   for (int i = 0; i < 300; ++i) deep += "<ol>";
   deep += "<li>a<li>b";
@@ -274,9 +319,45 @@ TEST_F(HtmlReaderTest, ListsIndentAndNumberTheirItems) {
   Read(deep + "<li>c");
   const std::vector<std::string> texts = Texts();
   ASSERT_EQ(texts.size(), 3u);
-  EXPECT_EQ(texts[0], std::string(255 * 5, ' ') + "1. a");
-  EXPECT_EQ(texts[1], std::string(255 * 5, ' ') + "2. b");
+  EXPECT_EQ(texts[0], std::string(15 * 5, ' ') + "1. a");
+  EXPECT_EQ(texts[1], std::string(15 * 5, ' ') + "2. b");
   EXPECT_EQ(texts[2], "- c");
+}
+
+// Unclosed lists nested deeper than the line is wide: each level indents by
+// five blanks only while they fit within the right margin, so a page of
+// thousands of open lists does not give every line thousands of blanks.
+TEST_F(HtmlReaderTest, ListIndentationStopsAtTheRightMargin) {
+  struct Case {
+    int rightMargin, levels, blanks;
+  } cases[] = {
+      {76, 3, 15}, {76, 15, 75}, {76, 16, 75}, {76, 2000, 75}, {40, 9, 40}, {40, 20, 40}, {4, 3, 0},
+  };
+  for (const Case& c : cases) {
+    ConvertOptions.rightMargin = c.rightMargin;
+    std::string page;
+    for (int i = 0; i < c.levels; ++i) page += "<ul>x";
+    Read(page);
+    const std::vector<std::string> texts = Texts();
+    ASSERT_EQ(texts.size(), size_t(c.levels)) << c.levels;
+    EXPECT_EQ(texts.back(), std::string(size_t(c.blanks), ' ') + "x") << c.rightMargin << " " << c.levels;
+  }
+}
+
+// Of a tag's attributes only the first "align" is kept, the one attribute
+// that the tag actions read: a paragraph tag of 100,000 attributes costs
+// no more memory than its text, and its alignment is still the first align's.
+TEST_F(HtmlReaderTest, ATagOfManyAttributesKeepsOnlyItsAlignment) {
+  std::string many;
+  for (int i = 0; i < 50000; ++i) many += " a";
+  const std::string page = "<p" + many + " ALIGN=right align=center" + many + " class=x>text</p>";
+  Read("warm-up");
+  const size_t before = heap::live;
+  heap::peak = before;
+  Read(page);
+  EXPECT_LT(heap::peak - before, page.size() + 65536);
+  EXPECT_EQ(Texts(), std::vector<std::string>{"text"});
+  EXPECT_EQ(Alignments(), std::vector<int>{ALIGN_RIGHT});
 }
 
 TEST_F(HtmlReaderTest, TablesGiveHashMarksWhenTheyAreOn) {

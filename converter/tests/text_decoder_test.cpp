@@ -314,6 +314,58 @@ TEST(TextDecoderEndToEnd, AShortCp866TextThatIsValidUtf8StaysRussian) {
   EXPECT_EQ(r.out.find('#'), std::string::npos) << r.out;
 }
 
+// Valid UTF-8 with some dozens of multi-byte characters is UTF-8 whatever
+// its script; with fewer, characters of scripts no Russian book is written
+// in leave the text to the code-page detection, since a short cp866 text
+// can decode as them.
+TEST(TextDecoderTest, ValidUtf8OfSomeLengthIsUtf8WhateverItsScript) {
+  const ScopedTempDir dir("muldo_text_decoder_scripts");
+  // A text of n CJK ideographs between ASCII.
+  const auto cjk = [](int n) {
+    std::string out = "{\"name\": \"";
+    for (int i = 0; i < n; ++i) out += i % 2 ? "\xE5\x90\x8D" : "\xE5\xAD\x97";  // 名 字
+    return out + "\"}\n";
+  };
+  std::string cp866Long;
+  for (int i = 0; i < 8; ++i) cp866Long += "сад рад сад рад ";
+  std::string thaiAndKorean;
+  for (int i = 0; i < 15; ++i) thaiAndKorean += "\xED\x95\x9C\xE0\xB8\x81";  // 한 ก
+  const struct {
+    const char* name;
+    std::string bytes;
+    TextEncoding encoding;
+  } cases[] = {
+      {"JSON in Chinese", cjk(200), ENC_UTF8},
+      {"32 ideographs", cjk(32), ENC_UTF8},
+      {"31 ideographs", cjk(31), ENC_CODEPAGE},
+      {"Japanese, Korean and Thai", "\xE3\x81\x82\xE3\x81\x84 " + std::string(20, 'x') + thaiAndKorean,
+       ENC_UTF8},
+      {"short cp866 text", ConvertText("сад рад сад рад", "CP866", "UTF-8"), ENC_CODEPAGE},
+      {"cp866 valid as CJK", ConvertText("шаг уха фаг", "CP866", "UTF-8"), ENC_CODEPAGE},
+      // A file made of nothing but such words is valid UTF-8 throughout.
+      {"long cp866 repetition", ConvertText(cp866Long, "CP866", "UTF-8"), ENC_UTF8},
+      {"long cp866 prose", ConvertText(ReadFile(TEST_CORPUS_DIR "/gogol_nos.txt"), "CP866", "UTF-8"),
+       ENC_CODEPAGE},
+      {"invalid after many ideographs", cjk(100) + "\xE5\x41", ENC_CODEPAGE},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Decode(dir, c.bytes).encoding, c.encoding) << c.name;
+  }
+}
+
+// A Chinese text in UTF-8 was read as ISO 8859-5 and written as Cyrillic
+// letters; its ideographs have no cp866 form and come out as "#".
+TEST(TextDecoderEndToEnd, ChineseTextInUtf8IsReadAsUnicode) {
+  const ScopedTempDir dir("muldo_text_decoder_chinese");
+  std::string json = "{\"title\": \"";
+  for (int i = 0; i < 40; ++i) json += "\xE4\xB8\xAD";  // 中
+  json += "\"}\n";
+  const Output out = Convert(dir, "data.txt", json, {"-oWwC"}, "<U>.");
+  EXPECT_EQ(out.exitCode, 0);
+  EXPECT_NE(out.console.find("{\"title\": \"" + std::string(40, '#') + "\"}"), std::string::npos)
+      << out.console;
+}
+
 TEST(TextDecoderEndToEnd, HtmlPageInUtf8ComesOutAsInWindows1251) {
   const ScopedTempDir dir("muldo_text_decoder_html");
   std::string page =
