@@ -146,7 +146,6 @@ struct RtfReaderState {
   int RtfGroupDepth = 0;
 
   int RtfBinaryCount = 0;
-  int RtfLastParameter = 0;
   bool RtfSkipUnknown = false;
   int RtfUnicodeSkip = 0;
   int RtfFieldDepth = 0;
@@ -249,7 +248,6 @@ void ResetGroupState() {
   Reader.RtfInputState = RIS_NORMAL;
   Reader.RtfSkipUnknown = false;
   Reader.RtfBinaryCount = 0;
-  Reader.RtfLastParameter = 0;
 }
 
 // The symbol fonts of SYMBOL fields, in this order.
@@ -566,9 +564,13 @@ int RtfSpecialKeyword(int number, int parameter) {
   if (Reader.RtfDestination != RDS_NORMAL && number != IPFN_BIN) return RTF_OK;
   switch (number) {
     case IPFN_BIN:
+      // The count is the word's own number: \bin alone is \bin0, and a count
+      // of 0 or below announces no data.
       Reader.RtfUnicodeSkip = 0;
-      Reader.RtfInputState = RIS_BINARY;
-      Reader.RtfBinaryCount = Reader.RtfLastParameter;
+      if (parameter > 0) {
+        Reader.RtfInputState = RIS_BINARY;
+        Reader.RtfBinaryCount = parameter;
+      }
       return RTF_OK;
     case IPFN_HEX: Reader.RtfInputState = RIS_HEX; return RTF_OK;
     case IPFN_SKIP_DEST:
@@ -668,7 +670,6 @@ int RtfParseKeyword() {
     }
     if (value > INT32_MAX) value = INT32_MAX;
     parameter = static_cast<int>(negative ? -value : value);
-    Reader.RtfLastParameter = parameter;
   }
   if (ch >= 0 && ch != ' ') UngetByte(ch);
   return RtfTranslateKeyword(std::string_view(keyword, static_cast<std::size_t>(length)), parameter,

@@ -194,6 +194,27 @@ TEST_F(RtfReader, CharactersEscapesAndUnicode) {
   }
 }
 
+TEST_F(RtfReader, BinaryDataIsAsLongAsItsOwnCount) {
+  const struct {
+    const char* rtf;
+    TextList texts;
+  } cases[] = {
+      // \bin alone is \bin0: no data, whatever number an earlier word carried.
+      {"{\\rtf1 \\paperw2147483647 a{\\*\\blob\\bin}b\\par c}", {u"ab", u"c"}},
+      {"{\\rtf1 \\li720 a\\bin {b}}", {u"ab"}},
+      // A count of 0 or below announces no data either.
+      {"{\\rtf1 a\\bin0 {b}}", {u"ab"}},
+      {"{\\rtf1 a{\\*\\blob\\bin-5 }b}", {u"ab"}},
+      // A count takes exactly that many bytes, braces and backslashes too.
+      {"{\\rtf1 a{\\*\\blob\\bin4 }{\\\\}b}", {u"ab"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Read(c.rtf), 1) << c.rtf << message_;
+    EXPECT_EQ(Texts(), c.texts) << c.rtf;
+    EXPECT_EQ(message_, "") << c.rtf;
+  }
+}
+
 TEST_F(RtfReader, EightBitTextIsReadInTheCodePageInForce) {
   // A font table of a Western (f0), a Central European (f1), a Cyrillic (f2),
   // a Greek (f3, by \cpg) and a symbol font (f4), as Word writes them.
