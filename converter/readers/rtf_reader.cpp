@@ -65,7 +65,7 @@ struct CHPBlock {
 // How RtfParseChar and RtfPrintChar take a character.
 enum CharKind : int {
   CHAR_BYTE = 0,     // a byte of the text, in the code page in force
-  CHAR_UNICODE = 1,  // a UTF-16 unit (\u, marks, symbol fields)
+  CHAR_UNICODE = 1,  // a UTF-16 unit of the reader's own (marks, symbol fields)
   CHAR_WIN = 2,      // a Windows-1251 code of a character control word
   // The document's own text, drawn in the current font: a byte (plain or
   // \'hh) and a \u unit. In a dingbat font they are the font's codes.
@@ -114,6 +114,9 @@ struct FootnoteSave {
   int lineFlags = 0;
   FormatBytes lastFormat;
 };
+
+// What a character of the text that cannot be kept becomes ("#" in the output).
+constexpr char16_t kNoCharacter = 0xFFFD;
 
 constexpr int kMaxKeywordLength = 29;
 constexpr int kFieldBufferSize = 256;
@@ -386,6 +389,9 @@ int RtfPrintChar(int c, int kind) {
     } else {
       unit = AnsiCharToUnicode(static_cast<uint8_t>(c), TextRow());
     }
+    // The document's characters never stand for the in-text marks: those
+    // units of its text (common ideographs) are no character here.
+    if (kind != CHAR_UNICODE && IsMark(unit)) unit = kNoCharacter;
     RtfAppendChar(main, unit, LINE_STRUCTURED);
   }
   Reader.RtfPrevChar = c;

@@ -215,6 +215,28 @@ TEST_F(RtfReader, BinaryDataIsAsLongAsItsOwnCount) {
   }
 }
 
+TEST_F(RtfReader, TextInTheRangeOfTheInTextMarksIsNoMark) {
+  // U+8011 is the footnote mark's unit: as text it neither makes a footnote
+  // reference nor takes the footnotes to its paragraph.
+  ASSERT_EQ(Read("{\\rtf1\\ansi A\\u32785 ?B\\u32785 ?{\\footnote F1}\\par C{\\footnote F2}\\par}"), 1);
+  EXPECT_EQ(Texts(), (TextList{u"A\uFFFDB\uFFFD\u8011", u"C\u8011", u"\u8011F1", u"\u8011F2"}));
+  const struct {
+    const char* rtf;
+    std::u16string text;
+  } cases[] = {
+      // The ends of the marks' range (U+8000, U+8FFF, as numbers of both signs)
+      // and the characters just outside it.
+      {"{\\rtf1 \\uc0\\u32767\\u32768\\u-32768\\u36863\\u-28673\\u36864}",
+       u"\u7FFF\uFFFD\uFFFD\uFFFD\uFFFD\u9000"},
+      // 自 and 花, and a format mark's unit in a dingbat font's text.
+      {"{\\rtf1{\\fonttbl{\\f1 Wingdings;}}\\uc0 \\u33258\\u33457{\\f1\\u32769}}", u"\uFFFD\uFFFD\uFFFD"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(Read(c.rtf), 1) << c.rtf << message_;
+    EXPECT_EQ(FirstText(), c.text) << c.rtf;
+  }
+}
+
 TEST_F(RtfReader, EightBitTextIsReadInTheCodePageInForce) {
   // A font table of a Western (f0), a Central European (f1), a Cyrillic (f2),
   // a Greek (f3, by \cpg) and a symbol font (f4), as Word writes them.
