@@ -27,6 +27,7 @@ namespace muldo {
 
 int ImageCounter = 0;
 int RtfFootnoteDepth = 0;
+uint8_t RtfBracesUnbalanced = 0;
 
 void RtfAppendChar(Document& doc, char16_t unit, int lineType) {
   if (RtfFootnoteDepth != 0) {
@@ -41,9 +42,9 @@ namespace {
 // RTF error numbers, shown as "ERR<n>".
 enum RtfError : int {
   RTF_OK = 0,
-  RTF_STACK_UNDERFLOW = 1,  // a "}" with no open group
+  RTF_STACK_UNDERFLOW = 1,  // a group closed that is not open (the parse never does it)
   RTF_NO_MEMORY = 2,        // no memory for a group
-  RTF_UNMATCHED_BRACE = 3,  // groups still open at the end of the file
+  // 3 is no longer given: braces that do not balance are mended (RtfBracesUnbalanced).
   RTF_INVALID_HEX = 4,      // not a hex digit after \'
   RTF_BAD_TABLE = 5,        // a table entry out of range
   RTF_BAD_INPUT_STATE = 6,  // the input state is none of its values
@@ -763,6 +764,17 @@ void RtfInterpretField() {
   RtfPrintChar(unit, CHAR_UNICODE);
 }
 
+// The "}" of an open group: the end of a footnote or of a field instruction
+// that the group holds, then the properties of the enclosing group again.
+int RtfCloseGroup() {
+  if (RtfFootnoteDepth == 1) EndFootnote();
+  if (RtfFootnoteDepth != 0) --RtfFootnoteDepth;
+  const int e = RtfPopState();
+  if (e == RTF_OK && Reader.RtfFieldDepth != 0 && --Reader.RtfFieldDepth == 0) RtfInterpretField();
+  Reader.RtfUnicodeSkip = 0;
+  return e;
+}
+
 int RtfParse() {
   Document& main = *Reader.mainDocument;
   Reader.RtfFieldDepth = 0;
@@ -779,7 +791,6 @@ int RtfParse() {
   Reader.hexDigitsLeft = 2;
 
   for (int ch = ReadByte(); ch >= 0; ch = ReadByte()) {
-    if (Reader.RtfGroupDepth < 0) return RTF_STACK_UNDERFLOW;
     int e = RTF_OK;
     if (Reader.RtfInputState == RIS_BINARY) {
       e = RtfParseChar(ch, CHAR_BYTE);
@@ -793,11 +804,12 @@ int RtfParse() {
       if (Reader.RtfFieldDepth != 0) ++Reader.RtfFieldDepth;
       Reader.RtfUnicodeSkip = 0;
     } else if (ch == '}') {
-      if (RtfFootnoteDepth == 1) EndFootnote();
-      if (RtfFootnoteDepth != 0) --RtfFootnoteDepth;
-      e = RtfPopState();
-      if (e == RTF_OK && Reader.RtfFieldDepth != 0 && --Reader.RtfFieldDepth == 0) RtfInterpretField();
-      Reader.RtfUnicodeSkip = 0;
+      // A "}" beyond the outermost group ends the document.
+      if (Reader.groups.empty()) {
+        RtfBracesUnbalanced = 1;
+        break;
+      }
+      e = RtfCloseGroup();
     } else if (Reader.RtfInputState == RIS_NORMAL) {
       e = RtfParseChar(ch, CHAR_TEXT_BYTE);
     } else if (Reader.RtfInputState == RIS_HEX) {
@@ -824,8 +836,11 @@ int RtfParse() {
     }
     if (e != RTF_OK) return e;
   }
-  if (Reader.RtfGroupDepth < 0) return RTF_STACK_UNDERFLOW;
-  if (Reader.RtfGroupDepth > 0) return RTF_UNMATCHED_BRACE;
+  // Groups still open at the end of the file are closed there.
+  if (!Reader.groups.empty()) RtfBracesUnbalanced = 1;
+  while (!Reader.groups.empty()) {
+    if (const int e = RtfCloseGroup(); e != RTF_OK) return e;
+  }
 
   // The text after the last paragraph end is the last paragraph of the main
   // text, so it comes before the footnotes.
@@ -843,6 +858,7 @@ void ResetRtfReaderForFile() {
   ResetCodePages();
   RtfFootnoteDepth = 0;
   ImageCounter = 0;
+  RtfBracesUnbalanced = 0;
 }
 
 int ReadRtf(const std::string& path, Document& mainDocument) {

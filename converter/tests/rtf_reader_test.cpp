@@ -124,15 +124,47 @@ TEST_F(RtfReader, BrokenFilesGiveTheirErrorNumber) {
     const char* rtf;
     int error;
   } cases[] = {
-      {"{\\rtf1 a}}", 1},    {"}", 1},
-      {"{\\rtf1 a", 3},      {"{\\rtf1 {\\b a}", 3},
-      {"{\\rtf1 \\'zz}", 4}, {"{\\rtf1 \\'4", 3},
-      {"{\\rtf1 a\\", 7},    {"{\\rtf1 \\li-", 7},
+      {"{\\rtf1 \\'zz}", 4},
+      {"{\\rtf1 a\\", 7},
+      {"{\\rtf1 \\li-", 7},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Read(c.rtf), 0) << c.rtf;
     EXPECT_EQ(message_, "\n     ОШИБКА: Неверный RTF файл (ERR" + std::to_string(c.error) + ") !\n") << c.rtf;
   }
+}
+
+TEST_F(RtfReader, BracesThatDoNotBalanceAreMendedAndTheTextKept) {
+  const struct {
+    const char* rtf;
+    TextList texts;
+  } cases[] = {
+      // A "}" beyond the outermost group ends the document.
+      {"{\\rtf1 a\\par b}}", {u"a", u"b"}},
+      {"{\\rtf1 a}} more text{\\b x}", {u"a"}},
+      {"}{\\rtf1 a}", {}},
+      // Groups open at the end of the file are closed there: a footnote ends
+      // and the main line goes on, a field's instruction is read.
+      {"{\\rtf1 a\\par {\\b b",
+       {u"a",
+        u"\x8001"
+        u"b"}},
+      {"{\\rtf1 a{\\footnote note", {u"a\x8011", u"\x8011note"}},
+      {"{\\rtf1 {\\field{\\*\\fldinst SYMBOL 65 \\\\f \"Arial\"", {u"A"}},
+      {"{\\rtf1 a{\\*\\unknown b{", {u"a"}},
+      {"{\\rtf1 a\\'4", {u"a"}},
+      {"{\\rtf1 a{\\*\\blob\\bin9 xy", {u"a"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Read(c.rtf), 1) << c.rtf << message_;
+    EXPECT_EQ(message_, "") << c.rtf;
+    EXPECT_EQ(Texts(), c.texts) << c.rtf;
+    EXPECT_EQ(RtfBracesUnbalanced, 1) << c.rtf;
+  }
+  // The next file starts with no open group, and a file that balances gives no warning.
+  ASSERT_EQ(Read("{\\rtf1 {\\b x}}\r\n"), 1);
+  EXPECT_EQ(Texts(), TextList{u"\x8001x"});
+  EXPECT_EQ(RtfBracesUnbalanced, 0);
 }
 
 TEST_F(RtfReader, GroupsNestedBeyondWhatCanBeHeldEndWithTheGroupError) {
@@ -156,7 +188,7 @@ TEST_F(RtfReader, AFileThatCannotBeOpened) {
 }
 
 TEST_F(RtfReader, AFileAfterABrokenOneStartsAfresh) {
-  ASSERT_EQ(Read("{\\rtf1 {\\*\\unknown {\\b\\qc hidden"), 0);
+  ASSERT_EQ(Read("{\\rtf1 {\\b\\qc shown{\\*\\unknown hidden}\\'zz"), 0);
   ASSERT_EQ(Read("{\\rtf1 text}"), 1);
   ASSERT_EQ(Texts(), TextList{u"text"});
   EXPECT_EQ(main_.paragraphs[0].alignment, ALIGN_LEFT);
@@ -711,14 +743,35 @@ TEST_F(RtfReader, LettersOfOtherCodePagesFoldToTheirLookAlikesInTheOutput) {
 
 TEST_F(RtfReader, ABrokenRtfBookStillGivesTenLines) {
   const fs::path book = dir_ / "broken.rtf";
-  WriteFile(book, "{\\rtf1 {\\b never closed\\par}");
+  WriteFile(book, "{\\rtf1 {\\b not a hex digit\\'zz\\par}}");
   const std::vector<std::string> lines = SplitLines(RunMuldo({"-oWr55wCzbzgzi", book.string()}));
   ASSERT_EQ(lines.size(), 11u);
   EXPECT_EQ(lines[7], "Преобразование " + book.string() + " [RTF] <W>.");
-  EXPECT_EQ(lines[8], "     ОШИБКА: Неверный RTF файл (ERR3) !");
+  EXPECT_EQ(lines[8], "     ОШИБКА: Неверный RTF файл (ERR4) !");
   EXPECT_EQ(lines[9], "");
   EXPECT_EQ(lines[10], "");
   EXPECT_FALSE(fs::exists(dir_ / "broken.txt"));
+}
+
+TEST_F(RtfReader, ABookWhoseBracesDoNotBalanceIsConvertedWithAWarning) {
+  const struct {
+    const char* name;
+    const char* rtf;
+  } cases[] = {
+      {"unclosed.rtf", "{\\rtf1 {\\b never closed\\par}"},
+      {"overclosed.rtf", "{\\rtf1 {\\b never closed\\par}}}"},
+  };
+  for (const auto& c : cases) {
+    const fs::path book = dir_ / c.name;
+    WriteFile(book, c.rtf);
+    const std::vector<std::string> lines = SplitLines(RunMuldo({"-oWr55wCzbzgzi", book.string()}));
+    ASSERT_GE(lines.size(), 14u) << c.name;
+    EXPECT_EQ(lines[7], "Преобразование " + book.string() + " [RTF] <W>...") << c.name;
+    EXPECT_EQ(lines[8], "     ПРЕДУПРЕЖДЕНИЕ: Непарные скобки в RTF файле !") << c.name;
+    EXPECT_EQ(lines[9], kRule55) << c.name;
+    EXPECT_EQ(lines[11].find("never closed"), lines[11].size() - 12) << lines[11];
+    EXPECT_EQ(lines[lines.size() - 3], kRule55) << c.name;
+  }
 }
 
 }  // namespace
