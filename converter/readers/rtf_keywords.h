@@ -65,6 +65,7 @@ enum RtfSpecialNumber : int {
   IPFN_NESTROW = 10,         // the end of a row of a table inside a table cell
   IPFN_NESTTABLEPROPS = 11,  // the dropped row properties of such a table, which hold its \nestrow
   IPFN_FONTTBL = 12,         // the font table: dropped as text, read for the fonts' code pages
+  IPFN_CHARSTYLE = 13,       // a character style: known, so that \* before it drops nothing
 };
 
 struct RtfKeyword {

@@ -151,6 +151,8 @@ struct RtfReaderState {
 
   int RtfBinaryCount = 0;
   bool RtfSkipUnknown = false;
+  bool groupJustOpened = false;  // the last item was a "{"
+  bool atGroupStart = false;     // the item being read is the first of its group
   int RtfUnicodeSkip = 0;
   int RtfFieldDepth = 0;
   char RtfFieldBuffer[kFieldBufferSize] = {};
@@ -251,6 +253,8 @@ void ResetGroupState() {
   Reader.RtfDestination = RDS_NORMAL;
   Reader.RtfInputState = RIS_NORMAL;
   Reader.RtfSkipUnknown = false;
+  Reader.groupJustOpened = false;
+  Reader.atGroupStart = false;
   Reader.RtfBinaryCount = 0;
 }
 
@@ -581,8 +585,12 @@ int RtfSpecialKeyword(int number, int parameter) {
       return RTF_OK;
     case IPFN_HEX: Reader.RtfInputState = RIS_HEX; return RTF_OK;
     case IPFN_SKIP_DEST:
-      Reader.RtfUnicodeSkip = 0;
-      Reader.RtfSkipUnknown = true;
+      // Only right after "{": the group is dropped when the control word
+      // after it is one the reader does not know.
+      if (Reader.atGroupStart) {
+        Reader.RtfUnicodeSkip = 0;
+        Reader.RtfSkipUnknown = true;
+      }
       return RTF_OK;
     case IPFN_UNICODE: {
       const int e = RtfParseChar(parameter, CHAR_TEXT_UNICODE);
@@ -605,6 +613,7 @@ int RtfSpecialKeyword(int number, int parameter) {
       ForgetTextRow();
       return RTF_OK;
     case IPFN_FONT: Reader.CHP.font = parameter; return RTF_OK;
+    case IPFN_CHARSTYLE: return RTF_OK;  // styles are not kept
     case IPFN_CPG:
     case IPFN_FCHARSET: return RTF_OK;  // outside the font table they say nothing
     case IPFN_NESTROW: return RtfParseChar(13, CHAR_BYTE);
@@ -792,10 +801,14 @@ int RtfParse() {
 
   for (int ch = ReadByte(); ch >= 0; ch = ReadByte()) {
     int e = RTF_OK;
+    if (Reader.RtfInputState != RIS_BINARY && (ch == 10 || ch == 13)) continue;
+    // Whether this is the group's first item, where \* has its meaning; \*
+    // applies to the control word right after it and to nothing else.
+    Reader.atGroupStart = Reader.groupJustOpened && Reader.RtfInputState != RIS_BINARY;
+    Reader.groupJustOpened = false;
+    if (ch != '\\' || Reader.RtfInputState == RIS_BINARY) Reader.RtfSkipUnknown = false;
     if (Reader.RtfInputState == RIS_BINARY) {
       e = RtfParseChar(ch, CHAR_BYTE);
-    } else if (ch == 10 || ch == 13) {
-      continue;
     } else if (ch == '\\') {
       e = RtfParseKeyword();
     } else if (ch == '{') {
@@ -803,6 +816,7 @@ int RtfParse() {
       e = RtfPushState();
       if (Reader.RtfFieldDepth != 0) ++Reader.RtfFieldDepth;
       Reader.RtfUnicodeSkip = 0;
+      Reader.groupJustOpened = true;
     } else if (ch == '}') {
       // A "}" beyond the outermost group ends the document.
       if (Reader.groups.empty()) {

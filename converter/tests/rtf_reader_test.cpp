@@ -85,7 +85,7 @@ class RtfReader : public ::testing::Test {
 using TextList = std::vector<std::u16string>;
 
 TEST(RtfKeywords, TheTableIsSortedAndEveryRowIsFound) {
-  ASSERT_EQ(kRtfKeywordCount, 107);
+  ASSERT_EQ(kRtfKeywordCount, 108);
   for (int i = 0; i < kRtfKeywordCount; ++i) {
     const RtfKeyword& row = RtfKeywordTable[i];
     if (i > 0) {
@@ -101,7 +101,7 @@ TEST(RtfKeywords, TheTableIsSortedAndEveryRowIsFound) {
     EXPECT_EQ(FindRtfKeyword(unknown), nullptr) << unknown;
   }
   for (const char* known :
-       {"ansicpg", "cpg", "deff", "f", "fcharset", "nestcell", "nestrow", "nonesttables"}) {
+       {"ansicpg", "cpg", "cs", "deff", "f", "fcharset", "nestcell", "nestrow", "nonesttables"}) {
     EXPECT_NE(FindRtfKeyword(known), nullptr) << known;
   }
   const RtfKeyword* pgnstart = FindRtfKeyword("pgnstart");
@@ -222,6 +222,32 @@ TEST_F(RtfReader, CharactersEscapesAndUnicode) {
   };
   for (const auto& c : cases) {
     ASSERT_EQ(Read(c.rtf), 1) << c.rtf << message_;
+    EXPECT_EQ(FirstText(), c.text) << c.rtf;
+  }
+}
+
+TEST_F(RtfReader, TheStarDropsAGroupOnlyRightAfterItsBraceAndBeforeAnUnknownWord) {
+  const struct {
+    const char* rtf;
+    std::u16string text;
+  } cases[] = {
+      // In the middle of a group \* means nothing.
+      {"{\\rtf1 {\\loch\\f2\\*\\cs7\\cf0 The quick brown fox}}", u"The quick brown fox"},
+      {"{\\rtf1 a\\*\\unknown b{\\b\\*\\other c}}", u"ab\u8001c"},
+      // Right after "{" it drops the group when the word after it is unknown,
+      // and nothing when the reader knows the word and it opens no destination.
+      {"{\\rtf1 {\\*\\unknown x}y}", u"y"},
+      {"{\\rtf1 {\r\n\\*\\unknown x}y}", u"y"},
+      {"{\\rtf1 {\\*\\cs7 styled}}", u"styled"},
+      {"{\\rtf1 {\\*\\par x}}", u"x"},
+      {"{\\rtf1 {\\*\\comment x}y}", u"y"},
+      // It applies to the control word right after it, to no later one.
+      {"{\\rtf1 {\\*x\\unknown y}z}", u"xyz"},
+      {"{\\rtf1 {\\*{}\\unknown y}z}", u"yz"},
+      {"{\\rtf1 {\\* \\unknown y}z}", u" yz"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Read(c.rtf), 1) << c.rtf << message_;
     EXPECT_EQ(FirstText(), c.text) << c.rtf;
   }
 }
