@@ -178,8 +178,6 @@ struct RtfReaderState {
   const char16_t* row = nullptr;
   int rowFontKind = FONTKIND_SYMBOL;
 
-  // Group depth of the dropped properties of a nested table row, else 0.
-  int nestTablePropsDepth = 0;
   // The main text's unfinished line, set aside while a footnote is read.
   std::u16string mainLineAside;
 };
@@ -238,7 +236,6 @@ void ResetCodePages() {
   Reader.fontTableDepth = 0;
   Reader.fontEntry = -1;
   Reader.fontEntryDepth = 0;
-  Reader.nestTablePropsDepth = 0;
   ForgetTextRow();
 }
 
@@ -433,7 +430,6 @@ int RtfPopState() {
   Reader.groups.pop_back();
   --Reader.RtfGroupDepth;
   if (Reader.fontTableDepth > Reader.RtfGroupDepth) Reader.fontTableDepth = 0;
-  if (Reader.nestTablePropsDepth > Reader.RtfGroupDepth) Reader.nestTablePropsDepth = 0;
   return RTF_OK;
 }
 
@@ -568,10 +564,6 @@ int RtfSpecialKeyword(int number, int parameter) {
     RtfFontTableKeyword(number, parameter);
     return RTF_OK;
   }
-  // The row end of a nested table stands inside the dropped row properties.
-  if (number == IPFN_NESTROW && Reader.nestTablePropsDepth != 0 && Reader.RtfFieldDepth == 0) {
-    return RtfPrintChar(13, CHAR_BYTE);
-  }
   if (Reader.RtfDestination != RDS_NORMAL && number != IPFN_BIN) return RTF_OK;
   switch (number) {
     case IPFN_BIN:
@@ -618,9 +610,9 @@ int RtfSpecialKeyword(int number, int parameter) {
     case IPFN_FCHARSET: return RTF_OK;  // outside the font table they say nothing
     case IPFN_NESTROW: return RtfParseChar(13, CHAR_BYTE);
     case IPFN_NESTTABLEPROPS:
-      Reader.RtfUnicodeSkip = 0;
-      Reader.nestTablePropsDepth = Reader.RtfGroupDepth;
-      return RtfSkipDestination();
+      // Known, so that its group is read: it holds the row's \nestrow, and
+      // some producers write the row's cells in it too.
+      return RTF_OK;
     case IPFN_FONTTBL:
       Reader.RtfUnicodeSkip = 0;
       Reader.fontTableDepth = Reader.RtfGroupDepth;

@@ -468,6 +468,10 @@ TEST_F(RtfReader, ATableInsideATableCellHasCellsAndRowsOfItsOwn) {
   std::vector<std::u16string> texts;
   for (const Abzac& a : main_.paragraphs) texts.push_back(WithoutFormatMarks(a.wideText));
   EXPECT_EQ(texts, (TextList{u"outer A", u"1 # 2 #", u"3 # 4 #", u" #  #  #", u"after"}));
+
+  // The cells of a nested row written inside its row properties keep their letters.
+  ASSERT_EQ(ReadPath(kFixtures + "/nested_cells_in_row_properties.rtf"), 1);
+  EXPECT_EQ(Texts(), (TextList{u"Внешняя таблица:", u"Левая # один # два #", u" #", u"Конец."}));
 }
 
 TEST_F(RtfReader, PicturesBecomeNumberedPlaceholders) {
