@@ -138,6 +138,17 @@ struct FontCodePage {
 // Font names longer than this are no font this reader tells apart.
 constexpr std::size_t kMaxFontNameLength = 64;
 
+// A code page of 8-bit text: its number and its table, or no table for a
+// page decoded through iconv (CodePageDecoder) or not known at all (the
+// decoder takes its bytes from 0x80 for no characters).
+struct TextPage {
+  int codePage = 1251;
+  const char16_t* row = nullptr;
+};
+
+// No page number: a parameter is never below -INT32_MAX.
+constexpr int kNoDecoderPage = INT32_MIN;
+
 // The reader's state: the current group's properties and everything else the
 // parse keeps from byte to byte.
 struct RtfReaderState {
@@ -172,11 +183,16 @@ struct RtfReaderState {
   int fontTableDepth = 0;  // group depth of the font table while it is read, else 0
   int fontEntry = -1;      // the font table entry being read
   int fontEntryDepth = 0;  // the group depth of that entry's \f, where its name stands
-  // The code page row and the symbol-font kind of the last font asked for,
+  // The code page and the symbol-font kind of the last font asked for,
   // until the fonts change.
-  int rowFont = 0;
-  const char16_t* row = nullptr;
-  int rowFontKind = FONTKIND_SYMBOL;
+  bool pageTaken = false;
+  int pageFont = 0;
+  TextPage page;
+  int pageFontKind = FONTKIND_SYMBOL;
+  // The decoding of the pages without a table, and the page it was started
+  // for (kNoDecoderPage before the first).
+  CodePageDecoder decoder;
+  int decoderPage = kNoDecoderPage;
 
   // The main text's unfinished line, set aside while a footnote is read.
   std::u16string mainLineAside;
@@ -184,49 +200,61 @@ struct RtfReaderState {
 
 RtfReaderState Reader;
 
-// Code page rows: the row of a held page, else nullptr.
-const char16_t* RowOf(int codePage) { return codePage > 0 ? AnsiCodePageRow(codePage) : nullptr; }
+// Whether codePage is a page this build decodes, by a table or through
+// iconv; then *page is that page.
+bool KnownPage(int codePage, TextPage* page) {
+  if (codePage <= 0) return false;
+  const char16_t* row = AnsiCodePageRow(codePage);
+  if (row == nullptr && !IsIconvCodePage(codePage)) return false;
+  *page = TextPage{codePage, row};
+  return true;
+}
 
-// The document's own code page: its \ansicpg, Windows-1251 when it has
-// none or one that is not held.
-const char16_t* DocumentRow() {
-  const char16_t* row = RowOf(Reader.ansiCodePage);
-  return row != nullptr ? row : ByteToUnicode[WIN];
+// The document's own code page: its \ansicpg, Windows-1251 when it declares
+// none. A page that is known neither by a table nor by iconv stays that page:
+// its letters are not known, and they are not taken for Cyrillic ones.
+TextPage DocumentPage() {
+  TextPage page{1251, ByteToUnicode[WIN]};
+  if (Reader.ansiCodePage != 0 && !KnownPage(Reader.ansiCodePage, &page)) {
+    page = TextPage{Reader.ansiCodePage, nullptr};
+  }
+  return page;
 }
 
 // The code page in force for 8-bit text: the current font's \cpg or
-// \fcharset where the font table gives one, else the document's. Also
-// takes the current font's symbol-font kind into Reader.rowFontKind.
-const char16_t* TextRow() {
+// \fcharset where the font table gives a known one, else the document's.
+// Also takes the current font's symbol-font kind into Reader.pageFontKind.
+const TextPage& TextPageNow() {
   const int font = Reader.CHP.font >= 0 ? Reader.CHP.font : Reader.defaultFont;
-  if (Reader.row != nullptr && Reader.rowFont == font) return Reader.row;
-  const char16_t* row = nullptr;
+  if (Reader.pageTaken && Reader.pageFont == font) return Reader.page;
+  TextPage page;
+  bool fontPage = false;
   int kind = FONTKIND_SYMBOL;
   const auto it = Reader.fonts.find(font);
   if (it != Reader.fonts.end()) {
-    row = RowOf(it->second.cpg);
-    if (row == nullptr) row = RowOf(it->second.charsetCodePage);
+    fontPage = KnownPage(it->second.cpg, &page) || KnownPage(it->second.charsetCodePage, &page);
     // The name without the blanks around it.
     std::string_view name = it->second.name;
     while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
     while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
     kind = SymbolFontKindOf(name);
   }
-  Reader.rowFont = font;
-  Reader.rowFontKind = kind;
-  Reader.row = row != nullptr ? row : DocumentRow();
-  return Reader.row;
+  Reader.pageTaken = true;
+  Reader.pageFont = font;
+  Reader.pageFontKind = kind;
+  Reader.page = fontPage ? page : DocumentPage();
+  return Reader.page;
 }
 
 // The symbol-font kind of the current font (FONTKIND_SYMBOL for every font
 // that is no dingbat font, and where the font table does not name it).
 int TextFontKind() {
-  TextRow();
-  return Reader.rowFontKind;
+  TextPageNow();
+  return Reader.pageFontKind;
 }
 
 // The fonts or the document's code page have changed.
-void ForgetTextRow() { Reader.row = nullptr; }
+void ForgetTextPage() { Reader.pageTaken = false; }
 
 // Code pages as at the start of a file: none declared, no fonts.
 void ResetCodePages() {
@@ -236,7 +264,9 @@ void ResetCodePages() {
   Reader.fontTableDepth = 0;
   Reader.fontEntry = -1;
   Reader.fontEntryDepth = 0;
-  ForgetTextRow();
+  ForgetTextPage();
+  Reader.decoder = CodePageDecoder{};
+  Reader.decoderPage = kNoDecoderPage;
 }
 
 // Group state as it is at program start; every file begins with it, so a
@@ -342,6 +372,39 @@ int DecimalValue(std::string_view text) {
 
 int RtfParseChar(int c, int kind);
 
+// One character of the document's text into the main text (or the
+// footnote). The document's characters never stand for the in-text marks:
+// those units of its text (common ideographs) are no character here.
+void AppendTextUnit(char16_t unit) {
+  if (IsMark(unit)) unit = kNoCharacter;
+  RtfAppendChar(*Reader.mainDocument, unit, LINE_STRUCTURED);
+}
+
+// A character of several bytes whose next byte has not come is no character.
+void FinishMultiByteCharacter() {
+  char16_t units[CodePageDecoder::kMaxUnits];
+  const int count = Reader.decoder.Finish(units);
+  for (int i = 0; i < count; ++i) AppendTextUnit(units[i]);
+}
+
+// A byte of text in an ordinary font, in the code page in force: by its
+// table, or through the decoder, which gives a character when its last byte
+// has come.
+void PrintTextByte(uint8_t b) {
+  const TextPage& page = TextPageNow();
+  if (page.row != nullptr) {
+    AppendTextUnit(AnsiCharToUnicode(b, page.row));
+    return;
+  }
+  if (Reader.decoderPage != page.codePage) {
+    Reader.decoder.Start(page.codePage);
+    Reader.decoderPage = page.codePage;
+  }
+  char16_t units[CodePageDecoder::kMaxUnits];
+  const int count = Reader.decoder.Put(b, units);
+  for (int i = 0; i < count; ++i) AppendTextUnit(units[i]);
+}
+
 int RtfPrintChar(int c, int kind) {
   Document& main = *Reader.mainDocument;
   // One UTF-16 unit: \u-3913 is U+F0B7.
@@ -362,6 +425,15 @@ int RtfPrintChar(int c, int kind) {
     Reader.RtfGeometryTaken = true;
   }
 
+  const bool lineEnd = c == 10 || c == 13;
+  const bool textByte = kind == CHAR_TEXT_BYTE && !lineEnd && TextFontKind() == FONTKIND_SYMBOL;
+  // Whatever comes between the bytes of one character but its next byte
+  // (a line end, a mark, a character of another kind or code page) cuts it off.
+  if (Reader.decoder.HasPending() &&
+      !(textByte && TextPageNow().row == nullptr && TextPageNow().codePage == Reader.decoderPage)) {
+    FinishMultiByteCharacter();
+  }
+
   const FormatBytes format{Reader.CHP.bold, Reader.CHP.underline, Reader.CHP.italic};
   if (!(format == Reader.RtfLastFormat)) {
     Reader.RtfLastFormat = format;
@@ -375,26 +447,28 @@ int RtfPrintChar(int c, int kind) {
   // CR ends a line; LF ends one too, unless it follows a CR (a \par before
   // the end of a footnote gives one line end, not two).
   if (c == 13 || (c == 10 && Reader.RtfPrevChar != 13)) RtfAppendChar(main, u'\n', LINE_STRUCTURED);
-  if (c != 10 && c != 13) {
+  if (textByte) {
+    PrintTextByte(static_cast<uint8_t>(c));
+  } else if (kind == CHAR_UNICODE) {
+    if (!lineEnd) RtfAppendChar(main, static_cast<char16_t>(c), LINE_STRUCTURED);
+  } else if (!lineEnd) {
     char16_t unit;
-    if (kind == CHAR_UNICODE) {
-      unit = static_cast<char16_t>(c);
-    } else if (kind == CHAR_TEXT_UNICODE) {
+    if (kind == CHAR_TEXT_UNICODE) {
       // A dingbat font's codes come as private-use units or as the codes
       // themselves; they are its pictures, not the letters of those codes.
       unit = FoldSymbolFontUnit(static_cast<char16_t>(c), TextFontKind());
     } else if (kind == CHAR_WIN) {
       unit = CharToUnicode(static_cast<uint8_t>(c), WIN);
-    } else if (kind == CHAR_TEXT_BYTE && TextFontKind() != FONTKIND_SYMBOL) {
+    } else if (kind == CHAR_TEXT_BYTE) {
       // The byte is the dingbat font's code, whatever the code page says.
-      unit = FoldSymbolFontUnit(static_cast<uint8_t>(c), Reader.rowFontKind);
+      unit = FoldSymbolFontUnit(static_cast<uint8_t>(c), Reader.pageFontKind);
     } else {
-      unit = AnsiCharToUnicode(static_cast<uint8_t>(c), TextRow());
+      // The reader's own bytes and binary data outside a picture.
+      const TextPage& page = TextPageNow();
+      unit = page.row != nullptr ? AnsiCharToUnicode(static_cast<uint8_t>(c), page.row)
+                                 : LoneByteChar(static_cast<uint8_t>(c), page.codePage);
     }
-    // The document's characters never stand for the in-text marks: those
-    // units of its text (common ideographs) are no character here.
-    if (kind != CHAR_UNICODE && IsMark(unit)) unit = kNoCharacter;
-    RtfAppendChar(main, unit, LINE_STRUCTURED);
+    AppendTextUnit(unit);
   }
   Reader.RtfPrevChar = c;
   return RTF_OK;
@@ -549,14 +623,14 @@ void RtfFontTableKeyword(int number, int parameter) {
     FontCodePage& font = Reader.fonts[Reader.fontEntry];
     font.name.clear();  // a font defined again takes its new name
     font.nameEnded = false;
-    ForgetTextRow();
+    ForgetTextPage();
     return;
   }
   if (Reader.fontEntry < 0) return;
   FontCodePage& font = Reader.fonts[Reader.fontEntry];
   if (number == IPFN_FCHARSET) font.charsetCodePage = CharsetCodePage(parameter);
   if (number == IPFN_CPG) font.cpg = parameter;
-  ForgetTextRow();
+  ForgetTextPage();
 }
 
 int RtfSpecialKeyword(int number, int parameter) {
@@ -598,11 +672,11 @@ int RtfSpecialKeyword(int number, int parameter) {
       return RTF_OK;
     case IPFN_ANSICPG:
       Reader.ansiCodePage = parameter;
-      ForgetTextRow();
+      ForgetTextPage();
       return RTF_OK;
     case IPFN_DEFF:
       Reader.defaultFont = parameter;
-      ForgetTextRow();
+      ForgetTextPage();
       return RTF_OK;
     case IPFN_FONT: Reader.CHP.font = parameter; return RTF_OK;
     case IPFN_CHARSTYLE: return RTF_OK;  // styles are not kept
@@ -703,7 +777,7 @@ int RtfParseChar(int c, int kind) {
     } else if (!font.nameEnded && font.name.size() < kMaxFontNameLength) {
       font.name += static_cast<char>(c);
     }
-    ForgetTextRow();
+    ForgetTextPage();
   }
   if (Reader.RtfDestination != RDS_NORMAL) return RTF_OK;
   // A fallback character of the last \u (a negative \uc means none).
@@ -760,7 +834,8 @@ void RtfInterpretField() {
       unit = u'#';
     }
   } else {
-    unit = AnsiCharToUnicode(static_cast<uint8_t>(code), DocumentRow());
+    unit = LoneByteChar(static_cast<uint8_t>(code), DocumentPage().codePage);
+    if (IsMark(unit)) unit = kNoCharacter;
   }
   RtfPrintChar(unit, CHAR_UNICODE);
 }
@@ -850,6 +925,7 @@ int RtfParse() {
 
   // The text after the last paragraph end is the last paragraph of the main
   // text, so it comes before the footnotes.
+  FinishMultiByteCharacter();
   EndLine(main, LINE_STRUCTURED);
   const std::vector<Abzac>& footnotes = ParagraphStats.footnoteDocument->paragraphs;
   main.paragraphs.insert(main.paragraphs.end(), footnotes.begin(), footnotes.end());

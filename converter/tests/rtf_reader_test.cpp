@@ -317,9 +317,10 @@ TEST_F(RtfReader, EightBitTextIsReadInTheCodePageInForce) {
       {"{\\rtf1\\ansi\\ansicpg1258 \\'e0\\'f5}", u"\u00E0\u01A1"},
       {"{\\rtf1\\ansi\\ansicpg874 \\'a1\\'e0}", u"\u0E01\u0E40"},
       {"{\\rtf1\\ansi\\ansicpg1251 \\'e0\\'98}", u"а\u25A0"},
-      // None, or one that is not held: Windows-1251.
+      // None: Windows-1251; one that is known neither here nor to iconv
+      // gives no letters, and surely no Cyrillic ones.
       {"{\\rtf1\\ansi \\'e0\\'c0}", u"аА"},
-      {"{\\rtf1\\ansi\\ansicpg932 \\'e0}", u"а"},
+      {"{\\rtf1\\ansi\\ansicpg7777 a\\'e0}", u"a\uFFFD"},
       {"{\\rtf1\\ansi\\ansicpg0 \\'e0}", u"а"},
       // Raw 8-bit bytes are text of the same code page.
       {"{\\rtf1\\ansi\\ansicpg1252 \xE4\xFC}", u"äü"},
@@ -334,8 +335,8 @@ TEST_F(RtfReader, EightBitTextIsReadInTheCodePageInForce) {
       // Fonts of the style sheet are no change of font; \fcharset outside
       // the font table says nothing.
       {"{\\rtf1\\ansi" + fonts + "{\\stylesheet{\\f1 Normal;}}\\'bf\\fcharset238\\'bf}", u"її"},
-      // A \cpg stands before the font's \fcharset; a page that is not held counts as none.
-      {"{\\rtf1\\ansi{\\fonttbl{\\f0\\fcharset238\\cpg1252 A;}{\\f1\\fcharset238\\cpg932 B;}}\\'e4\\f1 "
+      // A \cpg stands before the font's \fcharset; a page that is not known counts as none.
+      {"{\\rtf1\\ansi{\\fonttbl{\\f0\\fcharset238\\cpg1252 A;}{\\f1\\fcharset238\\cpg7777 B;}}\\'e4\\f1 "
        "\\'e4}",
        u"ää"},
       // Fonts in the old form, without a group of their own.
@@ -355,6 +356,63 @@ TEST_F(RtfReader, EightBitTextIsReadInTheCodePageInForce) {
   ASSERT_EQ(Read("{\\rtf1\\ansi\\ansicpg1250{\\fonttbl{\\f0\\fcharset161 G;}}\\f0\\'e1}"), 1);
   ASSERT_EQ(Read("{\\rtf1 \\f0\\'e1}"), 1);
   EXPECT_EQ(FirstText(), u"б");
+}
+
+TEST_F(RtfReader, CodePagesWithoutATableAreDecodedThroughIconv) {
+  const std::string japaneseFont = "{\\fonttbl{\\f0\\fcharset0 Times;}{\\f1\\fcharset128 MS Mincho;}}";
+  const struct {
+    std::string rtf;
+    std::u16string text;
+  } cases[] = {
+      // 日本 in Shift-JIS: the two bytes of a character as hex escapes, as raw
+      // bytes, and one of each; a trail byte in the ASCII range (ア is 83 41).
+      {"{\\rtf1\\ansi\\ansicpg932 \\'93\\'fa\\'96\\'7b}", u"日本"},
+      {"{\\rtf1\\ansi\\ansicpg932 \x93\xfa\x83\x41}", u"日ア"},
+      {"{\\rtf1\\ansi\\ansicpg932 \\'93\xfa\x96\\'7b}", u"日本"},
+      {"{\\rtf1\\ansi\\ansicpg932 \\'83A\\'83\\'41 A}", u"アア A"},
+      // A single-byte character of the page (half-width katakana).
+      {"{\\rtf1\\ansi\\ansicpg932 \\'b1}", u"\uFF71"},
+      // 中文 in GBK, 한국 in Korean, 中 in Big5, 가 in Johab.
+      {"{\\rtf1\\ansi\\ansicpg936 \\'d6\\'d0\\'ce\\'c4}", u"中文"},
+      {"{\\rtf1\\ansi\\ansicpg949 \\'c7\\'d1\\'b1\\'b9}", u"한국"},
+      {"{\\rtf1\\ansi\\ansicpg950 \\'a4\\'a4}", u"中"},
+      {"{\\rtf1\\ansi\\ansicpg1361 \\'88\\'61}", u"가"},
+      // The font's character set names the page, in a document of another one.
+      {"{\\rtf1\\ansi\\ansicpg1252\\deff0" + japaneseFont + "\\'e9{\\f1 \\'93\\'fa}\\'e9}", u"é日é"},
+      // Word's form: \u with the page's two bytes as its fallback.
+      {"{\\rtf1\\ansi\\ansicpg932\\uc2 \\u26085\\'93\\'fa\\u26412\\'96\\'7b}", u"日本"},
+      // A character cut short by a line end, a \u, a change of page or the end
+      // of the file is no character; what cut it is itself.
+      {"{\\rtf1\\ansi\\ansicpg932 \\'93\\line x}", u"\uFFFD"},
+      {"{\\rtf1\\ansi\\ansicpg932\\uc0 \\'93\\u1040 x}", u"\uFFFDАx"},
+      {"{\\rtf1\\ansi\\ansicpg1252" + japaneseFont + "{\\f1 \\'93}\\'e9}", u"\uFFFDé"},
+      {"{\\rtf1\\ansi\\ansicpg932 x\\'93}", u"x\uFFFD"},
+      // A byte that continues no character, and a lead byte before one.
+      {"{\\rtf1\\ansi\\ansicpg932 \\'a0\\'81 x}", u"\uFFFD\uFFFD x"},
+      // 自 (U+81EA) is in the in-text marks' range: no character here.
+      {"{\\rtf1\\ansi\\ansicpg932 \\'8e\\'a9.}", u"\uFFFD."},
+      // A character beyond U+FFFF (GB18030's four bytes of U+20000).
+      {"{\\rtf1\\ansi\\ansicpg54936 \\'95\\'32\\'82\\'36.}", u"\uFFFD."},
+      // Single-byte pages without a table: DOS, KOI8-R, Mac Cyrillic, ISO 8859-5,
+      // Western DOS; UTF-8.
+      {"{\\rtf1\\ansi\\ansicpg866 \\'a0\\'8f}", u"аП"},
+      {"{\\rtf1\\ansi\\ansicpg20866 \\'c1\\'f0}", u"аП"},
+      {"{\\rtf1\\ansi\\ansicpg10007 \\'e0\\'8f}", u"аП"},
+      {"{\\rtf1\\ansi\\ansicpg28595 \\'d0\\'bf}", u"аП"},
+      {"{\\rtf1\\ansi\\ansicpg437 caf\\'82}", u"café"},
+      {"{\\rtf1\\ansi\\ansicpg65001 \\'d0\\'b0\\'e2\\'82\\'ac}", u"а€"},
+      // A SYMBOL field of an ordinary font in such a page: its lone byte.
+      {"{\\rtf1\\ansi\\ansicpg866 {\\field{\\*\\fldinst SYMBOL 160 \\\\f \"Arial\"}{\\fldrslt }}}", u"а"},
+      {"{\\rtf1\\ansi\\ansicpg932 {\\field{\\*\\fldinst SYMBOL 147 \\\\f \"Arial\"}{\\fldrslt }}}",
+       u"\uFFFD"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Read(c.rtf), 1) << c.rtf << message_;
+    EXPECT_EQ(FirstText(), c.text) << c.rtf;
+  }
+  // The line end after a cut character still ends the line.
+  ASSERT_EQ(Read("{\\rtf1\\ansi\\ansicpg932 \\'93\\par \\'93\\'fa}"), 1);
+  EXPECT_EQ(Texts(), (TextList{u"\uFFFD", u"日"}));
 }
 
 TEST_F(RtfReader, LineEnds) {
@@ -768,6 +826,29 @@ TEST_F(RtfReader, LettersOfOtherCodePagesFoldToTheirLookAlikesInTheOutput) {
     fs::path written = book;
     written.replace_extension(".txt");
     EXPECT_NE(ReadFile(written).find(c.written), std::string::npos) << c.name << ": " << ReadFile(written);
+  }
+}
+
+TEST_F(RtfReader, CharactersTheOutputCannotHoldAreWrittenAsHashes) {
+  const struct {
+    const char* name;
+    const char* rtf;
+    const char* written;  // in cp1251
+  } cases[] = {
+      // Japanese text (東京, fullwidth ＡＢ, half-width ｱ): no Cyrillic letters for it.
+      {"japanese.rtf",
+       "{\\rtf1\\ansi\\ansicpg932 Tokyo \\'93\\'8c\\'8b\\'9e, \\'82\\'60\\'82\\'61 \\'b1\\par}",
+       "     Tokyo ##, ## #\r\n"},
+      // 自 and 花 among Russian letters.
+      {"ideographs.rtf", "{\\rtf1\\ansi \\'e0\\u33258 ?\\u33457 ?\\'e0\\par}", "     \xE0##\xE0\r\n"},
+  };
+  for (const auto& c : cases) {
+    const fs::path book = dir_ / c.name;
+    WriteFile(book, c.rtf);
+    RunMuldo({"-oW", book.string()});
+    fs::path written = book;
+    written.replace_extension(".txt");
+    EXPECT_EQ(ReadFile(written), c.written) << c.name;
   }
 }
 
