@@ -44,7 +44,7 @@ enum RtfError : int {
   RTF_OK = 0,
   RTF_STACK_UNDERFLOW = 1,  // a group closed that is not open (the parse never does it)
   RTF_NO_MEMORY = 2,        // no memory for a group
-  // 3 is no longer given: braces that do not balance are mended (RtfBracesUnbalanced).
+  // (3 is not used: braces that do not balance are mended, see RtfBracesUnbalanced.)
   RTF_INVALID_HEX = 4,      // not a hex digit after \'
   RTF_BAD_TABLE = 5,        // a table entry out of range
   RTF_BAD_INPUT_STATE = 6,  // the input state is none of its values
