@@ -76,6 +76,31 @@ class RtfReader : public ::testing::Test {
   std::u16string FirstText() const {
     return main_.paragraphs.empty() ? u"<none>" : main_.paragraphs[0].wideText;
   }
+  // Reads each case's RTF; its first paragraph is to hold the case's text.
+  struct TextCase {
+    std::string rtf;
+    std::u16string text;
+  };
+  void ExpectFirstTexts(const std::vector<TextCase>& cases) {
+    for (const TextCase& c : cases) {
+      EXPECT_EQ(Read(c.rtf), 1) << c.rtf << message_;
+      EXPECT_EQ(FirstText(), c.text) << c.rtf;
+    }
+  }
+  // Reads each case's RTF with no message; its paragraphs are to hold the
+  // case's texts, and the braces are to need mending or not.
+  struct TextsCase {
+    std::string rtf;
+    std::vector<std::u16string> texts;
+  };
+  void ExpectTexts(const std::vector<TextsCase>& cases, bool bracesMended) {
+    for (const TextsCase& c : cases) {
+      EXPECT_EQ(Read(c.rtf), 1) << c.rtf << message_;
+      EXPECT_EQ(message_, "") << c.rtf;
+      EXPECT_EQ(Texts(), c.texts) << c.rtf;
+      EXPECT_EQ(RtfBracesUnbalanced, bracesMended ? 1 : 0) << c.rtf;
+    }
+  }
 
   fs::path dir_;
   Document main_, footnotes_;
@@ -135,32 +160,25 @@ TEST_F(RtfReader, BrokenFilesGiveTheirErrorNumber) {
 }
 
 TEST_F(RtfReader, BracesThatDoNotBalanceAreMendedAndTheTextKept) {
-  const struct {
-    const char* rtf;
-    TextList texts;
-  } cases[] = {
-      // A "}" beyond the outermost group ends the document.
-      {"{\\rtf1 a\\par b}}", {u"a", u"b"}},
-      {"{\\rtf1 a}} more text{\\b x}", {u"a"}},
-      {"}{\\rtf1 a}", {}},
-      // Groups open at the end of the file are closed there: a footnote ends
-      // and the main line goes on, a field's instruction is read.
-      {"{\\rtf1 a\\par {\\b b",
-       {u"a",
-        u"\x8001"
-        u"b"}},
-      {"{\\rtf1 a{\\footnote note", {u"a\x8011", u"\x8011note"}},
-      {"{\\rtf1 {\\field{\\*\\fldinst SYMBOL 65 \\\\f \"Arial\"", {u"A"}},
-      {"{\\rtf1 a{\\*\\unknown b{", {u"a"}},
-      {"{\\rtf1 a\\'4", {u"a"}},
-      {"{\\rtf1 a{\\*\\blob\\bin9 xy", {u"a"}},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(Read(c.rtf), 1) << c.rtf << message_;
-    EXPECT_EQ(message_, "") << c.rtf;
-    EXPECT_EQ(Texts(), c.texts) << c.rtf;
-    EXPECT_EQ(RtfBracesUnbalanced, 1) << c.rtf;
-  }
+  ExpectTexts(
+      {
+          // A "}" beyond the outermost group ends the document.
+          {"{\\rtf1 a\\par b}}", {u"a", u"b"}},
+          {"{\\rtf1 a}} more text{\\b x}", {u"a"}},
+          {"}{\\rtf1 a}", {}},
+          // Groups open at the end of the file are closed there: a footnote ends
+          // and the main line goes on, a field's instruction is read.
+          {"{\\rtf1 a\\par {\\b b",
+           {u"a",
+            u"\x8001"
+            u"b"}},
+          {"{\\rtf1 a{\\footnote note", {u"a\x8011", u"\x8011note"}},
+          {"{\\rtf1 {\\field{\\*\\fldinst SYMBOL 65 \\\\f \"Arial\"", {u"A"}},
+          {"{\\rtf1 a{\\*\\unknown b{", {u"a"}},
+          {"{\\rtf1 a\\'4", {u"a"}},
+          {"{\\rtf1 a{\\*\\blob\\bin9 xy", {u"a"}},
+      },
+      true);
   // The next file starts with no open group, and a file that balances gives no warning.
   ASSERT_EQ(Read("{\\rtf1 {\\b x}}\r\n"), 1);
   EXPECT_EQ(Texts(), TextList{u"\x8001x"});
@@ -227,10 +245,7 @@ TEST_F(RtfReader, CharactersEscapesAndUnicode) {
 }
 
 TEST_F(RtfReader, TheStarDropsAGroupOnlyRightAfterItsBraceAndBeforeAnUnknownWord) {
-  const struct {
-    const char* rtf;
-    std::u16string text;
-  } cases[] = {
+  ExpectFirstTexts({
       // In the middle of a group \* means nothing.
       {"{\\rtf1 {\\loch\\f2\\*\\cs7\\cf0 The quick brown fox}}", u"The quick brown fox"},
       {"{\\rtf1 a\\*\\unknown b{\\b\\*\\other c}}", u"ab\u8001c"},
@@ -245,32 +260,22 @@ TEST_F(RtfReader, TheStarDropsAGroupOnlyRightAfterItsBraceAndBeforeAnUnknownWord
       {"{\\rtf1 {\\*x\\unknown y}z}", u"xyz"},
       {"{\\rtf1 {\\*{}\\unknown y}z}", u"yz"},
       {"{\\rtf1 {\\* \\unknown y}z}", u" yz"},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(Read(c.rtf), 1) << c.rtf << message_;
-    EXPECT_EQ(FirstText(), c.text) << c.rtf;
-  }
+  });
 }
 
 TEST_F(RtfReader, BinaryDataIsAsLongAsItsOwnCount) {
-  const struct {
-    const char* rtf;
-    TextList texts;
-  } cases[] = {
-      // \bin alone is \bin0: no data, whatever number an earlier word carried.
-      {"{\\rtf1 \\paperw2147483647 a{\\*\\blob\\bin}b\\par c}", {u"ab", u"c"}},
-      {"{\\rtf1 \\li720 a\\bin {b}}", {u"ab"}},
-      // A count of 0 or below announces no data either.
-      {"{\\rtf1 a\\bin0 {b}}", {u"ab"}},
-      {"{\\rtf1 a{\\*\\blob\\bin-5 }b}", {u"ab"}},
-      // A count takes exactly that many bytes, braces and backslashes too.
-      {"{\\rtf1 a{\\*\\blob\\bin4 }{\\\\}b}", {u"ab"}},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(Read(c.rtf), 1) << c.rtf << message_;
-    EXPECT_EQ(Texts(), c.texts) << c.rtf;
-    EXPECT_EQ(message_, "") << c.rtf;
-  }
+  ExpectTexts(
+      {
+          // \bin alone is \bin0: no data, whatever number an earlier word carried.
+          {"{\\rtf1 \\paperw2147483647 a{\\*\\blob\\bin}b\\par c}", {u"ab", u"c"}},
+          {"{\\rtf1 \\li720 a\\bin {b}}", {u"ab"}},
+          // A count of 0 or below announces no data either.
+          {"{\\rtf1 a\\bin0 {b}}", {u"ab"}},
+          {"{\\rtf1 a{\\*\\blob\\bin-5 }b}", {u"ab"}},
+          // A count takes exactly that many bytes, braces and backslashes too.
+          {"{\\rtf1 a{\\*\\blob\\bin4 }{\\\\}b}", {u"ab"}},
+      },
+      false);
 }
 
 TEST_F(RtfReader, TextInTheRangeOfTheInTextMarksIsNoMark) {
@@ -278,21 +283,14 @@ TEST_F(RtfReader, TextInTheRangeOfTheInTextMarksIsNoMark) {
   // reference nor takes the footnotes to its paragraph.
   ASSERT_EQ(Read("{\\rtf1\\ansi A\\u32785 ?B\\u32785 ?{\\footnote F1}\\par C{\\footnote F2}\\par}"), 1);
   EXPECT_EQ(Texts(), (TextList{u"A\uFFFDB\uFFFD\u8011", u"C\u8011", u"\u8011F1", u"\u8011F2"}));
-  const struct {
-    const char* rtf;
-    std::u16string text;
-  } cases[] = {
+  ExpectFirstTexts({
       // The ends of the marks' range (U+8000, U+8FFF, as numbers of both signs)
       // and the characters just outside it.
       {"{\\rtf1 \\uc0\\u32767\\u32768\\u-32768\\u36863\\u-28673\\u36864}",
        u"\u7FFF\uFFFD\uFFFD\uFFFD\uFFFD\u9000"},
       // 自 and 花, and a format mark's unit in a dingbat font's text.
       {"{\\rtf1{\\fonttbl{\\f1 Wingdings;}}\\uc0 \\u33258\\u33457{\\f1\\u32769}}", u"\uFFFD\uFFFD\uFFFD"},
-  };
-  for (const auto& c : cases) {
-    ASSERT_EQ(Read(c.rtf), 1) << c.rtf << message_;
-    EXPECT_EQ(FirstText(), c.text) << c.rtf;
-  }
+  });
 }
 
 TEST_F(RtfReader, EightBitTextIsReadInTheCodePageInForce) {
@@ -360,10 +358,7 @@ TEST_F(RtfReader, EightBitTextIsReadInTheCodePageInForce) {
 
 TEST_F(RtfReader, CodePagesWithoutATableAreDecodedThroughIconv) {
   const std::string japaneseFont = "{\\fonttbl{\\f0\\fcharset0 Times;}{\\f1\\fcharset128 MS Mincho;}}";
-  const struct {
-    std::string rtf;
-    std::u16string text;
-  } cases[] = {
+  ExpectFirstTexts({
       // 日本 in Shift-JIS: the two bytes of a character as hex escapes, as raw
       // bytes, and one of each; a trail byte in the ASCII range (ア is 83 41).
       {"{\\rtf1\\ansi\\ansicpg932 \\'93\\'fa\\'96\\'7b}", u"日本"},
@@ -405,11 +400,7 @@ TEST_F(RtfReader, CodePagesWithoutATableAreDecodedThroughIconv) {
       {"{\\rtf1\\ansi\\ansicpg866 {\\field{\\*\\fldinst SYMBOL 160 \\\\f \"Arial\"}{\\fldrslt }}}", u"а"},
       {"{\\rtf1\\ansi\\ansicpg932 {\\field{\\*\\fldinst SYMBOL 147 \\\\f \"Arial\"}{\\fldrslt }}}",
        u"\uFFFD"},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(Read(c.rtf), 1) << c.rtf << message_;
-    EXPECT_EQ(FirstText(), c.text) << c.rtf;
-  }
+  });
   // The line end after a cut character still ends the line.
   ASSERT_EQ(Read("{\\rtf1\\ansi\\ansicpg932 \\'93\\par \\'93\\'fa}"), 1);
   EXPECT_EQ(Texts(), (TextList{u"\uFFFD", u"日"}));
