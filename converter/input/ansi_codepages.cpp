@@ -58,18 +58,20 @@ class IconvConverters {
     }
   }
   iconv_t Of(int codePage) {
+    // Code page numbers are 16-bit; the pages of 16- and 32-bit units are
+    // no 8-bit text. So at most 65535 pages are ever asked for.
+    if (codePage <= 0 || codePage > 65535 || codePage == 1200 || codePage == 1201 || codePage == 12000 ||
+        codePage == 12001) {
+      return kNoConverter;
+    }
     const auto found = converters_.find(codePage);
     if (found != converters_.end()) return found->second;
-    iconv_t cd = kNoConverter;
-    if (codePage > 0 && codePage <= 65535 && codePage != 1200 && codePage != 1201 && codePage != 12000 &&
-        codePage != 12001) {
-      char name[16];
-      std::snprintf(name, sizeof name, "CP%03d", codePage);
-      for (const IconvName& n : kIconvNames) {
-        if (n.codePage == codePage) std::snprintf(name, sizeof name, "%s", n.name);
-      }
-      cd = iconv_open("UTF-32LE", name);
+    char name[16];
+    std::snprintf(name, sizeof name, "CP%03d", codePage);
+    for (const IconvName& n : kIconvNames) {
+      if (n.codePage == codePage) std::snprintf(name, sizeof name, "%s", n.name);
     }
+    const iconv_t cd = iconv_open("UTF-32LE", name);
     converters_.emplace(codePage, cd);
     return cd;
   }
