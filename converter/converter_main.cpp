@@ -148,6 +148,7 @@ void ConvertFile() {
   if (TableSeen) Status(" #t");
   if (UnresolvedJoinCount != 0) Status(" #^");
   if (HtmlClosed == 0) Status(kNoHtmlEnd);
+  if (RtfBracesUnbalanced != 0) Status(kRtfBracesWarning);
 
   OutputPath = OutputPathFor(InputPath);
   if (ConvertOptions.outputToFile) {

@@ -25,6 +25,7 @@ const RtfKeyword RtfKeywordTable[] = {
     {"comment", 0, 0, KWD_DESTINATION, 1},
     {"cpg", 0, 0, KWD_SPECIAL, 6},
     {"creatim", 0, 0, KWD_DESTINATION, 1},
+    {"cs", 0, 0, KWD_SPECIAL, 13},
     {"deff", 0, 0, KWD_SPECIAL, 7},
     {"doccomm", 0, 0, KWD_DESTINATION, 1},
     {"emdash", 0, 0, KWD_CHAR, 151},

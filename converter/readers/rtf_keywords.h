@@ -63,8 +63,9 @@ enum RtfSpecialNumber : int {
   IPFN_FONT = 8,             // a font: in the font table the entry, in the text the current font
   IPFN_FCHARSET = 9,         // a font's character set (font table)
   IPFN_NESTROW = 10,         // the end of a row of a table inside a table cell
-  IPFN_NESTTABLEPROPS = 11,  // the dropped row properties of such a table, which hold its \nestrow
+  IPFN_NESTTABLEPROPS = 11,  // the row properties of such a table: read, they hold its \nestrow
   IPFN_FONTTBL = 12,         // the font table: dropped as text, read for the fonts' code pages
+  IPFN_CHARSTYLE = 13,       // a character style: known, so that \* before it drops nothing
 };
 
 struct RtfKeyword {

@@ -27,6 +27,7 @@ namespace muldo {
 
 int ImageCounter = 0;
 int RtfFootnoteDepth = 0;
+uint8_t RtfBracesUnbalanced = 0;
 
 void RtfAppendChar(Document& doc, char16_t unit, int lineType) {
   if (RtfFootnoteDepth != 0) {
@@ -41,9 +42,9 @@ namespace {
 // RTF error numbers, shown as "ERR<n>".
 enum RtfError : int {
   RTF_OK = 0,
-  RTF_STACK_UNDERFLOW = 1,  // a "}" with no open group
+  RTF_STACK_UNDERFLOW = 1,  // a group closed that is not open (the parse never does it)
   RTF_NO_MEMORY = 2,        // no memory for a group
-  RTF_UNMATCHED_BRACE = 3,  // groups still open at the end of the file
+  // (3 is not used: braces that do not balance are mended, see RtfBracesUnbalanced.)
   RTF_INVALID_HEX = 4,      // not a hex digit after \'
   RTF_BAD_TABLE = 5,        // a table entry out of range
   RTF_BAD_INPUT_STATE = 6,  // the input state is none of its values
@@ -65,7 +66,7 @@ struct CHPBlock {
 // How RtfParseChar and RtfPrintChar take a character.
 enum CharKind : int {
   CHAR_BYTE = 0,     // a byte of the text, in the code page in force
-  CHAR_UNICODE = 1,  // a UTF-16 unit (\u, marks, symbol fields)
+  CHAR_UNICODE = 1,  // a UTF-16 unit of the reader's own (marks, symbol fields)
   CHAR_WIN = 2,      // a Windows-1251 code of a character control word
   // The document's own text, drawn in the current font: a byte (plain or
   // \'hh) and a \u unit. In a dingbat font they are the font's codes.
@@ -115,6 +116,9 @@ struct FootnoteSave {
   FormatBytes lastFormat;
 };
 
+// What a character of the text that cannot be kept becomes ("#" in the output).
+constexpr char16_t kNoCharacter = 0xFFFD;
+
 constexpr int kMaxKeywordLength = 29;
 constexpr int kFieldBufferSize = 256;
 // Groups open at once. Real documents nest a few dozen deep; a file that
@@ -134,6 +138,17 @@ struct FontCodePage {
 // Font names longer than this are no font this reader tells apart.
 constexpr std::size_t kMaxFontNameLength = 64;
 
+// A code page of 8-bit text: its number and its table, or no table for a
+// page decoded through iconv (CodePageDecoder) or not known at all (the
+// decoder takes its bytes from 0x80 for no characters).
+struct TextPage {
+  int codePage = 1251;
+  const char16_t* row = nullptr;
+};
+
+// No page number: a parameter is never below -INT32_MAX.
+constexpr int kNoDecoderPage = INT32_MIN;
+
 // The reader's state: the current group's properties and everything else the
 // parse keeps from byte to byte.
 struct RtfReaderState {
@@ -146,8 +161,9 @@ struct RtfReaderState {
   int RtfGroupDepth = 0;
 
   int RtfBinaryCount = 0;
-  int RtfLastParameter = 0;
   bool RtfSkipUnknown = false;
+  bool groupJustOpened = false;  // the last item was a "{"
+  bool atGroupStart = false;     // the item being read is the first of its group
   int RtfUnicodeSkip = 0;
   int RtfFieldDepth = 0;
   char RtfFieldBuffer[kFieldBufferSize] = {};
@@ -167,63 +183,78 @@ struct RtfReaderState {
   int fontTableDepth = 0;  // group depth of the font table while it is read, else 0
   int fontEntry = -1;      // the font table entry being read
   int fontEntryDepth = 0;  // the group depth of that entry's \f, where its name stands
-  // The code page row and the symbol-font kind of the last font asked for,
+  // The code page and the symbol-font kind of the last font asked for,
   // until the fonts change.
-  int rowFont = 0;
-  const char16_t* row = nullptr;
-  int rowFontKind = FONTKIND_SYMBOL;
+  bool pageTaken = false;
+  int pageFont = 0;
+  TextPage page;
+  int pageFontKind = FONTKIND_SYMBOL;
+  // The decoding of the pages without a table, and the page it was started
+  // for (kNoDecoderPage before the first).
+  CodePageDecoder decoder;
+  int decoderPage = kNoDecoderPage;
 
-  // Group depth of the dropped properties of a nested table row, else 0.
-  int nestTablePropsDepth = 0;
   // The main text's unfinished line, set aside while a footnote is read.
   std::u16string mainLineAside;
 };
 
 RtfReaderState Reader;
 
-// Code page rows: the row of a held page, else nullptr.
-const char16_t* RowOf(int codePage) { return codePage > 0 ? AnsiCodePageRow(codePage) : nullptr; }
+// Whether codePage is a page this build decodes, by a table or through
+// iconv; then *page is that page.
+bool KnownPage(int codePage, TextPage* page) {
+  if (codePage <= 0) return false;
+  const char16_t* row = AnsiCodePageRow(codePage);
+  if (row == nullptr && !IsIconvCodePage(codePage)) return false;
+  *page = TextPage{codePage, row};
+  return true;
+}
 
-// The document's own code page: its \ansicpg, Windows-1251 when it has
-// none or one that is not held.
-const char16_t* DocumentRow() {
-  const char16_t* row = RowOf(Reader.ansiCodePage);
-  return row != nullptr ? row : ByteToUnicode[WIN];
+// The document's own code page: its \ansicpg, Windows-1251 when it declares
+// none. A page that is known neither by a table nor by iconv stays that page:
+// its letters are not known, and they are not taken for Cyrillic ones.
+TextPage DocumentPage() {
+  TextPage page{1251, ByteToUnicode[WIN]};
+  if (Reader.ansiCodePage != 0 && !KnownPage(Reader.ansiCodePage, &page)) {
+    page = TextPage{Reader.ansiCodePage, nullptr};
+  }
+  return page;
 }
 
 // The code page in force for 8-bit text: the current font's \cpg or
-// \fcharset where the font table gives one, else the document's. Also
-// takes the current font's symbol-font kind into Reader.rowFontKind.
-const char16_t* TextRow() {
+// \fcharset where the font table gives a known one, else the document's.
+// Also takes the current font's symbol-font kind into Reader.pageFontKind.
+const TextPage& TextPageNow() {
   const int font = Reader.CHP.font >= 0 ? Reader.CHP.font : Reader.defaultFont;
-  if (Reader.row != nullptr && Reader.rowFont == font) return Reader.row;
-  const char16_t* row = nullptr;
+  if (Reader.pageTaken && Reader.pageFont == font) return Reader.page;
+  TextPage page;
+  bool fontPage = false;
   int kind = FONTKIND_SYMBOL;
   const auto it = Reader.fonts.find(font);
   if (it != Reader.fonts.end()) {
-    row = RowOf(it->second.cpg);
-    if (row == nullptr) row = RowOf(it->second.charsetCodePage);
+    fontPage = KnownPage(it->second.cpg, &page) || KnownPage(it->second.charsetCodePage, &page);
     // The name without the blanks around it.
     std::string_view name = it->second.name;
     while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
     while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
     kind = SymbolFontKindOf(name);
   }
-  Reader.rowFont = font;
-  Reader.rowFontKind = kind;
-  Reader.row = row != nullptr ? row : DocumentRow();
-  return Reader.row;
+  Reader.pageTaken = true;
+  Reader.pageFont = font;
+  Reader.pageFontKind = kind;
+  Reader.page = fontPage ? page : DocumentPage();
+  return Reader.page;
 }
 
 // The symbol-font kind of the current font (FONTKIND_SYMBOL for every font
 // that is no dingbat font, and where the font table does not name it).
 int TextFontKind() {
-  TextRow();
-  return Reader.rowFontKind;
+  TextPageNow();
+  return Reader.pageFontKind;
 }
 
 // The fonts or the document's code page have changed.
-void ForgetTextRow() { Reader.row = nullptr; }
+void ForgetTextPage() { Reader.pageTaken = false; }
 
 // Code pages as at the start of a file: none declared, no fonts.
 void ResetCodePages() {
@@ -233,8 +264,9 @@ void ResetCodePages() {
   Reader.fontTableDepth = 0;
   Reader.fontEntry = -1;
   Reader.fontEntryDepth = 0;
-  Reader.nestTablePropsDepth = 0;
-  ForgetTextRow();
+  ForgetTextPage();
+  Reader.decoder = CodePageDecoder{};
+  Reader.decoderPage = kNoDecoderPage;
 }
 
 // Group state as it is at program start; every file begins with it, so a
@@ -248,8 +280,9 @@ void ResetGroupState() {
   Reader.RtfDestination = RDS_NORMAL;
   Reader.RtfInputState = RIS_NORMAL;
   Reader.RtfSkipUnknown = false;
+  Reader.groupJustOpened = false;
+  Reader.atGroupStart = false;
   Reader.RtfBinaryCount = 0;
-  Reader.RtfLastParameter = 0;
 }
 
 // The symbol fonts of SYMBOL fields, in this order.
@@ -339,6 +372,39 @@ int DecimalValue(std::string_view text) {
 
 int RtfParseChar(int c, int kind);
 
+// One character of the document's text into the main text (or the
+// footnote). The document's characters never stand for the in-text marks:
+// those units of its text (common ideographs) are no character here.
+void AppendTextUnit(char16_t unit) {
+  if (IsMark(unit)) unit = kNoCharacter;
+  RtfAppendChar(*Reader.mainDocument, unit, LINE_STRUCTURED);
+}
+
+// A character of several bytes whose next byte has not come is no character.
+void FinishMultiByteCharacter() {
+  char16_t units[CodePageDecoder::kMaxUnits];
+  const int count = Reader.decoder.Finish(units);
+  for (int i = 0; i < count; ++i) AppendTextUnit(units[i]);
+}
+
+// A byte of text in an ordinary font, in the code page in force: by its
+// table, or through the decoder, which gives a character when its last byte
+// has come.
+void PrintTextByte(uint8_t b) {
+  const TextPage& page = TextPageNow();
+  if (page.row != nullptr) {
+    AppendTextUnit(AnsiCharToUnicode(b, page.row));
+    return;
+  }
+  if (Reader.decoderPage != page.codePage) {
+    Reader.decoder.Start(page.codePage);
+    Reader.decoderPage = page.codePage;
+  }
+  char16_t units[CodePageDecoder::kMaxUnits];
+  const int count = Reader.decoder.Put(b, units);
+  for (int i = 0; i < count; ++i) AppendTextUnit(units[i]);
+}
+
 int RtfPrintChar(int c, int kind) {
   Document& main = *Reader.mainDocument;
   // One UTF-16 unit: \u-3913 is U+F0B7.
@@ -359,6 +425,15 @@ int RtfPrintChar(int c, int kind) {
     Reader.RtfGeometryTaken = true;
   }
 
+  const bool lineEnd = c == 10 || c == 13;
+  const bool textByte = kind == CHAR_TEXT_BYTE && !lineEnd && TextFontKind() == FONTKIND_SYMBOL;
+  // Whatever comes between the bytes of one character but its next byte
+  // (a line end, a mark, a character of another kind or code page) cuts it off.
+  if (Reader.decoder.HasPending() &&
+      !(textByte && TextPageNow().row == nullptr && TextPageNow().codePage == Reader.decoderPage)) {
+    FinishMultiByteCharacter();
+  }
+
   const FormatBytes format{Reader.CHP.bold, Reader.CHP.underline, Reader.CHP.italic};
   if (!(format == Reader.RtfLastFormat)) {
     Reader.RtfLastFormat = format;
@@ -372,23 +447,28 @@ int RtfPrintChar(int c, int kind) {
   // CR ends a line; LF ends one too, unless it follows a CR (a \par before
   // the end of a footnote gives one line end, not two).
   if (c == 13 || (c == 10 && Reader.RtfPrevChar != 13)) RtfAppendChar(main, u'\n', LINE_STRUCTURED);
-  if (c != 10 && c != 13) {
+  if (textByte) {
+    PrintTextByte(static_cast<uint8_t>(c));
+  } else if (kind == CHAR_UNICODE) {
+    if (!lineEnd) RtfAppendChar(main, static_cast<char16_t>(c), LINE_STRUCTURED);
+  } else if (!lineEnd) {
     char16_t unit;
-    if (kind == CHAR_UNICODE) {
-      unit = static_cast<char16_t>(c);
-    } else if (kind == CHAR_TEXT_UNICODE) {
+    if (kind == CHAR_TEXT_UNICODE) {
       // A dingbat font's codes come as private-use units or as the codes
       // themselves; they are its pictures, not the letters of those codes.
       unit = FoldSymbolFontUnit(static_cast<char16_t>(c), TextFontKind());
     } else if (kind == CHAR_WIN) {
       unit = CharToUnicode(static_cast<uint8_t>(c), WIN);
-    } else if (kind == CHAR_TEXT_BYTE && TextFontKind() != FONTKIND_SYMBOL) {
+    } else if (kind == CHAR_TEXT_BYTE) {
       // The byte is the dingbat font's code, whatever the code page says.
-      unit = FoldSymbolFontUnit(static_cast<uint8_t>(c), Reader.rowFontKind);
+      unit = FoldSymbolFontUnit(static_cast<uint8_t>(c), Reader.pageFontKind);
     } else {
-      unit = AnsiCharToUnicode(static_cast<uint8_t>(c), TextRow());
+      // The reader's own bytes and binary data outside a picture.
+      const TextPage& page = TextPageNow();
+      unit = page.row != nullptr ? AnsiCharToUnicode(static_cast<uint8_t>(c), page.row)
+                                 : LoneByteChar(static_cast<uint8_t>(c), page.codePage);
     }
-    RtfAppendChar(main, unit, LINE_STRUCTURED);
+    AppendTextUnit(unit);
   }
   Reader.RtfPrevChar = c;
   return RTF_OK;
@@ -424,7 +504,6 @@ int RtfPopState() {
   Reader.groups.pop_back();
   --Reader.RtfGroupDepth;
   if (Reader.fontTableDepth > Reader.RtfGroupDepth) Reader.fontTableDepth = 0;
-  if (Reader.nestTablePropsDepth > Reader.RtfGroupDepth) Reader.nestTablePropsDepth = 0;
   return RTF_OK;
 }
 
@@ -544,14 +623,14 @@ void RtfFontTableKeyword(int number, int parameter) {
     FontCodePage& font = Reader.fonts[Reader.fontEntry];
     font.name.clear();  // a font defined again takes its new name
     font.nameEnded = false;
-    ForgetTextRow();
+    ForgetTextPage();
     return;
   }
   if (Reader.fontEntry < 0) return;
   FontCodePage& font = Reader.fonts[Reader.fontEntry];
   if (number == IPFN_FCHARSET) font.charsetCodePage = CharsetCodePage(parameter);
   if (number == IPFN_CPG) font.cpg = parameter;
-  ForgetTextRow();
+  ForgetTextPage();
 }
 
 int RtfSpecialKeyword(int number, int parameter) {
@@ -559,21 +638,25 @@ int RtfSpecialKeyword(int number, int parameter) {
     RtfFontTableKeyword(number, parameter);
     return RTF_OK;
   }
-  // The row end of a nested table stands inside the dropped row properties.
-  if (number == IPFN_NESTROW && Reader.nestTablePropsDepth != 0 && Reader.RtfFieldDepth == 0) {
-    return RtfPrintChar(13, CHAR_BYTE);
-  }
   if (Reader.RtfDestination != RDS_NORMAL && number != IPFN_BIN) return RTF_OK;
   switch (number) {
     case IPFN_BIN:
+      // The count is the word's own number: \bin alone is \bin0, and a count
+      // of 0 or below announces no data.
       Reader.RtfUnicodeSkip = 0;
-      Reader.RtfInputState = RIS_BINARY;
-      Reader.RtfBinaryCount = Reader.RtfLastParameter;
+      if (parameter > 0) {
+        Reader.RtfInputState = RIS_BINARY;
+        Reader.RtfBinaryCount = parameter;
+      }
       return RTF_OK;
     case IPFN_HEX: Reader.RtfInputState = RIS_HEX; return RTF_OK;
     case IPFN_SKIP_DEST:
-      Reader.RtfUnicodeSkip = 0;
-      Reader.RtfSkipUnknown = true;
+      // Only right after "{": the group is dropped when the control word
+      // after it is one the reader does not know.
+      if (Reader.atGroupStart) {
+        Reader.RtfUnicodeSkip = 0;
+        Reader.RtfSkipUnknown = true;
+      }
       return RTF_OK;
     case IPFN_UNICODE: {
       const int e = RtfParseChar(parameter, CHAR_TEXT_UNICODE);
@@ -589,20 +672,21 @@ int RtfSpecialKeyword(int number, int parameter) {
       return RTF_OK;
     case IPFN_ANSICPG:
       Reader.ansiCodePage = parameter;
-      ForgetTextRow();
+      ForgetTextPage();
       return RTF_OK;
     case IPFN_DEFF:
       Reader.defaultFont = parameter;
-      ForgetTextRow();
+      ForgetTextPage();
       return RTF_OK;
     case IPFN_FONT: Reader.CHP.font = parameter; return RTF_OK;
+    case IPFN_CHARSTYLE: return RTF_OK;  // styles are not kept
     case IPFN_CPG:
     case IPFN_FCHARSET: return RTF_OK;  // outside the font table they say nothing
     case IPFN_NESTROW: return RtfParseChar(13, CHAR_BYTE);
     case IPFN_NESTTABLEPROPS:
-      Reader.RtfUnicodeSkip = 0;
-      Reader.nestTablePropsDepth = Reader.RtfGroupDepth;
-      return RtfSkipDestination();
+      // Known, so that its group is read: it holds the row's \nestrow, and
+      // some producers write the row's cells in it too.
+      return RTF_OK;
     case IPFN_FONTTBL:
       Reader.RtfUnicodeSkip = 0;
       Reader.fontTableDepth = Reader.RtfGroupDepth;
@@ -668,7 +752,6 @@ int RtfParseKeyword() {
     }
     if (value > INT32_MAX) value = INT32_MAX;
     parameter = static_cast<int>(negative ? -value : value);
-    Reader.RtfLastParameter = parameter;
   }
   if (ch >= 0 && ch != ' ') UngetByte(ch);
   return RtfTranslateKeyword(std::string_view(keyword, static_cast<std::size_t>(length)), parameter,
@@ -694,7 +777,7 @@ int RtfParseChar(int c, int kind) {
     } else if (!font.nameEnded && font.name.size() < kMaxFontNameLength) {
       font.name += static_cast<char>(c);
     }
-    ForgetTextRow();
+    ForgetTextPage();
   }
   if (Reader.RtfDestination != RDS_NORMAL) return RTF_OK;
   // A fallback character of the last \u (a negative \uc means none).
@@ -751,9 +834,21 @@ void RtfInterpretField() {
       unit = u'#';
     }
   } else {
-    unit = AnsiCharToUnicode(static_cast<uint8_t>(code), DocumentRow());
+    unit = LoneByteChar(static_cast<uint8_t>(code), DocumentPage().codePage);
+    if (IsMark(unit)) unit = kNoCharacter;
   }
   RtfPrintChar(unit, CHAR_UNICODE);
+}
+
+// The "}" of an open group: the end of a footnote or of a field instruction
+// that the group holds, then the properties of the enclosing group again.
+int RtfCloseGroup() {
+  if (RtfFootnoteDepth == 1) EndFootnote();
+  if (RtfFootnoteDepth != 0) --RtfFootnoteDepth;
+  const int e = RtfPopState();
+  if (e == RTF_OK && Reader.RtfFieldDepth != 0 && --Reader.RtfFieldDepth == 0) RtfInterpretField();
+  Reader.RtfUnicodeSkip = 0;
+  return e;
 }
 
 int RtfParse() {
@@ -772,12 +867,15 @@ int RtfParse() {
   Reader.hexDigitsLeft = 2;
 
   for (int ch = ReadByte(); ch >= 0; ch = ReadByte()) {
-    if (Reader.RtfGroupDepth < 0) return RTF_STACK_UNDERFLOW;
     int e = RTF_OK;
+    if (Reader.RtfInputState != RIS_BINARY && (ch == 10 || ch == 13)) continue;
+    // Whether this is the group's first item, where \* has its meaning; \*
+    // applies to the control word right after it and to nothing else.
+    Reader.atGroupStart = Reader.groupJustOpened && Reader.RtfInputState != RIS_BINARY;
+    Reader.groupJustOpened = false;
+    if (ch != '\\' || Reader.RtfInputState == RIS_BINARY) Reader.RtfSkipUnknown = false;
     if (Reader.RtfInputState == RIS_BINARY) {
       e = RtfParseChar(ch, CHAR_BYTE);
-    } else if (ch == 10 || ch == 13) {
-      continue;
     } else if (ch == '\\') {
       e = RtfParseKeyword();
     } else if (ch == '{') {
@@ -785,12 +883,14 @@ int RtfParse() {
       e = RtfPushState();
       if (Reader.RtfFieldDepth != 0) ++Reader.RtfFieldDepth;
       Reader.RtfUnicodeSkip = 0;
+      Reader.groupJustOpened = true;
     } else if (ch == '}') {
-      if (RtfFootnoteDepth == 1) EndFootnote();
-      if (RtfFootnoteDepth != 0) --RtfFootnoteDepth;
-      e = RtfPopState();
-      if (e == RTF_OK && Reader.RtfFieldDepth != 0 && --Reader.RtfFieldDepth == 0) RtfInterpretField();
-      Reader.RtfUnicodeSkip = 0;
+      // A "}" beyond the outermost group ends the document.
+      if (Reader.groups.empty()) {
+        RtfBracesUnbalanced = 1;
+        break;
+      }
+      e = RtfCloseGroup();
     } else if (Reader.RtfInputState == RIS_NORMAL) {
       e = RtfParseChar(ch, CHAR_TEXT_BYTE);
     } else if (Reader.RtfInputState == RIS_HEX) {
@@ -817,11 +917,15 @@ int RtfParse() {
     }
     if (e != RTF_OK) return e;
   }
-  if (Reader.RtfGroupDepth < 0) return RTF_STACK_UNDERFLOW;
-  if (Reader.RtfGroupDepth > 0) return RTF_UNMATCHED_BRACE;
+  // Groups still open at the end of the file are closed there.
+  if (!Reader.groups.empty()) RtfBracesUnbalanced = 1;
+  while (!Reader.groups.empty()) {
+    if (const int e = RtfCloseGroup(); e != RTF_OK) return e;
+  }
 
   // The text after the last paragraph end is the last paragraph of the main
   // text, so it comes before the footnotes.
+  FinishMultiByteCharacter();
   EndLine(main, LINE_STRUCTURED);
   const std::vector<Abzac>& footnotes = ParagraphStats.footnoteDocument->paragraphs;
   main.paragraphs.insert(main.paragraphs.end(), footnotes.begin(), footnotes.end());
@@ -836,6 +940,7 @@ void ResetRtfReaderForFile() {
   ResetCodePages();
   RtfFootnoteDepth = 0;
   ImageCounter = 0;
+  RtfBracesUnbalanced = 0;
 }
 
 int ReadRtf(const std::string& path, Document& mainDocument) {

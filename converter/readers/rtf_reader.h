@@ -3,7 +3,9 @@
 // appended to the main one at the end of the file.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "paragraph.h"
 
@@ -15,6 +17,13 @@ extern int ImageCounter;
 // Group depth inside a footnote, 0 in the main text. While it is not 0,
 // RtfAppendChar sends every character to the footnote Document.
 extern int RtfFootnoteDepth;
+
+// Set when the braces of the file just read did not balance: a "}" beyond
+// the outermost group ended the document there, or groups still open at the
+// end of the file were closed there. The text is kept; the main program
+// shows kRtfBracesWarning among the file's marks.
+extern uint8_t RtfBracesUnbalanced;
+inline constexpr std::string_view kRtfBracesWarning = "\n     ПРЕДУПРЕЖДЕНИЕ: Непарные скобки в RTF файле !";
 
 // AppendChar into doc with lineType, or, inside a footnote, into
 // ParagraphStats.footnoteDocument as a footnote line.

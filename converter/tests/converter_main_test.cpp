@@ -136,7 +136,7 @@ TEST_F(ConverterMain, TheMakersCallLineByLine) {
 TEST_F(ConverterMain, AReaderFailureKeepsTenLines) {
   // A reader that gives up on a broken file: its message follows the status line.
   const fs::path broken = dir_ / "broken.rtf";
-  WriteFile(broken, "{\\rtf1\\ansi\\deff0 {\\b text");
+  WriteFile(broken, "{\\rtf1\\ansi\\deff0 {\\b text\\'zz}}");
   const RunResult r = RunMuldo({"-oWr55wCzbzgzi", broken.string()});
   EXPECT_EQ(r.exitCode, 0);
   const std::vector<std::string> lines = SplitLines(r.out);

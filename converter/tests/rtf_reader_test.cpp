@@ -76,6 +76,31 @@ class RtfReader : public ::testing::Test {
   std::u16string FirstText() const {
     return main_.paragraphs.empty() ? u"<none>" : main_.paragraphs[0].wideText;
   }
+  // Reads each case's RTF; its first paragraph is to hold the case's text.
+  struct TextCase {
+    std::string rtf;
+    std::u16string text;
+  };
+  void ExpectFirstTexts(const std::vector<TextCase>& cases) {
+    for (const TextCase& c : cases) {
+      EXPECT_EQ(Read(c.rtf), 1) << c.rtf << message_;
+      EXPECT_EQ(FirstText(), c.text) << c.rtf;
+    }
+  }
+  // Reads each case's RTF with no message; its paragraphs are to hold the
+  // case's texts, and the braces are to need mending or not.
+  struct TextsCase {
+    std::string rtf;
+    std::vector<std::u16string> texts;
+  };
+  void ExpectTexts(const std::vector<TextsCase>& cases, bool bracesMended) {
+    for (const TextsCase& c : cases) {
+      EXPECT_EQ(Read(c.rtf), 1) << c.rtf << message_;
+      EXPECT_EQ(message_, "") << c.rtf;
+      EXPECT_EQ(Texts(), c.texts) << c.rtf;
+      EXPECT_EQ(RtfBracesUnbalanced, bracesMended ? 1 : 0) << c.rtf;
+    }
+  }
 
   fs::path dir_;
   Document main_, footnotes_;
@@ -85,7 +110,7 @@ class RtfReader : public ::testing::Test {
 using TextList = std::vector<std::u16string>;
 
 TEST(RtfKeywords, TheTableIsSortedAndEveryRowIsFound) {
-  ASSERT_EQ(kRtfKeywordCount, 107);
+  ASSERT_EQ(kRtfKeywordCount, 108);
   for (int i = 0; i < kRtfKeywordCount; ++i) {
     const RtfKeyword& row = RtfKeywordTable[i];
     if (i > 0) {
@@ -101,7 +126,7 @@ TEST(RtfKeywords, TheTableIsSortedAndEveryRowIsFound) {
     EXPECT_EQ(FindRtfKeyword(unknown), nullptr) << unknown;
   }
   for (const char* known :
-       {"ansicpg", "cpg", "deff", "f", "fcharset", "nestcell", "nestrow", "nonesttables"}) {
+       {"ansicpg", "cpg", "cs", "deff", "f", "fcharset", "nestcell", "nestrow", "nonesttables"}) {
     EXPECT_NE(FindRtfKeyword(known), nullptr) << known;
   }
   const RtfKeyword* pgnstart = FindRtfKeyword("pgnstart");
@@ -124,15 +149,40 @@ TEST_F(RtfReader, BrokenFilesGiveTheirErrorNumber) {
     const char* rtf;
     int error;
   } cases[] = {
-      {"{\\rtf1 a}}", 1},    {"}", 1},
-      {"{\\rtf1 a", 3},      {"{\\rtf1 {\\b a}", 3},
-      {"{\\rtf1 \\'zz}", 4}, {"{\\rtf1 \\'4", 3},
-      {"{\\rtf1 a\\", 7},    {"{\\rtf1 \\li-", 7},
+      {"{\\rtf1 \\'zz}", 4},
+      {"{\\rtf1 a\\", 7},
+      {"{\\rtf1 \\li-", 7},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Read(c.rtf), 0) << c.rtf;
     EXPECT_EQ(message_, "\n     ОШИБКА: Неверный RTF файл (ERR" + std::to_string(c.error) + ") !\n") << c.rtf;
   }
+}
+
+TEST_F(RtfReader, BracesThatDoNotBalanceAreMendedAndTheTextKept) {
+  ExpectTexts(
+      {
+          // A "}" beyond the outermost group ends the document.
+          {"{\\rtf1 a\\par b}}", {u"a", u"b"}},
+          {"{\\rtf1 a}} more text{\\b x}", {u"a"}},
+          {"}{\\rtf1 a}", {}},
+          // Groups open at the end of the file are closed there: a footnote ends
+          // and the main line goes on, a field's instruction is read.
+          {"{\\rtf1 a\\par {\\b b",
+           {u"a",
+            u"\x8001"
+            u"b"}},
+          {"{\\rtf1 a{\\footnote note", {u"a\x8011", u"\x8011note"}},
+          {"{\\rtf1 {\\field{\\*\\fldinst SYMBOL 65 \\\\f \"Arial\"", {u"A"}},
+          {"{\\rtf1 a{\\*\\unknown b{", {u"a"}},
+          {"{\\rtf1 a\\'4", {u"a"}},
+          {"{\\rtf1 a{\\*\\blob\\bin9 xy", {u"a"}},
+      },
+      true);
+  // The next file starts with no open group, and a file that balances gives no warning.
+  ASSERT_EQ(Read("{\\rtf1 {\\b x}}\r\n"), 1);
+  EXPECT_EQ(Texts(), TextList{u"\x8001x"});
+  EXPECT_EQ(RtfBracesUnbalanced, 0);
 }
 
 TEST_F(RtfReader, GroupsNestedBeyondWhatCanBeHeldEndWithTheGroupError) {
@@ -156,7 +206,7 @@ TEST_F(RtfReader, AFileThatCannotBeOpened) {
 }
 
 TEST_F(RtfReader, AFileAfterABrokenOneStartsAfresh) {
-  ASSERT_EQ(Read("{\\rtf1 {\\*\\unknown {\\b\\qc hidden"), 0);
+  ASSERT_EQ(Read("{\\rtf1 {\\b\\qc shown{\\*\\unknown hidden}\\'zz"), 0);
   ASSERT_EQ(Read("{\\rtf1 text}"), 1);
   ASSERT_EQ(Texts(), TextList{u"text"});
   EXPECT_EQ(main_.paragraphs[0].alignment, ALIGN_LEFT);
@@ -194,6 +244,55 @@ TEST_F(RtfReader, CharactersEscapesAndUnicode) {
   }
 }
 
+TEST_F(RtfReader, TheStarDropsAGroupOnlyRightAfterItsBraceAndBeforeAnUnknownWord) {
+  ExpectFirstTexts({
+      // In the middle of a group \* means nothing.
+      {"{\\rtf1 {\\loch\\f2\\*\\cs7\\cf0 The quick brown fox}}", u"The quick brown fox"},
+      {"{\\rtf1 a\\*\\unknown b{\\b\\*\\other c}}", u"ab\u8001c"},
+      // Right after "{" it drops the group when the word after it is unknown,
+      // and nothing when the reader knows the word and it opens no destination.
+      {"{\\rtf1 {\\*\\unknown x}y}", u"y"},
+      {"{\\rtf1 {\r\n\\*\\unknown x}y}", u"y"},
+      {"{\\rtf1 {\\*\\cs7 styled}}", u"styled"},
+      {"{\\rtf1 {\\*\\par x}}", u"x"},
+      {"{\\rtf1 {\\*\\comment x}y}", u"y"},
+      // It applies to the control word right after it, to no later one.
+      {"{\\rtf1 {\\*x\\unknown y}z}", u"xyz"},
+      {"{\\rtf1 {\\*{}\\unknown y}z}", u"yz"},
+      {"{\\rtf1 {\\* \\unknown y}z}", u" yz"},
+  });
+}
+
+TEST_F(RtfReader, BinaryDataIsAsLongAsItsOwnCount) {
+  ExpectTexts(
+      {
+          // \bin alone is \bin0: no data, whatever number an earlier word carried.
+          {"{\\rtf1 \\paperw2147483647 a{\\*\\blob\\bin}b\\par c}", {u"ab", u"c"}},
+          {"{\\rtf1 \\li720 a\\bin {b}}", {u"ab"}},
+          // A count of 0 or below announces no data either.
+          {"{\\rtf1 a\\bin0 {b}}", {u"ab"}},
+          {"{\\rtf1 a{\\*\\blob\\bin-5 }b}", {u"ab"}},
+          // A count takes exactly that many bytes, braces and backslashes too.
+          {"{\\rtf1 a{\\*\\blob\\bin4 }{\\\\}b}", {u"ab"}},
+      },
+      false);
+}
+
+TEST_F(RtfReader, TextInTheRangeOfTheInTextMarksIsNoMark) {
+  // U+8011 is the footnote mark's unit: as text it neither makes a footnote
+  // reference nor takes the footnotes to its paragraph.
+  ASSERT_EQ(Read("{\\rtf1\\ansi A\\u32785 ?B\\u32785 ?{\\footnote F1}\\par C{\\footnote F2}\\par}"), 1);
+  EXPECT_EQ(Texts(), (TextList{u"A\uFFFDB\uFFFD\u8011", u"C\u8011", u"\u8011F1", u"\u8011F2"}));
+  ExpectFirstTexts({
+      // The ends of the marks' range (U+8000, U+8FFF, as numbers of both signs)
+      // and the characters just outside it.
+      {"{\\rtf1 \\uc0\\u32767\\u32768\\u-32768\\u36863\\u-28673\\u36864}",
+       u"\u7FFF\uFFFD\uFFFD\uFFFD\uFFFD\u9000"},
+      // 自 and 花, and a format mark's unit in a dingbat font's text.
+      {"{\\rtf1{\\fonttbl{\\f1 Wingdings;}}\\uc0 \\u33258\\u33457{\\f1\\u32769}}", u"\uFFFD\uFFFD\uFFFD"},
+  });
+}
+
 TEST_F(RtfReader, EightBitTextIsReadInTheCodePageInForce) {
   // A font table of a Western (f0), a Central European (f1), a Cyrillic (f2),
   // a Greek (f3, by \cpg) and a symbol font (f4), as Word writes them.
@@ -216,9 +315,10 @@ TEST_F(RtfReader, EightBitTextIsReadInTheCodePageInForce) {
       {"{\\rtf1\\ansi\\ansicpg1258 \\'e0\\'f5}", u"\u00E0\u01A1"},
       {"{\\rtf1\\ansi\\ansicpg874 \\'a1\\'e0}", u"\u0E01\u0E40"},
       {"{\\rtf1\\ansi\\ansicpg1251 \\'e0\\'98}", u"а\u25A0"},
-      // None, or one that is not held: Windows-1251.
+      // None: Windows-1251; one that is known neither here nor to iconv
+      // gives no letters, and surely no Cyrillic ones.
       {"{\\rtf1\\ansi \\'e0\\'c0}", u"аА"},
-      {"{\\rtf1\\ansi\\ansicpg932 \\'e0}", u"а"},
+      {"{\\rtf1\\ansi\\ansicpg7777 a\\'e0}", u"a\uFFFD"},
       {"{\\rtf1\\ansi\\ansicpg0 \\'e0}", u"а"},
       // Raw 8-bit bytes are text of the same code page.
       {"{\\rtf1\\ansi\\ansicpg1252 \xE4\xFC}", u"äü"},
@@ -233,8 +333,8 @@ TEST_F(RtfReader, EightBitTextIsReadInTheCodePageInForce) {
       // Fonts of the style sheet are no change of font; \fcharset outside
       // the font table says nothing.
       {"{\\rtf1\\ansi" + fonts + "{\\stylesheet{\\f1 Normal;}}\\'bf\\fcharset238\\'bf}", u"її"},
-      // A \cpg stands before the font's \fcharset; a page that is not held counts as none.
-      {"{\\rtf1\\ansi{\\fonttbl{\\f0\\fcharset238\\cpg1252 A;}{\\f1\\fcharset238\\cpg932 B;}}\\'e4\\f1 "
+      // A \cpg stands before the font's \fcharset; a page that is not known counts as none.
+      {"{\\rtf1\\ansi{\\fonttbl{\\f0\\fcharset238\\cpg1252 A;}{\\f1\\fcharset238\\cpg7777 B;}}\\'e4\\f1 "
        "\\'e4}",
        u"ää"},
       // Fonts in the old form, without a group of their own.
@@ -254,6 +354,56 @@ TEST_F(RtfReader, EightBitTextIsReadInTheCodePageInForce) {
   ASSERT_EQ(Read("{\\rtf1\\ansi\\ansicpg1250{\\fonttbl{\\f0\\fcharset161 G;}}\\f0\\'e1}"), 1);
   ASSERT_EQ(Read("{\\rtf1 \\f0\\'e1}"), 1);
   EXPECT_EQ(FirstText(), u"б");
+}
+
+TEST_F(RtfReader, CodePagesWithoutATableAreDecodedThroughIconv) {
+  const std::string japaneseFont = "{\\fonttbl{\\f0\\fcharset0 Times;}{\\f1\\fcharset128 MS Mincho;}}";
+  ExpectFirstTexts({
+      // 日本 in Shift-JIS: the two bytes of a character as hex escapes, as raw
+      // bytes, and one of each; a trail byte in the ASCII range (ア is 83 41).
+      {"{\\rtf1\\ansi\\ansicpg932 \\'93\\'fa\\'96\\'7b}", u"日本"},
+      {"{\\rtf1\\ansi\\ansicpg932 \x93\xfa\x83\x41}", u"日ア"},
+      {"{\\rtf1\\ansi\\ansicpg932 \\'93\xfa\x96\\'7b}", u"日本"},
+      {"{\\rtf1\\ansi\\ansicpg932 \\'83A\\'83\\'41 A}", u"アア A"},
+      // A single-byte character of the page (half-width katakana).
+      {"{\\rtf1\\ansi\\ansicpg932 \\'b1}", u"\uFF71"},
+      // 中文 in GBK, 한국 in Korean, 中 in Big5, 가 in Johab.
+      {"{\\rtf1\\ansi\\ansicpg936 \\'d6\\'d0\\'ce\\'c4}", u"中文"},
+      {"{\\rtf1\\ansi\\ansicpg949 \\'c7\\'d1\\'b1\\'b9}", u"한국"},
+      {"{\\rtf1\\ansi\\ansicpg950 \\'a4\\'a4}", u"中"},
+      {"{\\rtf1\\ansi\\ansicpg1361 \\'88\\'61}", u"가"},
+      // The font's character set names the page, in a document of another one.
+      {"{\\rtf1\\ansi\\ansicpg1252\\deff0" + japaneseFont + "\\'e9{\\f1 \\'93\\'fa}\\'e9}", u"é日é"},
+      // Word's form: \u with the page's two bytes as its fallback.
+      {"{\\rtf1\\ansi\\ansicpg932\\uc2 \\u26085\\'93\\'fa\\u26412\\'96\\'7b}", u"日本"},
+      // A character cut short by a line end, a \u, a change of page or the end
+      // of the file is no character; what cut it is itself.
+      {"{\\rtf1\\ansi\\ansicpg932 \\'93\\line x}", u"\uFFFD"},
+      {"{\\rtf1\\ansi\\ansicpg932\\uc0 \\'93\\u1040 x}", u"\uFFFDАx"},
+      {"{\\rtf1\\ansi\\ansicpg1252" + japaneseFont + "{\\f1 \\'93}\\'e9}", u"\uFFFDé"},
+      {"{\\rtf1\\ansi\\ansicpg932 x\\'93}", u"x\uFFFD"},
+      // A byte that continues no character, and a lead byte before one.
+      {"{\\rtf1\\ansi\\ansicpg932 \\'a0\\'81 x}", u"\uFFFD\uFFFD x"},
+      // 自 (U+81EA) is in the in-text marks' range: no character here.
+      {"{\\rtf1\\ansi\\ansicpg932 \\'8e\\'a9.}", u"\uFFFD."},
+      // A character beyond U+FFFF (GB18030's four bytes of U+20000).
+      {"{\\rtf1\\ansi\\ansicpg54936 \\'95\\'32\\'82\\'36.}", u"\uFFFD."},
+      // Single-byte pages without a table: DOS, KOI8-R, Mac Cyrillic, ISO 8859-5,
+      // Western DOS; UTF-8.
+      {"{\\rtf1\\ansi\\ansicpg866 \\'a0\\'8f}", u"аП"},
+      {"{\\rtf1\\ansi\\ansicpg20866 \\'c1\\'f0}", u"аП"},
+      {"{\\rtf1\\ansi\\ansicpg10007 \\'e0\\'8f}", u"аП"},
+      {"{\\rtf1\\ansi\\ansicpg28595 \\'d0\\'bf}", u"аП"},
+      {"{\\rtf1\\ansi\\ansicpg437 caf\\'82}", u"café"},
+      {"{\\rtf1\\ansi\\ansicpg65001 \\'d0\\'b0\\'e2\\'82\\'ac}", u"а€"},
+      // A SYMBOL field of an ordinary font in such a page: its lone byte.
+      {"{\\rtf1\\ansi\\ansicpg866 {\\field{\\*\\fldinst SYMBOL 160 \\\\f \"Arial\"}{\\fldrslt }}}", u"а"},
+      {"{\\rtf1\\ansi\\ansicpg932 {\\field{\\*\\fldinst SYMBOL 147 \\\\f \"Arial\"}{\\fldrslt }}}",
+       u"\uFFFD"},
+  });
+  // The line end after a cut character still ends the line.
+  ASSERT_EQ(Read("{\\rtf1\\ansi\\ansicpg932 \\'93\\par \\'93\\'fa}"), 1);
+  EXPECT_EQ(Texts(), (TextList{u"\uFFFD", u"日"}));
 }
 
 TEST_F(RtfReader, LineEnds) {
@@ -367,6 +517,10 @@ TEST_F(RtfReader, ATableInsideATableCellHasCellsAndRowsOfItsOwn) {
   std::vector<std::u16string> texts;
   for (const Abzac& a : main_.paragraphs) texts.push_back(WithoutFormatMarks(a.wideText));
   EXPECT_EQ(texts, (TextList{u"outer A", u"1 # 2 #", u"3 # 4 #", u" #  #  #", u"after"}));
+
+  // The cells of a nested row written inside its row properties keep their letters.
+  ASSERT_EQ(ReadPath(kFixtures + "/nested_cells_in_row_properties.rtf"), 1);
+  EXPECT_EQ(Texts(), (TextList{u"Внешняя таблица:", u"Левая # один # два #", u" #", u"Конец."}));
 }
 
 TEST_F(RtfReader, PicturesBecomeNumberedPlaceholders) {
@@ -666,16 +820,60 @@ TEST_F(RtfReader, LettersOfOtherCodePagesFoldToTheirLookAlikesInTheOutput) {
   }
 }
 
+TEST_F(RtfReader, CharactersTheOutputCannotHoldAreWrittenAsHashes) {
+  const struct {
+    const char* name;
+    const char* rtf;
+    const char* written;  // in cp1251
+  } cases[] = {
+      // Japanese text (東京, fullwidth ＡＢ, half-width ｱ): no Cyrillic letters for it.
+      {"japanese.rtf",
+       "{\\rtf1\\ansi\\ansicpg932 Tokyo \\'93\\'8c\\'8b\\'9e, \\'82\\'60\\'82\\'61 \\'b1\\par}",
+       "     Tokyo ##, ## #\r\n"},
+      // 自 and 花 among Russian letters.
+      {"ideographs.rtf", "{\\rtf1\\ansi \\'e0\\u33258 ?\\u33457 ?\\'e0\\par}", "     \xE0##\xE0\r\n"},
+  };
+  for (const auto& c : cases) {
+    const fs::path book = dir_ / c.name;
+    WriteFile(book, c.rtf);
+    RunMuldo({"-oW", book.string()});
+    fs::path written = book;
+    written.replace_extension(".txt");
+    EXPECT_EQ(ReadFile(written), c.written) << c.name;
+  }
+}
+
 TEST_F(RtfReader, ABrokenRtfBookStillGivesTenLines) {
   const fs::path book = dir_ / "broken.rtf";
-  WriteFile(book, "{\\rtf1 {\\b never closed\\par}");
+  WriteFile(book, "{\\rtf1 {\\b not a hex digit\\'zz\\par}}");
   const std::vector<std::string> lines = SplitLines(RunMuldo({"-oWr55wCzbzgzi", book.string()}));
   ASSERT_EQ(lines.size(), 11u);
   EXPECT_EQ(lines[7], "Преобразование " + book.string() + " [RTF] <W>.");
-  EXPECT_EQ(lines[8], "     ОШИБКА: Неверный RTF файл (ERR3) !");
+  EXPECT_EQ(lines[8], "     ОШИБКА: Неверный RTF файл (ERR4) !");
   EXPECT_EQ(lines[9], "");
   EXPECT_EQ(lines[10], "");
   EXPECT_FALSE(fs::exists(dir_ / "broken.txt"));
+}
+
+TEST_F(RtfReader, ABookWhoseBracesDoNotBalanceIsConvertedWithAWarning) {
+  const struct {
+    const char* name;
+    const char* rtf;
+  } cases[] = {
+      {"unclosed.rtf", "{\\rtf1 {\\b never closed\\par}"},
+      {"overclosed.rtf", "{\\rtf1 {\\b never closed\\par}}}"},
+  };
+  for (const auto& c : cases) {
+    const fs::path book = dir_ / c.name;
+    WriteFile(book, c.rtf);
+    const std::vector<std::string> lines = SplitLines(RunMuldo({"-oWr55wCzbzgzi", book.string()}));
+    ASSERT_GE(lines.size(), 14u) << c.name;
+    EXPECT_EQ(lines[7], "Преобразование " + book.string() + " [RTF] <W>...") << c.name;
+    EXPECT_EQ(lines[8], "     ПРЕДУПРЕЖДЕНИЕ: Непарные скобки в RTF файле !") << c.name;
+    EXPECT_EQ(lines[9], kRule55) << c.name;
+    EXPECT_EQ(lines[11].find("never closed"), lines[11].size() - 12) << lines[11];
+    EXPECT_EQ(lines[lines.size() - 3], kRule55) << c.name;
+  }
 }
 
 }  // namespace
