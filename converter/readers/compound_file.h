@@ -1,7 +1,8 @@
 // The converter's own reader of Word documents: the OLE2 compound file
 // (version 3, 512-byte sectors) with its FAT, mini-FAT, directory and
-// streams, and the Word layer that reads the File Information Block and
-// the piece table of the "WordDocument" stream into the document text.
+// streams. Docfile::Open reads the container here, then the Word layer
+// (readers/word_document.*) reads the "WordDocument" stream into the
+// document text.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +12,16 @@
 #include <string_view>
 #include <vector>
 
+#include "readers/word_document.h"
+
 namespace muldo {
+
+// Little-endian fields of the file's structures.
+inline uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+inline uint32_t Le32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
 
 // Error codes of Docfile::Open: the class in the top four bits, a running
 // number in the low byte; 0 is success.
@@ -70,25 +80,6 @@ enum DocfileError : int {
 // and without a line end (UTF-8).
 std::string DocfileErrorText(int code);
 
-// What the Word layer knows of a paragraph of the text: where its mark is,
-// whether it lies in a table (and is a row's end mark), and the number or
-// bullet that its list puts in front of it.
-struct DocParagraph {
-  uint32_t end = 0;    // index in Docfile::text of the paragraph's mark
-  bool known = false;  // its properties were found in the file
-  bool inTable = false;
-  bool rowEnd = false;
-  std::u16string label;  // empty when the paragraph is no list item
-};
-
-// The Windows code page of the language id lid: 1250, 1251, 1252, 1253,
-// 1254 or 1257; 1251 for a language this reader has no code page for.
-int CodePageOfLanguage(uint16_t lid);
-// Byte b of Windows code page cp (one of the above) as a UTF-16 unit, from
-// the tables of ansi_codepages.h; a byte the code page leaves undefined gives
-// U+FFFD, never a control character.
-char16_t WindowsCharToUnicode(uint8_t b, int cp);
-
 class Docfile {
  public:
   static constexpr uint32_t kEndOfChain = 0xFFFFFFFE;
@@ -131,9 +122,9 @@ class Docfile {
   uint32_t dirEntries;
   uint8_t header[512];
 
-  // Word layer: version (6 for Word 6/95, 8 for Word 97 and later), the
-  // FIB's leading fields that are used, the sub-document lengths and the
-  // place of the piece-table area.
+  // Word layer (readers/word_document.cpp): version (6 for Word 6/95, 8 for
+  // Word 97 and later), the FIB's leading fields that are used, the
+  // sub-document lengths and the place of the piece-table area.
   int32_t wordVersion;
   uint16_t wIdent;
   uint16_t lid;        // language the document is stamped with

@@ -1,0 +1,30 @@
+// The Word layer of the own DOC reader (the Docfile members it fills are
+// declared with the class in readers/compound_file.h): what it knows of the
+// text's paragraphs and the code pages of Word's 8-bit text.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace muldo {
+
+// What the Word layer knows of a paragraph of the text: where its mark is,
+// whether it lies in a table (and is a row's end mark), and the number or
+// bullet that its list puts in front of it.
+struct DocParagraph {
+  uint32_t end = 0;    // index in Docfile::text of the paragraph's mark
+  bool known = false;  // its properties were found in the file
+  bool inTable = false;
+  bool rowEnd = false;
+  std::u16string label;  // empty when the paragraph is no list item
+};
+
+// The Windows code page of the language id lid: 1250, 1251, 1252, 1253,
+// 1254 or 1257; 1251 for a language this reader has no code page for.
+int CodePageOfLanguage(uint16_t lid);
+// Byte b of Windows code page cp (one of the above) as a UTF-16 unit, from
+// the tables of ansi_codepages.h; a byte the code page leaves undefined gives
+// U+FFFD, never a control character.
+char16_t WindowsCharToUnicode(uint8_t b, int cp);
+
+}  // namespace muldo
