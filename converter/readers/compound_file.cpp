@@ -24,6 +24,12 @@ std::unique_ptr<T[]> Allocate(uint64_t count) {
   return std::unique_ptr<T[]>(new (std::nothrow) T[static_cast<size_t>(count)]());
 }
 
+// Directory names compare without regard to letter case, as the compound
+// file orders them; the names looked for are ASCII, so ASCII letters are
+// folded.
+char16_t UpperAscii(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 0x20) : c; }
+bool SameLetter(char16_t a, char16_t b) { return UpperAscii(a) == UpperAscii(b); }
+
 }  // namespace
 
 std::string DocfileErrorText(int code) {
@@ -122,7 +128,7 @@ int32_t Docfile::FindEntry(int type, std::u16string_view name, int32_t start) {
     const uint8_t* entry = directory.get() + static_cast<size_t>(i) * kEntrySize;
     if (entry[66] == type && name.size() <= 32) {
       bool same = true;
-      for (size_t k = 0; k < name.size() && same; ++k) same = Le16(entry + 2 * k) == name[k];
+      for (size_t k = 0; k < name.size() && same; ++k) same = SameLetter(Le16(entry + 2 * k), name[k]);
       if (same && name.size() < 32) same = Le16(entry + 2 * name.size()) == 0;
       // A match further down the tree counts only above entry 0 (the root).
       if (same && (i == static_cast<uint32_t>(start) || i > 0)) return static_cast<int32_t>(i);

@@ -97,7 +97,7 @@ class Docfile {
   // Reads sector n (sectorSize bytes) into buffer.
   int ReadSector(uint8_t* buffer, uint32_t n);
   // Searches the sibling tree from entry start for an entry of the object
-  // type whose name is name; its number or -1.
+  // type whose name is name in any letter case; its number or -1.
   int32_t FindEntry(int type, std::u16string_view name, int32_t start);
   // Reads entry i's whole stream into a new buffer handed over through out.
   int ReadStream(std::unique_ptr<uint8_t[]>& out, int32_t i);

@@ -460,12 +460,12 @@ TEST_F(CompoundFileTest, BrokenFilesGiveTheirCodes) {
        [&](std::string& f, const Layout&) { f[dir + 66] = 1; }},
       {"mini stream size", muldo::DOCFILE_MINI_STREAM_SIZE,
        [&](std::string& f, const Layout&) { Put32(f, dir + 120, Get32(f, dir + 120) + 1); }},
-      {"root name", muldo::DOCFILE_NO_ROOT_ENTRY, [&](std::string& f, const Layout&) { Put16(f, dir, 'r'); }},
+      {"root name", muldo::DOCFILE_NO_ROOT_ENTRY, [&](std::string& f, const Layout&) { Put16(f, dir, 'X'); }},
       {"no WordDocument", muldo::DOCFILE_NO_WORD_STREAM,
-       [&](std::string& f, const Layout&) { Put16(f, dir + 128, 'w'); }},
+       [&](std::string& f, const Layout&) { Put16(f, dir + 128, 'X'); }},
       {"siblings in a circle", muldo::DOCFILE_NO_WORD_STREAM,
        [&](std::string& f, const Layout&) {
-         Put16(f, dir + 128, 'w');
+         Put16(f, dir + 128, 'X');
          Put32(f, dir + 256 + 72, 1);  // 1 -> 2 -> 1
        }},
       {"stream chain one sector short", muldo::DOCFILE_FAT_CHAIN,
@@ -501,6 +501,30 @@ TEST_F(CompoundFileTest, BrokenFilesGiveTheirCodes) {
 TEST_F(CompoundFileTest, NotACompoundFileOrNoFile) {
   EXPECT_EQ(OpenBytes(std::string(2000, 'a')), muldo::DOCFILE_SIGNATURE);
   EXPECT_EQ(doc_.Open((dir_ / "missing.doc").string()), muldo::DOCFILE_OPEN);
+}
+
+TEST_F(CompoundFileTest, StreamNamesMatchInAnyLetterCase) {
+  // The compound file compares directory names without regard to case, as
+  // the programs that write and read such files do.
+  std::string table;
+  const std::string word = SimpleWord97().WordStream(&table);
+  const struct {
+    std::u16string root, word, table;
+  } cases[] = {
+      {u"Root Entry", u"worddocument", u"1TABLE"},
+      {u"ROOT ENTRY", u"WORDDOCUMENT", u"1table"},
+      {u"root entry", u"WordDocument", u"1Table"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(OpenBytes(Build({{c.root, 5, ""}, {c.word, 2, word}, {c.table, 2, table}})), 0)
+        << std::string(c.word.begin(), c.word.end());
+    EXPECT_EQ(Text(), u"Привет\r");
+  }
+  // A name that differs in more than case is still another name.
+  EXPECT_EQ(OpenBytes(Build({{u"Root Entry", 5, ""}, {u"WordDocuments", 2, word}, {u"1Table", 2, table}})),
+            muldo::DOCFILE_NO_WORD_STREAM);
+  EXPECT_EQ(OpenBytes(Build({{u"Root Entry", 5, ""}, {u"WordDocument", 2, word}, {u"1Tabl", 2, table}})),
+            muldo::DOCFILE_NO_TABLE_STREAM);
 }
 
 TEST_F(CompoundFileTest, WordDocumentUnderAStorageIsNotFound) {
