@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <unordered_map>
 #include <vector>
 
 #include "input/ansi_codepages.h"
@@ -410,6 +411,26 @@ std::vector<uint32_t> ReadListOverrides(const uint8_t* table, uint32_t size, uin
   return ids;
 }
 
+}  // namespace
+
+std::vector<int32_t> ListIndexOfOverrides(const std::vector<uint32_t>& listIds,
+                                          const std::vector<uint32_t>& overrideIds) {
+  // Looked up by id, so that many list items against many lists cost no
+  // more than their numbers: of lists that share an id, the last counts.
+  std::unordered_map<uint32_t, int32_t> byId;
+  byId.reserve(listIds.size());
+  for (size_t i = 0; i < listIds.size(); ++i) byId[listIds[i]] = static_cast<int32_t>(i);
+  std::vector<int32_t> indexes;
+  indexes.reserve(overrideIds.size());
+  for (uint32_t id : overrideIds) {
+    const auto found = byId.find(id);
+    indexes.push_back(found == byId.end() ? -1 : found->second);
+  }
+  return indexes;
+}
+
+namespace {
+
 // The label of a list item at level in list: its numbers advanced, the
 // deeper levels started again. A bullet whose character lies in the private
 // area of a symbol font, or a level without text, gives "-".
@@ -575,10 +596,14 @@ void Docfile::ReadParagraphs() {
   std::sort(runs.begin(), runs.end(), [](const Run& x, const Run& y) { return x.from < y.from; });
 
   std::vector<List> lists;
-  std::vector<uint32_t> overrides;
+  std::vector<int32_t> listOfOverride;  // index in lists for each override, -1 for none
   if (wordStreamSize >= 754) {
     lists = ReadLists(table, tableStreamSize, Le32(words + 738), Le32(words + 742));
-    overrides = ReadListOverrides(table, tableStreamSize, Le32(words + 746), Le32(words + 750));
+    std::vector<uint32_t> ids;
+    ids.reserve(lists.size());
+    for (const List& list : lists) ids.push_back(list.id);
+    listOfOverride = ListIndexOfOverrides(
+        ids, ReadListOverrides(table, tableStreamSize, Le32(words + 746), Le32(words + 750)));
   }
 
   size_t span = 0;
@@ -600,11 +625,8 @@ void Docfile::ReadParagraphs() {
       paragraph.rowEnd = props.rowEnd;
       if (props.listIndex > 0 && text[k] == 13) {
         const size_t o = static_cast<size_t>(props.listIndex) - 1;
-        List* list = nullptr;
-        if (o < overrides.size())
-          for (List& l : lists)
-            if (l.id == overrides[o]) list = &l;
-        paragraph.label = list ? ListLabel(*list, props.level) : u"- ";
+        const int32_t list = o < listOfOverride.size() ? listOfOverride[o] : -1;
+        paragraph.label = list >= 0 ? ListLabel(lists[static_cast<size_t>(list)], props.level) : u"- ";
       }
     }
     paragraphs.push_back(std::move(paragraph));

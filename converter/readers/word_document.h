@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace muldo {
 
@@ -26,5 +27,10 @@ int CodePageOfLanguage(uint16_t lid);
 // the tables of ansi_codepages.h; a byte the code page leaves undefined gives
 // U+FFFD, never a control character.
 char16_t WindowsCharToUnicode(uint8_t b, int cp);
+
+// For each list format override (by the id of the list it names), the index
+// of that list among listIds, or -1 when no list has the id.
+std::vector<int32_t> ListIndexOfOverrides(const std::vector<uint32_t>& listIds,
+                                          const std::vector<uint32_t>& overrideIds);
 
 }  // namespace muldo

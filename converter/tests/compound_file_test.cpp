@@ -197,6 +197,26 @@ TEST(WindowsCharToUnicodeTest, TheSharedCodePageTablesWithNoControlForAnUndefine
         << std::hex << int(c.byte) << " " << std::dec << c.codePage;
 }
 
+TEST(ListIndexOfOverridesTest, EachOverrideFindsTheListOfItsId) {
+  using muldo::ListIndexOfOverrides;
+  using Ids = std::vector<uint32_t>;
+  using Indexes = std::vector<int32_t>;
+  EXPECT_EQ(ListIndexOfOverrides({7, 9, 11}, {9, 7, 12, 11, 9}), (Indexes{1, 0, -1, 2, 1}));
+  EXPECT_EQ(ListIndexOfOverrides({}, {1, 2}), (Indexes{-1, -1}));
+  EXPECT_EQ(ListIndexOfOverrides({3}, {}), Indexes{});
+  // Of lists that share an id, the last is the one.
+  EXPECT_EQ(ListIndexOfOverrides({5, 6, 5}, {5, 6}), (Indexes{2, 1}));
+  // A large table in reverse order: every override still finds its own list.
+  Ids lists, overrides;
+  for (uint32_t i = 0; i < 30000; ++i) {
+    lists.push_back(100000 - i);
+    overrides.push_back(100000 - 29999 + i);
+  }
+  const Indexes found = ListIndexOfOverrides(lists, overrides);
+  ASSERT_EQ(found.size(), overrides.size());
+  for (size_t k = 0; k < found.size(); ++k) EXPECT_EQ(found[k], static_cast<int32_t>(29999 - k)) << k;
+}
+
 TEST_F(CompoundFileTest, AnUndefinedByteOfAnEightBitPieceIsNoControlCharacter) {
   Word97 w;
   w.pieces = {
