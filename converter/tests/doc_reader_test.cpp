@@ -149,6 +149,28 @@ TEST_F(DocReaderTest, SpecialCharacters) {
   EXPECT_EQ(Walk(u"a\tb\r"), Lines{"a b"});
 }
 
+TEST_F(DocReaderTest, TextInTheRangeOfTheMarksIsNoMark) {
+  // Units 0x8000 to 0x8FFF are text (自 U+81EA, 花 U+82B1), never a format
+  // change or a footnote reference: they become U+FFFD ("#" in the output),
+  // and the real footnote keeps its own note.
+  const std::u16string text =
+      u"A\u81EAB\u8011C\u8000D\u82B1\x02 E\r"
+      u"\x02 F\u8011\r";
+  EXPECT_EQ(Walk(text, {12, 5, 0, 0, 0, 0, 0, 0}),
+            (Lines{"A\uFFFDB\uFFFDC\uFFFDD\uFFFD<F> E", "<F> F\uFFFD"}));
+  // Nor from a list's level text, nor from the code of a symbol run.
+  Word97 w;
+  const std::u16string items = u"x\r(\r";
+  w.pieces = {{items, false}};
+  w.counts = CountsOf(items);
+  w.listTables = Word97::ListTables({{7, 1, 0, std::u16string(u"\x8011\0\x8001", 3)}});
+  w.listOverrides = Word97::ListOverrides({7});
+  w.paras = {{1, 0, Word97::ListItem(1)}, {3, 0, ""}};
+  w.fonts = {u"Times New Roman", u"Wingdings"};
+  w.charRuns = {{0, 2, Word97::Fonts(0, 0)}, {2, 3, Word97::Symbol(0, 0x8011)}, {3, 4, Word97::Fonts(0, 0)}};
+  EXPECT_EQ(Texts(Write(w.File())), (Lines{"\uFFFD1\uFFFD x", "\uFFFD"}));
+}
+
 TEST_F(DocReaderTest, Fields) {
   // The page number goes with its code; a code that begins with a blank keeps
   // its result; a hyperlink keeps its display text.
