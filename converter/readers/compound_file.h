@@ -69,8 +69,8 @@ enum DocfileError : int {
   DOCFILE_NO_TABLE_STREAM = 0x5013,
   DOCFILE_PIECES_WORD8 = 0x5014,
   // The sub-document lengths or the pieces ask for more text than the
-  // "WordDocument" stream holds (a piece named twice, or lengths that no
-  // stream of this size can fill).
+  // "WordDocument" stream holds (a piece named twice, a piece that starts
+  // beyond the stream, or lengths that no stream of this size can fill).
   DOCFILE_TEXT_TOO_LONG = 0x5015,
   // A Word 2007 or later document (a ZIP package), which this reader does not take.
   DOCFILE_ZIP_PACKAGE = 0x4003,

@@ -149,6 +149,8 @@ int Docfile::ReadWordText() {
       spans_.clear();
       textCount = 0;
       if (fibFlags10 & 0x04) return WalkPieceTable(wordStream.get(), wordStreamSize, DOCFILE_PIECES_WORD6);
+      if (fcMac > fcMin && textLength > 0 && fcMin >= wordStreamSize)
+        return static_cast<int>(DOCFILE_TEXT_TOO_LONG);
       uint32_t a = 0;
       for (uint32_t pos = fcMin; pos < fcMac && pos < wordStreamSize && a < textLength; ++pos)
         text[a++] = WindowsCharToUnicode(fib[pos], textCodePage);
@@ -222,6 +224,10 @@ int Docfile::WalkPieceTable(const uint8_t* area, uint32_t areaSize, int badRecor
           if (wordVersion == 8 && eightBit) fc = (fc & ~0x40000000u) / 2;
           named += static_cast<uint64_t>(count) * (eightBit ? 1 : 2);
           if (named > wordStreamSize) return DOCFILE_TEXT_TOO_LONG;
+          // A piece whose text starts beyond the stream names text that the
+          // file does not hold (one that runs past its end is cut short).
+          if (count > 0 && static_cast<uint64_t>(fc) + (eightBit ? 1 : 2) > wordStreamSize)
+            return DOCFILE_TEXT_TOO_LONG;
           uint64_t pos = fc;
           const uint32_t start = a;
           if (eightBit) {

@@ -387,6 +387,55 @@ TEST_F(CompoundFileTest, PieceOutsideTheWordStreamIsCutShort) {
   EXPECT_EQ(Text(), u"т\r");
 }
 
+TEST_F(CompoundFileTest, PieceWhollyOutsideTheWordStreamIsRefused) {
+  // A piece whose text starts beyond the "WordDocument" stream names text
+  // the file does not hold: the document is broken, not empty.
+  const size_t pcd = 16 + 6 + 5 + 8;  // the piece descriptor in the table stream
+  struct Case {
+    const char* what;
+    bool eightBit;
+    std::function<uint32_t(uint32_t)> fc;  // of the stream's size
+  };
+  const Case cases[] = {
+      {"UTF-16 at the end", false, [](uint32_t size) { return size; }},
+      {"UTF-16 on the last byte", false, [](uint32_t size) { return size - 1; }},
+      {"UTF-16 far beyond", false, [](uint32_t) { return 0x3FFFFFF0u; }},
+      {"8-bit at the end", true, [](uint32_t size) { return 0x40000000u | (size * 2); }},
+      {"8-bit far beyond", true, [](uint32_t) { return 0x7FFFFFFEu; }},
+  };
+  for (const Case& c : cases) {
+    Word97 w = SimpleWord97();
+    w.pieces[0].eightBit = c.eightBit;
+    std::string table;
+    const std::string word = w.WordStream(&table);
+    Put32(table, pcd + 2, c.fc(static_cast<uint32_t>(word.size())));
+    EXPECT_EQ(OpenBytes(Build({{u"Root Entry", 5, ""}, {u"WordDocument", 2, word}, {u"1Table", 2, table}})),
+              muldo::DOCFILE_TEXT_TOO_LONG)
+        << c.what;
+  }
+  // A second piece beyond the stream after a good one: the same.
+  Word97 w;
+  w.pieces = {{u"Один ", false}, {u"два\r", false}};
+  w.counts = CountsOf(u"Один два\r");
+  std::string table;
+  const std::string word = w.WordStream(&table);
+  Put32(table, 16 + 6 + 5 + 12 + 8 + 2, static_cast<uint32_t>(word.size()) + 100);  // two pieces
+  EXPECT_EQ(OpenBytes(Build({{u"Root Entry", 5, ""}, {u"WordDocument", 2, word}, {u"1Table", 2, table}})),
+            muldo::DOCFILE_TEXT_TOO_LONG);
+  // Word 6/95: a complex piece or the plain text's start beyond the stream.
+  std::string file = Word6File(u"Текст\r", CountsOf(u"Текст\r"), true);
+  Docfile probe;
+  ASSERT_EQ(probe.Open(Write(file)), 0);
+  const size_t miniAt = Layout::SectorOffset(Get32(file, Layout::SectorOffset(Get32(file, 48)) + 116));
+  const size_t word6Pcd = miniAt + probe.fcClx + 3 + 4 + 12;
+  Put32(file, word6Pcd + 2, probe.wordStreamSize);
+  EXPECT_EQ(OpenBytes(file), muldo::DOCFILE_TEXT_TOO_LONG);
+  file = Word6File(u"Текст\r", CountsOf(u"Текст\r"), false);
+  Put32(file, miniAt + 24, 0x00FFFFFF);  // fcMin
+  Put32(file, miniAt + 28, 0x01000000);  // fcMac
+  EXPECT_EQ(OpenBytes(file), muldo::DOCFILE_TEXT_TOO_LONG);
+}
+
 TEST_F(CompoundFileTest, Word6PlainAndComplexTextOfNoLanguageIsWindows1251) {
   const std::u16string text = u"Съешь же ещё этих мягких булок\r";
   Counts counts = CountsOf(text);
