@@ -35,6 +35,7 @@ bool SameLetter(char16_t a, char16_t b) { return UpperAscii(a) == UpperAscii(b);
 std::string DocfileErrorText(int code) {
   char text[200];
   const unsigned low = static_cast<unsigned>(code) & 0xFF;
+  if (code == DOCFILE_ENCRYPTED) return "[04] " + std::string(kPasswordProtectedText);
   if (code == DOCFILE_ZIP_PACKAGE) {
     std::snprintf(
         text, sizeof text,

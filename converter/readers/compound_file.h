@@ -74,7 +74,14 @@ enum DocfileError : int {
   DOCFILE_TEXT_TOO_LONG = 0x5015,
   // A Word 2007 or later document (a ZIP package), which this reader does not take.
   DOCFILE_ZIP_PACKAGE = 0x4003,
+  // A password-protected Word document: the FIB says that its text is
+  // encrypted (or obfuscated).
+  DOCFILE_ENCRYPTED = 0x4004,
 };
+
+// What is said of a password-protected document, both ways (UTF-8, without
+// a code or a line end).
+constexpr const char* kPasswordProtectedText = "Документ защищён паролем: его текст зашифрован !";
 
 // The console message of a code, without the leading "\n     ОШИБКА: "
 // and without a line end (UTF-8).
@@ -94,6 +101,9 @@ class Docfile {
   // Reads the compound file at path up to the "WordDocument" stream, then the
   // document text. 0 on success, else a DocfileError code.
   int Open(const std::string& path);
+  // The compound layer of Open alone: the file up to the "WordDocument"
+  // stream, read into wordStream.
+  int OpenCompound(const std::string& path);
   // Reads sector n (sectorSize bytes) into buffer.
   int ReadSector(uint8_t* buffer, uint32_t n);
   // Searches the sibling tree from entry start for an entry of the object
@@ -165,7 +175,6 @@ class Docfile {
   };
   std::vector<TextSpan> spans_;
   uint32_t fatEntries_ = 0;  // entries held in fat
-  int OpenCompound(const std::string& path);
   int ReadWordText();
   int WalkPieceTable(const uint8_t* area, uint32_t areaSize, int badRecordCode);
   void ReadParagraphs();

@@ -46,6 +46,22 @@ void AppendText(Document& doc, const char* bytes) {
   for (const char* p = bytes; *p; ++p) RtfAppendChar(doc, static_cast<unsigned char>(*p), LINE_TXT);
 }
 
+// The check before the office way: false, with the message printed, for a
+// file that must not be handed to the office.
+bool OfficeMayRead(const std::string& path) {
+  // A Word file whose header says that it is password-protected: the office
+  // would ask for the password that nobody can type here, so it is refused
+  // with that reason. Any file the compound layer cannot open goes to the
+  // office, which reads more kinds than the own reader.
+  Docfile docfile;
+  if (docfile.OpenCompound(path) == DOCFILE_OK &&
+      WordStreamIsEncrypted(docfile.wordStream.get(), docfile.wordStreamSize)) {
+    ConsoleWrite("\n     ОШИБКА: " + std::string(kPasswordProtectedText) + "\n");
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void WalkDocText(const Docfile& d, Document& doc) {
@@ -195,6 +211,8 @@ std::string ConvertDocWithWord(const std::string& path) {
 void QuitWord() { OfficeEnd(WordApp); }
 
 int ReadDoc(const std::string& path, Document& mainDocument) {
+  if (!ConvertOptions.noWord && !OfficeMayRead(path)) return 0;
+
   if (!ConvertOptions.noWord) {
     const std::string rtf = ConvertDocWithWord(path);
     if (rtf.empty()) {

@@ -107,12 +107,22 @@ int Docfile::Word6CodePage() const {
   return byLanguage == 1252 ? declared.front() : byLanguage;
 }
 
+bool WordStreamIsEncrypted(const uint8_t* stream, uint32_t size) {
+  if (!stream || size < 12) return false;
+  const uint16_t magic = Le16(stream);
+  // fEncrypted, bit 8 of the flags at byte 10, in both versions; Word 97
+  // and later also set it for the XOR obfuscation (fObfuscated, bit 15).
+  return (magic == 0xA5DC || magic == 0xA5EC) && (stream[11] & 0x01) != 0;
+}
+
 int Docfile::ReadWordText() {
   const uint8_t* fib = wordStream.get();
   if (wordStreamSize < 2) return DOCFILE_FIB_MAGIC;
   wIdent = Le16(fib);
   if (wIdent != 0xA5DC && wIdent != 0xA5EC) return DOCFILE_FIB_MAGIC;
   wordVersion = wIdent == 0xA5DC ? 6 : 8;
+  // Past the FIB's first fields an encrypted document holds nothing readable.
+  if (WordStreamIsEncrypted(fib, wordStreamSize)) return DOCFILE_ENCRYPTED;
   // The FIB must hold every field that is read below.
   if (wordStreamSize < (wordVersion == 6 ? 360u : 426u)) return DOCFILE_FIB_MAGIC;
   // Word 97 and later keep 8-bit ("compressed") text in Windows-1252 whatever

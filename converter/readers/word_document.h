@@ -28,6 +28,11 @@ int CodePageOfLanguage(uint16_t lid);
 // U+FFFD, never a control character.
 char16_t WindowsCharToUnicode(uint8_t b, int cp);
 
+// Whether the "WordDocument" stream (size bytes) is that of a Word 6/95 or
+// Word 97 and later document whose FIB says it is password-protected: its
+// text and tables are encrypted, only the FIB's first fields are not.
+bool WordStreamIsEncrypted(const uint8_t* stream, uint32_t size);
+
 // For each list format override (by the id of the list it names), the index
 // of that list among listIds, or -1 when no list has the id.
 std::vector<int32_t> ListIndexOfOverrides(const std::vector<uint32_t>& listIds,

@@ -327,6 +327,50 @@ TEST_F(CompoundFileTest, TextLongerThanTheStreamsHoldIsRefused) {
   EXPECT_EQ(doc_.textCount, 500u);
 }
 
+TEST_F(CompoundFileTest, PasswordProtectedDocumentsAreRefusedByTheirFib) {
+  // The encryption flag of the FIB's flags word (bit 8) in both versions,
+  // alone (RC4) or with the obfuscation bit (XOR); other flags read.
+  struct Case {
+    bool word6;
+    uint8_t flags11;
+    int code;
+  };
+  const Case cases[] = {
+      {false, 0x01, muldo::DOCFILE_ENCRYPTED},
+      {false, 0x81, muldo::DOCFILE_ENCRYPTED},
+      {false, 0x03, muldo::DOCFILE_ENCRYPTED},
+      {true, 0x01, muldo::DOCFILE_ENCRYPTED},
+      {false, 0x80, 0},
+      {false, 0x0C, 0},
+      {true, 0x0E, 0},
+  };
+  for (const Case& c : cases) {
+    std::string word, table;
+    if (c.word6) {
+      const std::string file = Word6File(u"Привет\r", CountsOf(u"Привет\r"));
+      ASSERT_EQ(OpenBytes(file), 0);
+      word.assign(reinterpret_cast<const char*>(doc_.wordStream.get()), doc_.wordStreamSize);
+    } else {
+      Word97 w = SimpleWord97();
+      w.useOneTable = (c.flags11 & 0x02) != 0;
+      word = w.WordStream(&table);
+    }
+    word[11] = static_cast<char>(c.flags11);
+    std::vector<Entry> entries = {{u"Root Entry", 5, ""}, {u"WordDocument", 2, word}};
+    if (!c.word6) entries.push_back({(c.flags11 & 0x02) ? u"1Table" : u"0Table", 2, table});
+    EXPECT_EQ(OpenBytes(Build(entries)), c.code) << c.word6 << " " << int(c.flags11);
+    EXPECT_EQ(muldo::WordStreamIsEncrypted(reinterpret_cast<const uint8_t*>(word.data()),
+                                           static_cast<uint32_t>(word.size())),
+              c.code != 0);
+  }
+  // The FIB's first fields are not encrypted, so the rest of it is never
+  // taken for text lengths.
+  EXPECT_EQ(doc_.Open(std::string(TEST_SOURCE_DIR) + "/converter/tests/fixtures/doc/password97.doc"),
+            muldo::DOCFILE_ENCRYPTED);
+  EXPECT_EQ(muldo::DocfileErrorText(muldo::DOCFILE_ENCRYPTED),
+            "[04] Документ защищён паролем: его текст зашифрован !");
+}
+
 TEST_F(CompoundFileTest, ZipPackageIsRefusedWithItsOwnCode) {
   const std::string zip = std::string("PK\x03\x04\x14\x00\x06\x00", 8) + std::string(600, 'z');
   EXPECT_EQ(OpenBytes(zip), muldo::DOCFILE_ZIP_PACKAGE);

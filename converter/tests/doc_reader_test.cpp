@@ -8,6 +8,9 @@
 //   soffice --headless --convert-to 'doc:MS Word 97' lists.html
 // and word2007.doc, a Word 2007 package under a .doc name, with
 //   soffice --headless --convert-to 'docx:MS Word 2007 XML' word2007.html
+// password97.doc is privet.rtf with the line "Привет secret", stored by
+// LibreOffice through its UNO API with the filter "MS Word 97" and the
+// Password "пароль" (RC4 CryptoAPI encryption).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -485,6 +488,51 @@ TEST_F(DocReaderTest, OfficeWayFailures) {
   EXPECT_EQ(FilesInTemp(), 0u);
 }
 
+// Word files whose FIB says they are password-protected: the one LibreOffice
+// wrote (RC4 CryptoAPI), and built ones with the XOR obfuscation of Word 97
+// and the encryption of Word 6/95.
+std::vector<std::string> PasswordProtectedFiles() {
+  std::string table;
+  Word97 w;
+  w.pieces = {{u"Привет\r", false}};
+  w.counts = CountsOf(u"Привет\r");
+  std::string word = w.WordStream(&table);
+  word[11] = static_cast<char>(word[11] | 0x81);  // fEncrypted and fObfuscated
+  std::string word6 = Word6Bytes(ToCp1251(u"Привет\r"), CountsOf(u"Привет\r"));
+  // The small stream lies in the mini stream, at the root entry's first sector.
+  const size_t miniAt = Layout::SectorOffset(Get32(word6, Layout::SectorOffset(Get32(word6, 48)) + 116));
+  word6[miniAt + 11] = static_cast<char>(word6[miniAt + 11] | 0x01);  // fEncrypted
+  return {ReadFile(kFixtures + "/password97.doc"),
+          Build({{u"Root Entry", 5, ""}, {u"WordDocument", 2, word}, {u"1Table", 2, table}}), word6};
+}
+
+TEST_F(DocReaderTest, PasswordProtectedFilesAreRefusedBothWays) {
+  // The office way never gets them: the stand-in leaves a mark when it runs.
+  FakeOffice("echo ran > '" + (dir_ / "office_ran").string() + "'\nexit 1\n");
+  int n = 0;
+  for (const std::string& bytes : PasswordProtectedFiles()) {
+    const std::string path = Write(bytes, "locked" + std::to_string(n++) + ".doc");
+    for (int noWord : {1, 0}) {
+      muldo::ConvertOptions.noWord = static_cast<uint8_t>(noWord);
+      int result = -1;
+      EXPECT_TRUE(Read(path, &result).empty()) << path << " " << noWord;
+      EXPECT_EQ(result, 0) << path << " " << noWord;
+    }
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "office_ran"));
+  EXPECT_EQ(FilesInTemp(), 0u);
+  // A write reservation (a password for saving only) leaves the text readable.
+  std::string table;
+  Word97 w;
+  w.pieces = {{u"Привет\r", false}};
+  w.counts = CountsOf(u"Привет\r");
+  std::string word = w.WordStream(&table);
+  word[11] = static_cast<char>(word[11] | 0x08);  // fWriteReservation
+  muldo::ConvertOptions.noWord = 1;
+  EXPECT_EQ(Texts(Write(Build({{u"Root Entry", 5, ""}, {u"WordDocument", 2, word}, {u"1Table", 2, table}}))),
+            Lines{"Привет"});
+}
+
 // Whole runs of the program.
 // Runs muldo with PATH set to path (and TMPDIR kept).
 RunResult RunMuldo(const std::vector<std::string>& args, const std::string& path) {
@@ -530,6 +578,27 @@ TEST(DocEndToEnd, FailureMessages) {
   ASSERT_GE(run.out.size(), tail.size());
   EXPECT_EQ(run.out.substr(run.out.size() - tail.size()), tail) << run.out;
   EXPECT_EQ(run.exitCode, 0);
+}
+
+TEST(DocEndToEnd, PasswordProtectedFileSaysSoAndWritesNothing) {
+  const testsupport::ScopedTempDir scratch("muldo_doc_password");
+  const fs::path& dir = scratch.path();
+  const std::vector<std::string> files = PasswordProtectedFiles();
+  for (size_t i = 0; i < files.size(); ++i) {
+    const fs::path book = dir / ("locked" + std::to_string(i) + ".doc");
+    WriteFile(book, files[i]);
+    // The own reader's message has no line end of its own; the office way's has.
+    for (const auto& [options, message] :
+         {std::pair<std::string, std::string>{
+              "-zwoW", "ОШИБКА: [04] Документ защищён паролем: его текст зашифрован !\n"},
+          {"-oW", "ОШИБКА: Документ защищён паролем: его текст зашифрован !\n\n"}}) {
+      const RunResult run = RunMuldo({options, book.string()}, "/nonexistent");
+      EXPECT_NE(run.out.find(" [DOC] <W>.\n     " + message), std::string::npos) << options << run.out;
+      EXPECT_EQ(run.out.find("Файл не доступен"), std::string::npos) << run.out;
+      EXPECT_EQ(run.exitCode, 0);
+      EXPECT_FALSE(fs::exists(dir / ("locked" + std::to_string(i) + ".txt"))) << options;
+    }
+  }
 }
 
 TEST(DocEndToEnd, Word2007PackageUnderADocName) {
