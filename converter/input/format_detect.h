@@ -24,4 +24,13 @@ int DetectFormat(const std::string& path);
 // The same decision on bytes already read (only the first kDetectBytes count).
 int DetectFormatOfBytes(const unsigned char* bytes, int count);
 
+// Whether the bytes (the start of a file, at most kDetectBytes count) begin a
+// Word XML document (Word 2003 "WordML" and the flat XML that Word names
+// "Word.Document"): an XML declaration, then the processing instruction
+// that names Word as the document's program, or Word's XML name space.
+bool IsWordXmlDocument(const unsigned char* bytes, int count);
+
+// Whether the bytes begin a WordPerfect document (5.0 and later: FF "WPC").
+bool IsWordPerfectDocument(const unsigned char* bytes, int count);
+
 }  // namespace muldo

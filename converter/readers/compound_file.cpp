@@ -7,6 +7,8 @@
 #include <new>
 #include <vector>
 
+#include "input/format_detect.h"
+
 namespace muldo {
 
 static_assert(std::endian::native == std::endian::little,
@@ -36,11 +38,14 @@ std::string DocfileErrorText(int code) {
   char text[200];
   const unsigned low = static_cast<unsigned>(code) & 0xFF;
   if (code == DOCFILE_ENCRYPTED) return "[04] " + std::string(kPasswordProtectedText);
-  if (code == DOCFILE_ZIP_PACKAGE) {
-    std::snprintf(
-        text, sizeof text,
-        "[%02X] Это файл Word 2007 и новее (DOCX): без LibreOffice читаются только двоичные DOC файлы !",
-        low);
+  // Files of another kind under a DOC name say what they are.
+  const char* kind = code == DOCFILE_ZIP_PACKAGE   ? "Word 2007 и новее (DOCX)"
+                     : code == DOCFILE_WORDPERFECT ? "WordPerfect"
+                     : code == DOCFILE_WORD_XML    ? "Word 2003 XML"
+                                                   : nullptr;
+  if (kind) {
+    std::snprintf(text, sizeof text,
+                  "[%02X] Это файл %s: без LibreOffice читаются только двоичные DOC файлы !", low, kind);
     return text;
   }
   switch (code & 0xF000) {
@@ -186,6 +191,20 @@ int Docfile::Open(const std::string& path) {
   return ReadWordText();
 }
 
+int Docfile::OtherKindOfFile(size_t got) {
+  // What a file that is no compound file is instead, by the bytes that the
+  // format detection looks at: the header read so far and what follows it.
+  if (got >= 4 && std::memcmp(header, "PK\x03\x04", 4) == 0) return DOCFILE_ZIP_PACKAGE;
+  const int count = static_cast<int>(got);
+  if (IsWordPerfectDocument(header, count)) return DOCFILE_WORDPERFECT;
+  unsigned char start[kDetectBytes];
+  std::memcpy(start, header, got);
+  size_t more = 0;
+  if (got == sizeof header) more = std::fread(start + got, 1, sizeof start - got, file);
+  if (IsWordXmlDocument(start, static_cast<int>(got + more))) return DOCFILE_WORD_XML;
+  return DOCFILE_OK;
+}
+
 int Docfile::OpenCompound(const std::string& path) {
   Release();
   file = std::fopen(path.c_str(), "rb");
@@ -196,10 +215,11 @@ int Docfile::OpenCompound(const std::string& path) {
   fileSize = static_cast<uint32_t>(end);
   if (fseeko(file, 0, SEEK_SET) != 0) return DOCFILE_SEEK_START;
   const size_t got = std::fread(header, 1, sizeof header, file);
-  if (got >= 4 && std::memcmp(header, "PK\x03\x04", 4) == 0) return DOCFILE_ZIP_PACKAGE;
-  if (got != sizeof header) return DOCFILE_SHORT_HEADER;
-
   static const uint8_t kSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+  if (got < 8 || std::memcmp(header, kSignature, 8) != 0) {
+    if (int kind = OtherKindOfFile(got)) return kind;
+  }
+  if (got != sizeof header) return DOCFILE_SHORT_HEADER;
   if (std::memcmp(header, kSignature, 8) != 0) return DOCFILE_SIGNATURE;
   if (Le16(header + 26) != 3 || Le16(header + 28) != 0xFFFE || Le16(header + 30) != 9 ||
       Le16(header + 32) != 6 || Le16(header + 34) != 0 || Le32(header + 36) != 0 || Le32(header + 40) != 0)

@@ -77,6 +77,10 @@ enum DocfileError : int {
   // A password-protected Word document: the FIB says that its text is
   // encrypted (or obfuscated).
   DOCFILE_ENCRYPTED = 0x4004,
+  // A WordPerfect document, and a Word XML document, under a DOC name: the
+  // office reads them, this reader does not.
+  DOCFILE_WORDPERFECT = 0x4006,
+  DOCFILE_WORD_XML = 0x4007,
 };
 
 // What is said of a password-protected document, both ways (UTF-8, without
@@ -175,6 +179,9 @@ class Docfile {
   };
   std::vector<TextSpan> spans_;
   uint32_t fatEntries_ = 0;  // entries held in fat
+  // The code of a file of another kind (a Word 2007 package, WordPerfect,
+  // Word XML) whose first got bytes are in header; 0 for any other file.
+  int OtherKindOfFile(size_t got);
   int ReadWordText();
   int WalkPieceTable(const uint8_t* area, uint32_t areaSize, int badRecordCode);
   void ReadParagraphs();

@@ -377,6 +377,24 @@ TEST_F(CompoundFileTest, ZipPackageIsRefusedWithItsOwnCode) {
   EXPECT_EQ(OpenBytes(zip.substr(0, 40)), muldo::DOCFILE_ZIP_PACKAGE);
 }
 
+TEST_F(CompoundFileTest, WordPerfectAndWordXmlAreRefusedWithTheirOwnCodes) {
+  const std::string wordPerfect = std::string("\xFFWPC\x10\x00\x00\x00\x01\x0A\x02\x01", 12);
+  EXPECT_EQ(OpenBytes(wordPerfect + std::string(900, 'w')), muldo::DOCFILE_WORDPERFECT);
+  EXPECT_EQ(OpenBytes(wordPerfect), muldo::DOCFILE_WORDPERFECT);
+  const std::string xml =
+      "<?xml version=\"1.0\"?>\n<?mso-application progid=\"Word.Document\"?>\n<w:wordDocument>";
+  EXPECT_EQ(OpenBytes(xml), muldo::DOCFILE_WORD_XML);
+  // The name space found past the first 512 bytes, as the format detection finds it.
+  EXPECT_EQ(OpenBytes("<?xml version=\"1.0\"?>" + std::string(600, ' ') +
+                      "<w:wordDocument xmlns:w=\"http://schemas.microsoft.com/office/word/2003/wordml\">"),
+            muldo::DOCFILE_WORD_XML);
+  EXPECT_EQ(OpenBytes("<?xml version=\"1.0\"?><html>" + std::string(600, ' ')), muldo::DOCFILE_SIGNATURE);
+  EXPECT_EQ(muldo::DocfileErrorText(muldo::DOCFILE_WORDPERFECT),
+            "[06] Это файл WordPerfect: без LibreOffice читаются только двоичные DOC файлы !");
+  EXPECT_EQ(muldo::DocfileErrorText(muldo::DOCFILE_WORD_XML),
+            "[07] Это файл Word 2003 XML: без LibreOffice читаются только двоичные DOC файлы !");
+}
+
 TEST_F(CompoundFileTest, TableStreamChosenByTheFibFlag) {
   for (bool one : {true, false}) {
     Word97 w = SimpleWord97();

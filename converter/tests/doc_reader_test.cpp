@@ -8,6 +8,8 @@
 //   soffice --headless --convert-to 'doc:MS Word 97' lists.html
 // and word2007.doc, a Word 2007 package under a .doc name, with
 //   soffice --headless --convert-to 'docx:MS Word 2007 XML' word2007.html
+// wordxml.doc, a Word 2003 XML document under a .doc name, with
+//   soffice --headless --convert-to 'xml:MS Word 2003 XML' privet.rtf
 // password97.doc is privet.rtf with the line "Привет secret", stored by
 // LibreOffice through its UNO API with the filter "MS Word 97" and the
 // Password "пароль" (RC4 CryptoAPI encryption).
@@ -424,6 +426,32 @@ TEST_F(DocReaderTest, Word2007PackageUnderADocName) {
   EXPECT_EQ(Texts(kFixtures + "/word2007.doc"), Lines{"Новый формат Word."});
 }
 
+// A WordPerfect document under a .doc name (its header: FF "WPC", the
+// document's place, product and file type, version).
+std::string WordPerfectFile() {
+  return std::string("\xFFWPC\x10\x00\x00\x00\x01\x0A\x02\x01\x00\x00\x00\x00", 16) + "Hello";
+}
+
+TEST_F(DocReaderTest, WordPerfectAndWordXmlGoToTheOfficeNotToTheOwnReader) {
+  const std::vector<std::string> files = {Write(WordPerfectFile(), "wp.doc"), kFixtures + "/wordxml.doc"};
+  muldo::ConvertOptions.noWord = 1;
+  for (const std::string& path : files) {
+    int result = -1;
+    EXPECT_TRUE(Read(path, &result).empty()) << path;
+    EXPECT_EQ(result, 0) << path;
+  }
+  // The office way hands them on as they are.
+  muldo::ConvertOptions.noWord = 0;
+  FakeOffice("while [ \"$1\" != --outdir ]; do shift; done\n/bin/cp '" + kFixtures +
+             "/privet.rtf' \"$2/z.rtf\"\n");
+  for (const std::string& path : files) EXPECT_EQ(Texts(path), Lines{"Привет"}) << path;
+  muldo::QuitWord();
+  // And LibreOffice reads the Word XML document.
+  ::setenv("PATH", savedPath_.c_str(), 1);
+  if (muldo::FindProgramOnPath("soffice").empty()) GTEST_SKIP() << "no soffice";
+  EXPECT_EQ(Texts(kFixtures + "/wordxml.doc"), Lines{"Привет"});
+}
+
 TEST_F(DocReaderTest, OfficeWayReadsTheRtfThatSofficeWrites) {
   if (muldo::FindProgramOnPath("soffice").empty()) GTEST_SKIP() << "no soffice";
   const std::vector<Para> paras = Read(kFixtures + "/features.doc");
@@ -599,6 +627,20 @@ TEST(DocEndToEnd, PasswordProtectedFileSaysSoAndWritesNothing) {
       EXPECT_FALSE(fs::exists(dir / ("locked" + std::to_string(i) + ".txt"))) << options;
     }
   }
+}
+
+TEST(DocEndToEnd, WordXmlUnderADocNameIsNoHtml) {
+  // The format detection sends it the DOC way; the own reader says what it is.
+  const std::string book = kFixtures + "/wordxml.doc";
+  RunResult run = RunMuldo({"-zwoWwC", book}, "/nonexistent");
+  EXPECT_NE(run.out.find(" [DOC] <W>.\n     ОШИБКА: [07] Это файл Word 2003 XML: без LibreOffice читаются "
+                         "только двоичные DOC файлы !\n"),
+            std::string::npos)
+      << run.out;
+  if (muldo::FindProgramOnPath("soffice").empty()) GTEST_SKIP() << "no soffice";
+  run = RunMuldo({"-oWwC", book}, "/usr/bin:/bin");
+  EXPECT_NE(run.out.find(" [DOC] <W>..."), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find(Cp1251("     Привет\n")), std::string::npos) << run.out;
 }
 
 TEST(DocEndToEnd, Word2007PackageUnderADocName) {
