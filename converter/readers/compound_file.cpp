@@ -74,6 +74,7 @@ void Docfile::ResetMembers() {
   dirEntries = 0;
   std::memset(header, 0, sizeof header);
   wordVersion = 0;
+  fibBigEndian = false;
   wIdent = 0;
   lid = 0;
   textCodePage = 1251;

@@ -140,9 +140,10 @@ class Docfile {
   // Word 97 and later), the FIB's leading fields that are used, the
   // sub-document lengths and the place of the piece-table area.
   int32_t wordVersion;
+  bool fibBigEndian;  // a Word 6 FIB of Word for the Macintosh
   uint16_t wIdent;
   uint16_t lid;        // language the document is stamped with
-  int textCodePage;    // Windows code page of the 8-bit text
+  int textCodePage;    // code page of the 8-bit text (DecodeEightBitText)
   uint8_t fibFlags10;  // bit 2: fComplex (Word 6/95)
   uint8_t fibFlags11;  // bit 1: fWhichTblStm (Word 97 and later)
   uint32_t fcMin;
@@ -197,6 +198,10 @@ class Docfile {
   void FoldSymbolFontText();
   // The code page of the 8-bit text of a Word 6/95 document.
   int Word6CodePage() const;
+  // A 16-bit and a 32-bit number of the "WordDocument" stream, in the FIB's
+  // byte order.
+  uint16_t Word16(const uint8_t* p) const;
+  uint32_t Word32(const uint8_t* p) const;
 };
 
 }  // namespace muldo

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iconv.h>
 #include <new>
 #include <unordered_map>
 #include <vector>
@@ -64,7 +65,10 @@ int CodePageOfLanguage(uint16_t lid) {
     case 0x1F: return 1254;  // Turkish
     case 0x25:
     case 0x26:
-    case 0x27: return 1257;  // Estonian, Latvian, Lithuanian
+    case 0x27: return 1257;                                        // Estonian, Latvian, Lithuanian
+    case 0x04: return lid == 0x0804 || lid == 0x1004 ? 936 : 950;  // Chinese
+    case 0x11: return 932;                                         // Japanese
+    case 0x12: return 949;                                         // Korean
     default: return 1251;
   }
 }
@@ -74,16 +78,125 @@ char16_t WindowsCharToUnicode(uint8_t b, int cp) {
   return AnsiCharToUnicode(b, row ? row : AnsiCodePageRow(1251));
 }
 
+namespace {
+
+uint16_t Be16(const uint8_t* p) { return static_cast<uint16_t>((p[0] << 8) | p[1]); }
+uint32_t Be32(const uint8_t* p) {
+  return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
+         (static_cast<uint32_t>(p[2]) << 8) | static_cast<uint32_t>(p[3]);
+}
+
+// An iconv conversion from charset to UTF-16 (little-endian), closed with the object.
+class ToUtf16 {
+ public:
+  explicit ToUtf16(const char* charset) : cd_(::iconv_open("UTF-16LE", charset)) {}
+  ~ToUtf16() {
+    if (cd_ != reinterpret_cast<iconv_t>(-1)) ::iconv_close(cd_);
+  }
+  ToUtf16(const ToUtf16&) = delete;
+  ToUtf16& operator=(const ToUtf16&) = delete;
+  // The one character of the n bytes, or U+FFFD when they are not exactly
+  // one character of the BMP outside the control characters.
+  char16_t Char(const uint8_t* bytes, size_t n) {
+    if (cd_ == reinterpret_cast<iconv_t>(-1)) return 0xFFFD;
+    ::iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+    char in[4], out[8];
+    std::memcpy(in, bytes, n);
+    char* inAt = in;
+    char* outAt = out;
+    size_t inLeft = n, outLeft = sizeof out;
+    if (::iconv(cd_, &inAt, &inLeft, &outAt, &outLeft) == static_cast<size_t>(-1) || inLeft != 0 ||
+        outAt - out != 2)
+      return 0xFFFD;
+    const char16_t c =
+        static_cast<char16_t>(static_cast<uint8_t>(out[0]) | (static_cast<uint8_t>(out[1]) << 8));
+    return c < 0x20 || (c >= 0x7F && c < 0xA0) || (c >= 0xD800 && c <= 0xDFFF) ? char16_t{0xFFFD} : c;
+  }
+
+ private:
+  iconv_t cd_;
+};
+
+const char* DoubleByteCharset(int cp) {
+  switch (cp) {
+    case 932: return "CP932";
+    case 936: return "CP936";
+    case 949: return "CP949";
+    case 950: return "CP950";
+    default: return nullptr;
+  }
+}
+
+bool IsLeadByte(int cp, uint8_t b) {
+  if (cp == 932) return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+  return b >= 0x81 && b <= 0xFE;
+}
+
+}  // namespace
+
+void DecodeEightBitText(const uint8_t* bytes, uint32_t n, int cp, char16_t* out) {
+  if (const char* charset = DoubleByteCharset(cp)) {
+    ToUtf16 converter(charset);
+    for (uint32_t i = 0; i < n; ++i) {
+      const uint8_t b = bytes[i];
+      if (b < 0x80) {
+        out[i] = b;
+      } else if (IsLeadByte(cp, b) && i + 1 < n && bytes[i + 1] >= 0x40) {
+        out[i] = converter.Char(bytes + i, 2);
+        out[++i] = 0;  // the second byte's place
+      } else {
+        out[i] = converter.Char(bytes + i, 1);  // the half-width kana of 932; a lone lead byte is none
+      }
+    }
+    return;
+  }
+  if (cp == kMacRoman) {
+    // Built once from iconv's table of the Macintosh character set.
+    static const std::vector<char16_t> row = [] {
+      std::vector<char16_t> r(128);
+      ToUtf16 converter("MACINTOSH");
+      for (int b = 0x80; b <= 0xFF; ++b) {
+        const uint8_t byte = static_cast<uint8_t>(b);
+        r[static_cast<size_t>(b - 0x80)] = converter.Char(&byte, 1);
+      }
+      return r;
+    }();
+    for (uint32_t i = 0; i < n; ++i) out[i] = bytes[i] < 0x80 ? bytes[i] : row[bytes[i] - 0x80u];
+    return;
+  }
+  for (uint32_t i = 0; i < n; ++i)
+    out[i] = cp == kMacCyrillic ? CharToUnicode(bytes[i], MAC) : WindowsCharToUnicode(bytes[i], cp);
+}
+
+FibKind KindOfFib(const uint8_t* stream, uint32_t size) {
+  FibKind kind;
+  if (!stream || size < 4) return kind;
+  const uint16_t magic = Le16(stream);
+  if (magic == 0xA5DC || magic == 0xA5EC) {
+    kind.version = magic == 0xA5DC ? 6 : 8;
+    return kind;
+  }
+  // Word 6/95 of the Far East editions stamp magic numbers of their own;
+  // Word for the Macintosh writes 0xA5DC with the high byte first.
+  kind.bigEndian = magic == 0xDCA5;
+  const uint16_t nFib = kind.bigEndian ? Be16(stream + 2) : Le16(stream + 2);
+  if (nFib >= 101 && nFib <= 105) kind.version = 6;
+  return kind;
+}
+
+uint16_t Docfile::Word16(const uint8_t* p) const { return fibBigEndian ? Be16(p) : Le16(p); }
+uint32_t Docfile::Word32(const uint8_t* p) const { return fibBigEndian ? Be32(p) : Le32(p); }
+
 int Docfile::Word6CodePage() const {
   // The fonts' character sets are what the document says of its text; a
   // language stamp of a Western code page is overruled by a font of another
   // script (Russian text typed in a Word of another language).
   const int byLanguage = CodePageOfLanguage(lid);
   const uint8_t* words = wordStream.get();
-  const uint32_t at = Le32(words + 0xD0), length = Le32(words + 0xD4);
+  const uint32_t at = Word32(words + 0xD0), length = Word32(words + 0xD4);
   if (length < 2 || at >= wordStreamSize || length > wordStreamSize - at) return byLanguage;
   const uint8_t* table = words + at;
-  const uint32_t size = Le16(table);
+  const uint32_t size = Word16(table);
   if (size < 2 || size > length) return byLanguage;
   // The records must fill the table exactly; a table that does not parse
   // says nothing.
@@ -109,40 +222,48 @@ int Docfile::Word6CodePage() const {
 
 bool WordStreamIsEncrypted(const uint8_t* stream, uint32_t size) {
   if (!stream || size < 12) return false;
-  const uint16_t magic = Le16(stream);
+  const FibKind kind = KindOfFib(stream, size);
   // fEncrypted, bit 8 of the flags at byte 10, in both versions; Word 97
   // and later also set it for the XOR obfuscation (fObfuscated, bit 15).
-  return (magic == 0xA5DC || magic == 0xA5EC) && (stream[11] & 0x01) != 0;
+  const uint16_t flags = kind.bigEndian ? Be16(stream + 10) : Le16(stream + 10);
+  return kind.version != 0 && (flags & 0x0100) != 0;
 }
 
 int Docfile::ReadWordText() {
   const uint8_t* fib = wordStream.get();
   if (wordStreamSize < 2) return DOCFILE_FIB_MAGIC;
-  wIdent = Le16(fib);
-  if (wIdent != 0xA5DC && wIdent != 0xA5EC) return DOCFILE_FIB_MAGIC;
-  wordVersion = wIdent == 0xA5DC ? 6 : 8;
+  const FibKind kind = KindOfFib(fib, wordStreamSize);
+  if (kind.version == 0) return DOCFILE_FIB_MAGIC;
+  wordVersion = kind.version;
+  fibBigEndian = kind.bigEndian;
+  wIdent = Word16(fib);
   // Past the FIB's first fields an encrypted document holds nothing readable.
   if (WordStreamIsEncrypted(fib, wordStreamSize)) return DOCFILE_ENCRYPTED;
   // The FIB must hold every field that is read below.
   if (wordStreamSize < (wordVersion == 6 ? 360u : 426u)) return DOCFILE_FIB_MAGIC;
   // Word 97 and later keep 8-bit ("compressed") text in Windows-1252 whatever
   // the document's language; Word 6/95 text is in the code page of the
-  // language the document is stamped with.
-  lid = Le16(fib + 6);
+  // language the document is stamped with, in the Macintosh character set
+  // where the FIB says so (chse 256) or its numbers stand high byte first.
+  lid = Word16(fib + 6);
   textCodePage = wordVersion == 8 ? 1252 : Word6CodePage();
-  fibFlags10 = fib[10];
-  fibFlags11 = fib[11];
-  fcMin = Le32(fib + 24);
-  fcMac = Le32(fib + 28);
+  if (wordVersion == 6 && (fibBigEndian || Word16(fib + 20) == 256) &&
+      DoubleByteCharset(textCodePage) == nullptr)
+    textCodePage = textCodePage == 1251 ? kMacCyrillic : kMacRoman;
+  const uint16_t flags = Word16(fib + 10);
+  fibFlags10 = static_cast<uint8_t>(flags & 0xFF);
+  fibFlags11 = static_cast<uint8_t>(flags >> 8);
+  fcMin = Word32(fib + 24);
+  fcMac = Word32(fib + 28);
   const int ccpAt = wordVersion == 6 ? 52 : 76;
   uint32_t* const counts[8] = {&ccpText, &ccpFtn, &ccpHdd, &ccpMcr, &ccpAtn, &ccpEdn, &ccpTxbx, &ccpHdrTxbx};
   uint64_t sum = 0;
   for (int i = 0; i < 8; ++i) {
-    *counts[i] = Le32(fib + ccpAt + 4 * i);
+    *counts[i] = Word32(fib + ccpAt + 4 * i);
     sum += *counts[i];
   }
-  fcClx = Le32(fib + (wordVersion == 6 ? 352 : 418));
-  lcbClx = Le32(fib + (wordVersion == 6 ? 356 : 422));
+  fcClx = Word32(fib + (wordVersion == 6 ? 352 : 418));
+  lcbClx = Word32(fib + (wordVersion == 6 ? 356 : 422));
 
   // Every character of the text takes at least one byte of the
   // "WordDocument" stream, so longer lengths are broken.
@@ -162,8 +283,10 @@ int Docfile::ReadWordText() {
       if (fcMac > fcMin && textLength > 0 && fcMin >= wordStreamSize)
         return static_cast<int>(DOCFILE_TEXT_TOO_LONG);
       uint32_t a = 0;
-      for (uint32_t pos = fcMin; pos < fcMac && pos < wordStreamSize && a < textLength; ++pos)
-        text[a++] = WindowsCharToUnicode(fib[pos], textCodePage);
+      if (fcMac > fcMin && fcMin < wordStreamSize) {
+        a = std::min({fcMac - fcMin, wordStreamSize - fcMin, textLength});
+        DecodeEightBitText(fib + fcMin, a, textCodePage, text.get());
+      }
       textCount = a;
       if (a > 0) spans_.push_back({0, a, fcMin, true});
       return static_cast<int>(DOCFILE_OK);
@@ -216,20 +339,20 @@ int Docfile::WalkPieceTable(const uint8_t* area, uint32_t areaSize, int badRecor
       p += 2;
     } else if (type == 1) {
       if (p + 3 > areaSize) return badRecordCode;
-      p += 3 + Le16(area + p + 1);
+      p += 3 + Word16(area + p + 1);
     } else if (type == 2) {
       if (p + 5 > areaSize) return badRecordCode;
-      const uint32_t length = Le32(area + p + 1);
+      const uint32_t length = Word32(area + p + 1);
       if (p + 5 + length > areaSize) return badRecordCode;
       if (length >= 4) {
         const uint32_t n = (length - 4) / 12;
         const uint8_t* positions = area + p + 5;
         const uint8_t* descriptors = positions + 4 * (static_cast<size_t>(n) + 1);
         for (uint32_t i = 0; i < n && a < textLength; ++i) {
-          const uint32_t first = Le32(positions + 4 * i);
-          const uint32_t next = Le32(positions + 4 * (i + 1));
+          const uint32_t first = Word32(positions + 4 * i);
+          const uint32_t next = Word32(positions + 4 * (i + 1));
           const uint32_t count = next > first ? next - first : 0;
-          uint32_t fc = Le32(descriptors + 8 * i + 2);
+          uint32_t fc = Word32(descriptors + 8 * i + 2);
           const bool eightBit = wordVersion == 6 || (fc & 0x40000000) != 0;
           if (wordVersion == 8 && eightBit) fc = (fc & ~0x40000000u) / 2;
           named += static_cast<uint64_t>(count) * (eightBit ? 1 : 2);
@@ -241,8 +364,10 @@ int Docfile::WalkPieceTable(const uint8_t* area, uint32_t areaSize, int badRecor
           uint64_t pos = fc;
           const uint32_t start = a;
           if (eightBit) {
-            for (uint32_t c = 0; c < count && a < textLength && pos < wordStreamSize; ++c)
-              text[a++] = WindowsCharToUnicode(words[pos++], textCodePage);
+            const uint32_t n = static_cast<uint32_t>(
+                std::min<uint64_t>({count, textLength - a, pos < wordStreamSize ? wordStreamSize - pos : 0}));
+            DecodeEightBitText(words + pos, n, textCodePage, text.get() + a);
+            a += n;
           } else {
             for (uint32_t c = 0; c < count && a < textLength && pos + 1 < wordStreamSize; ++c, pos += 2)
               text[a++] = Le16(words + pos);

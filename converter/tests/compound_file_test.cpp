@@ -290,6 +290,68 @@ TEST_F(CompoundFileTest, Word6TextInTheCodePageOfItsLanguage) {
   EXPECT_EQ(Text(), u"à la règle\r");
 }
 
+TEST_F(CompoundFileTest, Word6OfTheMacintoshAndOfTheFarEastEditions) {
+  // Word for the Macintosh: the FIB's numbers high byte first, or the
+  // Macintosh character set named by chse; the Far East editions: magic
+  // numbers of their own, and double-byte text in the code page of the
+  // language, whose second bytes stand as units 0 so that the positions
+  // keep counting bytes.
+  Word6Form mac;  // 0xA5DC, written high byte first
+  mac.nFib = 101;
+  mac.bigEndian = true;
+  Word6Form macChse;
+  macChse.chse = 256;
+  Word6Form farEast;
+  farEast.magic = 0xA697;
+  farEast.nFib = 104;
+  const std::u16string zero(1, u'\0');
+  struct Case {
+    const char* what;
+    Word6Form form;
+    uint16_t lid;
+    std::string bytes;
+    std::u16string text;
+  };
+  const Case cases[] = {
+      {"Mac, Russian", mac, 0x0419, "\x8F\xF0\xE8\xE2\xE5\xF2 \xDE\xDD\r", u"Привет ёЁ\r"},
+      {"Mac, English", mac, 0x0409, "caf\x8E \xD2x\xD3 \xD1\r", u"café “x” —\r"},
+      {"Mac character set", macChse, 0x0409, "caf\x8E\r", u"café\r"},
+      {"Mac character set, Russian", macChse, 0x0419, "\x8F\xF0\xE8\xE2\xE5\xF2\r", u"Привет\r"},
+      {"Chinese (GBK)", farEast, 0x0804, "GB \xD6\xD0\xCE\xC4 ok\r",
+       u"GB 中" + zero + u"文" + zero + u" ok\r"},
+      {"Chinese (Big5)", farEast, 0x0404, "\xA4\xA4\xA4\xE5\r", u"中" + zero + u"文" + zero + u"\r"},
+      {"Japanese", farEast, 0x0411, "\x93\xFA\xB1\x96\x7B\r", u"日" + zero + u"ｱ本" + zero + u"\r"},
+      // A lead byte without its second byte is no character; what follows stays.
+      {"Korean", farEast, 0x0412, "\xC7\xD1 \xC0\r", u"한" + zero + u" \uFFFD\r"},
+  };
+  for (const Case& c : cases) {
+    // The complex form splits the text in the middle, here between characters.
+    ASSERT_EQ(OpenBytes(Word6Bytes(c.bytes, CountsOf(c.text), false, c.lid, {}, c.form)), 0) << c.what;
+    EXPECT_EQ(doc_.wordVersion, 6);
+    EXPECT_EQ(Text(), c.text) << c.what;
+    ASSERT_EQ(OpenBytes(Word6Bytes(c.bytes, CountsOf(c.text), true, c.lid, {}, c.form)), 0) << c.what;
+    EXPECT_EQ(Text(), c.text) << c.what << " complex";
+  }
+  // A double-byte character cut by a piece's end is no character, and takes
+  // nothing of the next piece.
+  ASSERT_EQ(OpenBytes(Word6Bytes("\x93\xFA\x96\x7B\xB1\r", CountsOf(u"123456"), true, 0x0411, {}, farEast)),
+            0);
+  EXPECT_EQ(Text(), u"日" + zero + u"\uFFFD{ｱ\r");
+  // Another magic number with a version number of no Word 6/95 is still refused.
+  for (uint16_t nFib : {uint16_t{0}, uint16_t{100}, uint16_t{106}, uint16_t{193}}) {
+    Word6Form other = farEast;
+    other.nFib = nFib;
+    EXPECT_EQ(OpenBytes(Word6Bytes("x\r", CountsOf(u"x\r"), false, 0, {}, other)), muldo::DOCFILE_FIB_MAGIC)
+        << nFib;
+  }
+  // A password-protected Mac file says so.
+  std::string locked = Word6Bytes("x\r", CountsOf(u"x\r"), false, 0x0409, {}, mac);
+  ASSERT_EQ(OpenBytes(locked), 0);
+  const size_t miniAt = Layout::SectorOffset(Get32(locked, Layout::SectorOffset(Get32(locked, 48)) + 116));
+  locked[miniAt + 10] = 0x01;  // fEncrypted, high byte first
+  EXPECT_EQ(OpenBytes(locked), muldo::DOCFILE_ENCRYPTED);
+}
+
 TEST_F(CompoundFileTest, TextLongerThanTheStreamsHoldIsRefused) {
   // Lengths in the FIB that no stream of this size can fill: nothing of that
   // size is asked for.

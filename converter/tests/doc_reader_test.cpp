@@ -280,6 +280,23 @@ TEST_F(DocReaderTest, Word6Document) {
         << complex;
 }
 
+TEST_F(DocReaderTest, Word6OfTheMacintoshAndOfAChineseWord) {
+  muldo::ConvertOptions.noWord = 1;
+  Word6Form mac;
+  mac.nFib = 101;
+  mac.bigEndian = true;
+  EXPECT_EQ(Texts(Write(Word6Bytes("\x8F\xF0\xE8\xE2\xE5\xF2\r\xEC\xE8\xF0\r", CountsOf(u"Привет\rмир\r"),
+                                   true, 0x0419, {}, mac))),
+            (Lines{"Привет", "мир"}));
+  // The second bytes' places leave nothing in the text.
+  Word6Form chinese;
+  chinese.magic = 0xA699;
+  chinese.nFib = 104;
+  EXPECT_EQ(Texts(Write(Word6Bytes("Text \xD6\xD0\xCE\xC4 ok\r", CountsOf(u"Text 1234 ok\r"), false, 0x0804,
+                                   {}, chinese))),
+            Lines{"Text 中文 ok"});
+}
+
 TEST_F(DocReaderTest, BrokenFileFailsWithoutText) {
   muldo::ConvertOptions.noWord = 1;
   int result = -1;
