@@ -17,20 +17,21 @@ namespace {
 struct Signature {
   unsigned char bytes[8];
   int length;
+  DocKind kind;
 };
 
 const Signature kDocSignatures[] = {
-    {{0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1}, 8},  // compound file
-    {{0x31, 0xBE, 0x00, 0x00, 0x00, 0xAB}, 6},
-    {{0x32, 0xBE, 0x00, 0x00, 0x00, 0xAB}, 6},
-    {{0x9B, 0xA5, 0x21, 0x00}, 4},
-    {{0xDB, 0xA5, 0x2D, 0x00}, 4},
-    {{0xFF, 0x57, 0x50, 0x43}, 4},  // WordPerfect (IsWordPerfectDocument)
-    {{0xFE, 0x37, 0x00, 0x1C, 0x00, 0x00}, 6},
-    {{0xFE, 0x37, 0x00, 0x23, 0x00, 0x00}, 6},
+    {{0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1}, 8, DOC_COMPOUND},
+    {{0x31, 0xBE, 0x00, 0x00, 0x00, 0xAB}, 6, DOC_WORD_FOR_DOS},
+    {{0x32, 0xBE, 0x00, 0x00, 0x00, 0xAB}, 6, DOC_WORD_FOR_DOS},
+    {{0x9B, 0xA5, 0x21, 0x00}, 4, DOC_WORD_FOR_WINDOWS_2},
+    {{0xDB, 0xA5, 0x2D, 0x00}, 4, DOC_WORD_FOR_WINDOWS_2},
+    {{0xFF, 0x57, 0x50, 0x43}, 4, DOC_WORDPERFECT},
+    {{0xFE, 0x37, 0x00, 0x1C, 0x00, 0x00}, 6, DOC_WORD_FOR_MAC_5},
+    {{0xFE, 0x37, 0x00, 0x23, 0x00, 0x00}, 6, DOC_WORD_FOR_MAC_5},
     // A ZIP package: a Word 2007 or later document (or another office
     // package), which the office way reads; never text.
-    {{0x50, 0x4B, 0x03, 0x04}, 4},
+    {{0x50, 0x4B, 0x03, 0x04}, 4, DOC_ZIP_PACKAGE},
 };
 
 const char* const kHtmlTagWords[] = {"html", "?xml", "!doctype", "pre", "head", "title", "body"};
@@ -68,16 +69,17 @@ bool IsWordXmlDocument(const unsigned char* bytes, int count) {
   return rest.find("progid=\"Word.Document\"") != std::string_view::npos;
 }
 
-bool IsWordPerfectDocument(const unsigned char* bytes, int count) {
-  return count >= 4 && std::memcmp(bytes, "\xFFWPC", 4) == 0;
+DocKind DocSignatureKind(const unsigned char* bytes, int count) {
+  for (const Signature& s : kDocSignatures)
+    if (count >= s.length && std::memcmp(bytes, s.bytes, s.length) == 0) return s.kind;
+  return DOC_NO_SIGNATURE;
 }
 
 int DetectFormatOfBytes(const unsigned char* bytes, int count) {
   if (count > kDetectBytes) count = kDetectBytes;
   if (count < 11) return FORMAT_UNREADABLE;
   if (std::memcmp(bytes, "{\\rtf", 5) == 0) return FORMAT_RTF;
-  for (const Signature& s : kDocSignatures)
-    if (count >= s.length && std::memcmp(bytes, s.bytes, s.length) == 0) return FORMAT_DOC;
+  if (DocSignatureKind(bytes, count) != DOC_NO_SIGNATURE) return FORMAT_DOC;
   // A Word XML document goes the DOC way (the office reads it), not as HTML
   // for its XML declaration.
   if (IsWordXmlDocument(bytes, count)) return FORMAT_DOC;

@@ -39,13 +39,22 @@ std::string DocfileErrorText(int code) {
   const unsigned low = static_cast<unsigned>(code) & 0xFF;
   if (code == DOCFILE_ENCRYPTED) return "[04] " + std::string(kPasswordProtectedText);
   // Files of another kind under a DOC name say what they are.
-  const char* kind = code == DOCFILE_ZIP_PACKAGE   ? "Word 2007 и новее (DOCX)"
-                     : code == DOCFILE_WORDPERFECT ? "WordPerfect"
-                     : code == DOCFILE_WORD_XML    ? "Word 2003 XML"
-                                                   : nullptr;
-  if (kind) {
-    std::snprintf(text, sizeof text,
-                  "[%02X] Это файл %s: без LibreOffice читаются только двоичные DOC файлы !", low, kind);
+  static const struct {
+    int code;
+    const char* kind;
+    const char* read;  // what the own reader reads
+  } kKinds[] = {
+      {DOCFILE_ZIP_PACKAGE, "Word 2007 и новее (DOCX)", "двоичные DOC файлы"},
+      {DOCFILE_WORDPERFECT, "WordPerfect", "двоичные DOC файлы"},
+      {DOCFILE_WORD_XML, "Word 2003 XML", "двоичные DOC файлы"},
+      {DOCFILE_WORD_FOR_DOS, "Word для DOS или Write", "DOC файлы Word 6 и новее"},
+      {DOCFILE_WORD_FOR_WINDOWS_2, "Word для Windows 1.x или 2.0", "DOC файлы Word 6 и новее"},
+      {DOCFILE_WORD_FOR_MAC_5, "Word для Macintosh 4.0 или 5.0", "DOC файлы Word 6 и новее"},
+  };
+  for (const auto& k : kKinds) {
+    if (k.code != code) continue;
+    std::snprintf(text, sizeof text, "[%02X] Это файл %s: без LibreOffice читаются только %s !", low, k.kind,
+                  k.read);
     return text;
   }
   switch (code & 0xF000) {
@@ -195,9 +204,14 @@ int Docfile::Open(const std::string& path) {
 int Docfile::OtherKindOfFile(size_t got) {
   // What a file that is no compound file is instead, by the bytes that the
   // format detection looks at: the header read so far and what follows it.
-  if (got >= 4 && std::memcmp(header, "PK\x03\x04", 4) == 0) return DOCFILE_ZIP_PACKAGE;
-  const int count = static_cast<int>(got);
-  if (IsWordPerfectDocument(header, count)) return DOCFILE_WORDPERFECT;
+  switch (DocSignatureKind(header, static_cast<int>(got))) {
+    case DOC_ZIP_PACKAGE: return DOCFILE_ZIP_PACKAGE;
+    case DOC_WORDPERFECT: return DOCFILE_WORDPERFECT;
+    case DOC_WORD_FOR_DOS: return DOCFILE_WORD_FOR_DOS;
+    case DOC_WORD_FOR_WINDOWS_2: return DOCFILE_WORD_FOR_WINDOWS_2;
+    case DOC_WORD_FOR_MAC_5: return DOCFILE_WORD_FOR_MAC_5;
+    default: break;
+  }
   unsigned char start[kDetectBytes];
   std::memcpy(start, header, got);
   size_t more = 0;

@@ -81,6 +81,11 @@ enum DocfileError : int {
   // office reads them, this reader does not.
   DOCFILE_WORDPERFECT = 0x4006,
   DOCFILE_WORD_XML = 0x4007,
+  // Word files of the versions before Word 6 (no compound files): the office
+  // reads them, this reader does not.
+  DOCFILE_WORD_FOR_DOS = 0x4008,
+  DOCFILE_WORD_FOR_WINDOWS_2 = 0x4009,
+  DOCFILE_WORD_FOR_MAC_5 = 0x400A,
 };
 
 // What is said of a password-protected document, both ways (UTF-8, without
@@ -181,7 +186,8 @@ class Docfile {
   std::vector<TextSpan> spans_;
   uint32_t fatEntries_ = 0;  // entries held in fat
   // The code of a file of another kind (a Word 2007 package, WordPerfect,
-  // Word XML) whose first got bytes are in header; 0 for any other file.
+  // Word XML, a Word file older than Word 6) whose first got bytes are in
+  // header; 0 for any other file.
   int OtherKindOfFile(size_t got);
   int ReadWordText();
   int WalkPieceTable(const uint8_t* area, uint32_t areaSize, int badRecordCode);

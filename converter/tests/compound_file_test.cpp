@@ -457,6 +457,33 @@ TEST_F(CompoundFileTest, WordPerfectAndWordXmlAreRefusedWithTheirOwnCodes) {
             "[07] Это файл Word 2003 XML: без LibreOffice читаются только двоичные DOC файлы !");
 }
 
+TEST_F(CompoundFileTest, WordFilesOlderThanWord6SayWhichKindTheyAre) {
+  const struct {
+    std::string signature;
+    int code;
+    std::string message;
+  } cases[] = {
+      {std::string("\x31\xBE\x00\x00\x00\xAB", 6), muldo::DOCFILE_WORD_FOR_DOS,
+       "[08] Это файл Word для DOS или Write: без LibreOffice читаются только DOC файлы Word 6 и новее !"},
+      {std::string("\x32\xBE\x00\x00\x00\xAB", 6), muldo::DOCFILE_WORD_FOR_DOS, ""},
+      {std::string("\x9B\xA5\x21\x00", 4), muldo::DOCFILE_WORD_FOR_WINDOWS_2, ""},
+      {std::string("\xDB\xA5\x2D\x00", 4), muldo::DOCFILE_WORD_FOR_WINDOWS_2,
+       "[09] Это файл Word для Windows 1.x или 2.0: без LibreOffice читаются только DOC файлы Word 6 и новее "
+       "!"},
+      {std::string("\xFE\x37\x00\x1C\x00\x00", 6), muldo::DOCFILE_WORD_FOR_MAC_5, ""},
+      {std::string("\xFE\x37\x00\x23\x00\x00", 6), muldo::DOCFILE_WORD_FOR_MAC_5,
+       "[0A] Это файл Word для Macintosh 4.0 или 5.0: без LibreOffice читаются только DOC файлы Word 6 и "
+       "новее !"},
+      {std::string("\xFE\x37\x00\x24\x00\x00", 6), muldo::DOCFILE_SIGNATURE, ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(OpenBytes(c.signature + std::string(700, '\0')), c.code) << c.code;
+    if (!c.message.empty()) {
+      EXPECT_EQ(muldo::DocfileErrorText(c.code), c.message);
+    }
+  }
+}
+
 TEST_F(CompoundFileTest, TableStreamChosenByTheFibFlag) {
   for (bool one : {true, false}) {
     Word97 w = SimpleWord97();
