@@ -1,9 +1,11 @@
 // Input format detection: RTF and word-processor signatures (ZIP packages of
-// Word 2007 and later among them), HTML tag words, plain text for everything else.
+// Word 2007 and later among them), Word XML documents, HTML tag words, plain
+// text for everything else.
 #include "input/format_detect.h"
 
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,20 +17,21 @@ namespace {
 struct Signature {
   unsigned char bytes[8];
   int length;
+  DocKind kind;
 };
 
 const Signature kDocSignatures[] = {
-    {{0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1}, 8},  // compound file
-    {{0x31, 0xBE, 0x00, 0x00, 0x00, 0xAB}, 6},
-    {{0x32, 0xBE, 0x00, 0x00, 0x00, 0xAB}, 6},
-    {{0x9B, 0xA5, 0x21, 0x00}, 4},
-    {{0xDB, 0xA5, 0x2D, 0x00}, 4},
-    {{0xFF, 0x57, 0x50, 0x43}, 4},  // WordPerfect
-    {{0xFE, 0x37, 0x00, 0x1C, 0x00, 0x00}, 6},
-    {{0xFE, 0x37, 0x00, 0x23, 0x00, 0x00}, 6},
+    {{0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1}, 8, DOC_COMPOUND},
+    {{0x31, 0xBE, 0x00, 0x00, 0x00, 0xAB}, 6, DOC_WORD_FOR_DOS},
+    {{0x32, 0xBE, 0x00, 0x00, 0x00, 0xAB}, 6, DOC_WORD_FOR_DOS},
+    {{0x9B, 0xA5, 0x21, 0x00}, 4, DOC_WORD_FOR_WINDOWS_2},
+    {{0xDB, 0xA5, 0x2D, 0x00}, 4, DOC_WORD_FOR_WINDOWS_2},
+    {{0xFF, 0x57, 0x50, 0x43}, 4, DOC_WORDPERFECT},
+    {{0xFE, 0x37, 0x00, 0x1C, 0x00, 0x00}, 6, DOC_WORD_FOR_MAC_5},
+    {{0xFE, 0x37, 0x00, 0x23, 0x00, 0x00}, 6, DOC_WORD_FOR_MAC_5},
     // A ZIP package: a Word 2007 or later document (or another office
     // package), which the office way reads; never text.
-    {{0x50, 0x4B, 0x03, 0x04}, 4},
+    {{0x50, 0x4B, 0x03, 0x04}, 4, DOC_ZIP_PACKAGE},
 };
 
 const char* const kHtmlTagWords[] = {"html", "?xml", "!doctype", "pre", "head", "title", "body"};
@@ -49,12 +52,37 @@ int ReadStart(int fd, unsigned char* buffer, int size) {
 
 }  // namespace
 
+bool IsWordXmlDocument(const unsigned char* bytes, int count) {
+  if (count > kDetectBytes) count = kDetectBytes;
+  if (count <= 0) return false;
+  std::string_view start(reinterpret_cast<const char*>(bytes), static_cast<size_t>(count));
+  if (start.substr(0, 3) == "\xEF\xBB\xBF") start.remove_prefix(3);
+  while (!start.empty() && (start[0] == ' ' || start[0] == '\t' || start[0] == '\r' || start[0] == '\n'))
+    start.remove_prefix(1);
+  if (start.substr(0, 5) != "<?xml") return false;
+  if (start.find("http://schemas.microsoft.com/office/word/2003/wordml") != std::string_view::npos)
+    return true;
+  // <?mso-application progid="Word.Document"?>
+  const size_t pi = start.find("<?mso-application");
+  if (pi == std::string_view::npos) return false;
+  const std::string_view rest = start.substr(pi, start.find("?>", pi) - pi);
+  return rest.find("progid=\"Word.Document\"") != std::string_view::npos;
+}
+
+DocKind DocSignatureKind(const unsigned char* bytes, int count) {
+  for (const Signature& s : kDocSignatures)
+    if (count >= s.length && std::memcmp(bytes, s.bytes, s.length) == 0) return s.kind;
+  return DOC_NO_SIGNATURE;
+}
+
 int DetectFormatOfBytes(const unsigned char* bytes, int count) {
   if (count > kDetectBytes) count = kDetectBytes;
   if (count < 11) return FORMAT_UNREADABLE;
   if (std::memcmp(bytes, "{\\rtf", 5) == 0) return FORMAT_RTF;
-  for (const Signature& s : kDocSignatures)
-    if (count >= s.length && std::memcmp(bytes, s.bytes, s.length) == 0) return FORMAT_DOC;
+  if (DocSignatureKind(bytes, count) != DOC_NO_SIGNATURE) return FORMAT_DOC;
+  // A Word XML document goes the DOC way (the office reads it), not as HTML
+  // for its XML declaration.
+  if (IsWordXmlDocument(bytes, count)) return FORMAT_DOC;
   // Text in UTF-16 with a byte-order mark: the tag words are looked for in its
   // ASCII letters, one byte a unit.
   unsigned char narrow[kDetectBytes];

@@ -1,7 +1,8 @@
 // The converter's own reader of Word documents: the OLE2 compound file
 // (version 3, 512-byte sectors) with its FAT, mini-FAT, directory and
-// streams, and the Word layer that reads the File Information Block and
-// the piece table of the "WordDocument" stream into the document text.
+// streams. Docfile::Open reads the container here, then the Word layer
+// (readers/word_document.*) reads the "WordDocument" stream into the
+// document text.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +12,16 @@
 #include <string_view>
 #include <vector>
 
+#include "readers/word_document.h"
+
 namespace muldo {
+
+// Little-endian fields of the file's structures.
+inline uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+inline uint32_t Le32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
 
 // Error codes of Docfile::Open: the class in the top four bits, a running
 // number in the low byte; 0 is success.
@@ -59,35 +69,32 @@ enum DocfileError : int {
   DOCFILE_NO_TABLE_STREAM = 0x5013,
   DOCFILE_PIECES_WORD8 = 0x5014,
   // The sub-document lengths or the pieces ask for more text than the
-  // "WordDocument" stream holds (a piece named twice, or lengths that no
-  // stream of this size can fill).
+  // "WordDocument" stream holds (a piece named twice, a piece that starts
+  // beyond the stream, or lengths that no stream of this size can fill).
   DOCFILE_TEXT_TOO_LONG = 0x5015,
   // A Word 2007 or later document (a ZIP package), which this reader does not take.
   DOCFILE_ZIP_PACKAGE = 0x4003,
+  // A password-protected Word document: the FIB says that its text is
+  // encrypted (or obfuscated).
+  DOCFILE_ENCRYPTED = 0x4004,
+  // A WordPerfect document, and a Word XML document, under a DOC name: the
+  // office reads them, this reader does not.
+  DOCFILE_WORDPERFECT = 0x4006,
+  DOCFILE_WORD_XML = 0x4007,
+  // Word files of the versions before Word 6 (no compound files): the office
+  // reads them, this reader does not.
+  DOCFILE_WORD_FOR_DOS = 0x4008,
+  DOCFILE_WORD_FOR_WINDOWS_2 = 0x4009,
+  DOCFILE_WORD_FOR_MAC_5 = 0x400A,
 };
+
+// What is said of a password-protected document, both ways (UTF-8, without
+// a code or a line end).
+constexpr const char* kPasswordProtectedText = "Документ защищён паролем: его текст зашифрован !";
 
 // The console message of a code, without the leading "\n     ОШИБКА: "
 // and without a line end (UTF-8).
 std::string DocfileErrorText(int code);
-
-// What the Word layer knows of a paragraph of the text: where its mark is,
-// whether it lies in a table (and is a row's end mark), and the number or
-// bullet that its list puts in front of it.
-struct DocParagraph {
-  uint32_t end = 0;    // index in Docfile::text of the paragraph's mark
-  bool known = false;  // its properties were found in the file
-  bool inTable = false;
-  bool rowEnd = false;
-  std::u16string label;  // empty when the paragraph is no list item
-};
-
-// The Windows code page of the language id lid: 1250, 1251, 1252, 1253,
-// 1254 or 1257; 1251 for a language this reader has no code page for.
-int CodePageOfLanguage(uint16_t lid);
-// Byte b of Windows code page cp (one of the above) as a UTF-16 unit, from
-// the tables of ansi_codepages.h; a byte the code page leaves undefined gives
-// U+FFFD, never a control character.
-char16_t WindowsCharToUnicode(uint8_t b, int cp);
 
 class Docfile {
  public:
@@ -103,10 +110,13 @@ class Docfile {
   // Reads the compound file at path up to the "WordDocument" stream, then the
   // document text. 0 on success, else a DocfileError code.
   int Open(const std::string& path);
+  // The compound layer of Open alone: the file up to the "WordDocument"
+  // stream, read into wordStream.
+  int OpenCompound(const std::string& path);
   // Reads sector n (sectorSize bytes) into buffer.
   int ReadSector(uint8_t* buffer, uint32_t n);
   // Searches the sibling tree from entry start for an entry of the object
-  // type whose name is name; its number or -1.
+  // type whose name is name in any letter case; its number or -1.
   int32_t FindEntry(int type, std::u16string_view name, int32_t start);
   // Reads entry i's whole stream into a new buffer handed over through out.
   int ReadStream(std::unique_ptr<uint8_t[]>& out, int32_t i);
@@ -131,13 +141,14 @@ class Docfile {
   uint32_t dirEntries;
   uint8_t header[512];
 
-  // Word layer: version (6 for Word 6/95, 8 for Word 97 and later), the
-  // FIB's leading fields that are used, the sub-document lengths and the
-  // place of the piece-table area.
+  // Word layer (readers/word_document.cpp): version (6 for Word 6/95, 8 for
+  // Word 97 and later), the FIB's leading fields that are used, the
+  // sub-document lengths and the place of the piece-table area.
   int32_t wordVersion;
+  bool fibBigEndian;  // a Word 6 FIB of Word for the Macintosh
   uint16_t wIdent;
   uint16_t lid;        // language the document is stamped with
-  int textCodePage;    // Windows code page of the 8-bit text
+  int textCodePage;    // code page of the 8-bit text (DecodeEightBitText)
   uint8_t fibFlags10;  // bit 2: fComplex (Word 6/95)
   uint8_t fibFlags11;  // bit 1: fWhichTblStm (Word 97 and later)
   uint32_t fcMin;
@@ -174,7 +185,10 @@ class Docfile {
   };
   std::vector<TextSpan> spans_;
   uint32_t fatEntries_ = 0;  // entries held in fat
-  int OpenCompound(const std::string& path);
+  // The code of a file of another kind (a Word 2007 package, WordPerfect,
+  // Word XML, a Word file older than Word 6) whose first got bytes are in
+  // header; 0 for any other file.
+  int OtherKindOfFile(size_t got);
   int ReadWordText();
   int WalkPieceTable(const uint8_t* area, uint32_t areaSize, int badRecordCode);
   void ReadParagraphs();
@@ -190,6 +204,10 @@ class Docfile {
   void FoldSymbolFontText();
   // The code page of the 8-bit text of a Word 6/95 document.
   int Word6CodePage() const;
+  // A 16-bit and a 32-bit number of the "WordDocument" stream, in the FIB's
+  // byte order.
+  uint16_t Word16(const uint8_t* p) const;
+  uint32_t Word32(const uint8_t* p) const;
 };
 
 }  // namespace muldo

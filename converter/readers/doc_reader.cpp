@@ -37,8 +37,29 @@ bool IsDroppedPart(int part) {
          part == PART_HEADER_TEXT_BOXES;
 }
 
+// A unit of the document's text as it enters the line builder: units in the
+// range of the in-text marks are text of the file (CJK ideographs among
+// them), never a mark, and stand as U+FFFD, as in the TXT and HTML readers.
+char16_t DocTextUnit(char16_t u) { return IsMark(u) ? char16_t{0xFFFD} : u; }
+
 void AppendText(Document& doc, const char* bytes) {
   for (const char* p = bytes; *p; ++p) RtfAppendChar(doc, static_cast<unsigned char>(*p), LINE_TXT);
+}
+
+// The check before the office way: false, with the message printed, for a
+// file that must not be handed to the office.
+bool OfficeMayRead(const std::string& path) {
+  // A Word file whose header says that it is password-protected: the office
+  // would ask for the password that nobody can type here, so it is refused
+  // with that reason. Any file the compound layer cannot open goes to the
+  // office, which reads more kinds than the own reader.
+  Docfile docfile;
+  if (docfile.OpenCompound(path) == DOCFILE_OK &&
+      WordStreamIsEncrypted(docfile.wordStream.get(), docfile.wordStreamSize)) {
+    ConsoleWrite("\n     ОШИБКА: " + std::string(kPasswordProtectedText) + "\n");
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -89,7 +110,7 @@ void WalkDocText(const Docfile& d, Document& doc) {
     if (paragraphStart && props && !props->label.empty() && field == FIELD_OFF && !dropping &&
         !IsDroppedPart(part)) {
       Line.LineFlags |= ABZ_LIST_ITEM;
-      for (char16_t c : props->label) RtfAppendChar(doc, c, LINE_TXT);
+      for (char16_t c : props->label) RtfAppendChar(doc, DocTextUnit(c), LINE_TXT);
     }
     paragraphStart = u == 13 || u == 7;
     if (field == FIELD_CODE) {
@@ -159,7 +180,7 @@ void WalkDocText(const Docfile& d, Document& doc) {
         case 21: break;
         case 30: RtfAppendChar(doc, u'-', LINE_TXT); break;
         case 31: RtfAppendChar(doc, 0x00AD, LINE_TXT); break;
-        default: RtfAppendChar(doc, u, LINE_TXT); break;
+        default: RtfAppendChar(doc, DocTextUnit(u), LINE_TXT); break;
       }
     }
     if (--left == 0) active = enterNextPart();
@@ -190,6 +211,8 @@ std::string ConvertDocWithWord(const std::string& path) {
 void QuitWord() { OfficeEnd(WordApp); }
 
 int ReadDoc(const std::string& path, Document& mainDocument) {
+  if (!ConvertOptions.noWord && !OfficeMayRead(path)) return 0;
+
   if (!ConvertOptions.noWord) {
     const std::string rtf = ConvertDocWithWord(path);
     if (rtf.empty()) {

@@ -502,37 +502,59 @@ struct Word97 {
   }
 };
 
+// How a Word 6/95 FIB is written: its magic number and version, the byte
+// order of its numbers (Word for the Macintosh writes them high byte first)
+// and the character set of its text (chse: 0 Windows, 256 Macintosh).
+struct Word6Form {
+  uint16_t magic = 0xA5DC;
+  uint16_t nFib = 0;
+  bool bigEndian = false;
+  uint16_t chse = 0;
+};
+
 // A Word 6/95 document with its text straight from fcMin to fcMac, or, when
 // complex, through a piece table in the "WordDocument" stream. The text is
 // given as Windows-1251 (ToCp1251) or as the bytes themselves; lid is the
 // language the document is stamped with, fonts the character sets of the
 // font table (none when empty).
 inline std::string Word6Bytes(const std::string& bytes, const Counts& counts, bool complex = false,
-                              uint16_t lid = 0, const std::vector<uint8_t>& fonts = {}) {
+                              uint16_t lid = 0, const std::vector<uint8_t>& fonts = {},
+                              const Word6Form& form = {}) {
+  auto put16 = [&](std::string& b, size_t at, uint32_t v) {
+    if (!form.bigEndian) return Put16(b, at, v);
+    b[at] = static_cast<char>((v >> 8) & 0xFF);
+    b[at + 1] = static_cast<char>(v & 0xFF);
+  };
+  auto put32 = [&](std::string& b, size_t at, uint32_t v) {
+    if (!form.bigEndian) return Put32(b, at, v);
+    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<char>((v >> (8 * (3 - i))) & 0xFF);
+  };
   std::string word(1024, '\0');
-  Put16(word, 0, 0xA5DC);
-  Put16(word, 6, lid);
-  for (int i = 0; i < 8; ++i) Put32(word, 52 + 4 * i, counts[i]);
+  put16(word, 0, form.magic);
+  put16(word, 2, form.nFib);
+  put16(word, 6, lid);
+  put16(word, 20, form.chse);
+  for (int i = 0; i < 8; ++i) put32(word, 52 + 4 * i, counts[i]);
   if (!complex) {
-    Put32(word, 24, 1024);
-    Put32(word, 28, static_cast<uint32_t>(1024 + bytes.size()));
+    put32(word, 24, 1024);
+    put32(word, 28, static_cast<uint32_t>(1024 + bytes.size()));
     word += bytes;
   } else {
-    word[10] = 0x04;
+    put16(word, 10, 0x0004);  // fComplex
     // Two pieces, the second half first in the stream.
     const size_t half = bytes.size() / 2;
     const uint32_t secondAt = 1024, firstAt = static_cast<uint32_t>(1024 + bytes.size() - half);
     word += bytes.substr(half) + bytes.substr(0, half);
     std::string plc(4 * 3 + 8 * 2, '\0');
-    Put32(plc, 0, 0);
-    Put32(plc, 4, static_cast<uint32_t>(half));
-    Put32(plc, 8, static_cast<uint32_t>(bytes.size()));
-    Put32(plc, 12 + 2, firstAt);
-    Put32(plc, 20 + 2, secondAt);
+    put32(plc, 0, 0);
+    put32(plc, 4, static_cast<uint32_t>(half));
+    put32(plc, 8, static_cast<uint32_t>(bytes.size()));
+    put32(plc, 12 + 2, firstAt);
+    put32(plc, 20 + 2, secondAt);
     std::string clx = std::string("\x00\x00", 2) + '\x02' + std::string(4, '\0') + plc;
-    Put32(clx, 3, static_cast<uint32_t>(plc.size()));
-    Put32(word, 352, static_cast<uint32_t>(word.size()));
-    Put32(word, 356, static_cast<uint32_t>(clx.size()));
+    put32(clx, 3, static_cast<uint32_t>(plc.size()));
+    put32(word, 352, static_cast<uint32_t>(word.size()));
+    put32(word, 356, static_cast<uint32_t>(clx.size()));
     word += clx;
   }
   if (!fonts.empty()) {
@@ -542,9 +564,9 @@ inline std::string Word6Bytes(const std::string& bytes, const Counts& counts, bo
     std::string table(2, '\0');
     for (uint8_t charset : fonts)
       table += std::string("\x07\x00\x90\x01", 4) + static_cast<char>(charset) + std::string("\0F\0", 3);
-    Put16(table, 0, static_cast<uint32_t>(table.size()));
-    Put32(word, 0xD0, static_cast<uint32_t>(word.size()));
-    Put32(word, 0xD4, static_cast<uint32_t>(table.size()));
+    put16(table, 0, static_cast<uint32_t>(table.size()));
+    put32(word, 0xD0, static_cast<uint32_t>(word.size()));
+    put32(word, 0xD4, static_cast<uint32_t>(table.size()));
     word += table;
   }
   return Build({{u"Root Entry", 5, ""}, {u"WordDocument", 2, word}});

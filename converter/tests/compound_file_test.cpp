@@ -197,6 +197,26 @@ TEST(WindowsCharToUnicodeTest, TheSharedCodePageTablesWithNoControlForAnUndefine
         << std::hex << int(c.byte) << " " << std::dec << c.codePage;
 }
 
+TEST(ListIndexOfOverridesTest, EachOverrideFindsTheListOfItsId) {
+  using muldo::ListIndexOfOverrides;
+  using Ids = std::vector<uint32_t>;
+  using Indexes = std::vector<int32_t>;
+  EXPECT_EQ(ListIndexOfOverrides({7, 9, 11}, {9, 7, 12, 11, 9}), (Indexes{1, 0, -1, 2, 1}));
+  EXPECT_EQ(ListIndexOfOverrides({}, {1, 2}), (Indexes{-1, -1}));
+  EXPECT_EQ(ListIndexOfOverrides({3}, {}), Indexes{});
+  // Of lists that share an id, the last is the one.
+  EXPECT_EQ(ListIndexOfOverrides({5, 6, 5}, {5, 6}), (Indexes{2, 1}));
+  // A large table in reverse order: every override still finds its own list.
+  Ids lists, overrides;
+  for (uint32_t i = 0; i < 30000; ++i) {
+    lists.push_back(100000 - i);
+    overrides.push_back(100000 - 29999 + i);
+  }
+  const Indexes found = ListIndexOfOverrides(lists, overrides);
+  ASSERT_EQ(found.size(), overrides.size());
+  for (size_t k = 0; k < found.size(); ++k) EXPECT_EQ(found[k], static_cast<int32_t>(29999 - k)) << k;
+}
+
 TEST_F(CompoundFileTest, AnUndefinedByteOfAnEightBitPieceIsNoControlCharacter) {
   Word97 w;
   w.pieces = {
@@ -270,6 +290,68 @@ TEST_F(CompoundFileTest, Word6TextInTheCodePageOfItsLanguage) {
   EXPECT_EQ(Text(), u"à la règle\r");
 }
 
+TEST_F(CompoundFileTest, Word6OfTheMacintoshAndOfTheFarEastEditions) {
+  // Word for the Macintosh: the FIB's numbers high byte first, or the
+  // Macintosh character set named by chse; the Far East editions: magic
+  // numbers of their own, and double-byte text in the code page of the
+  // language, whose second bytes stand as units 0 so that the positions
+  // keep counting bytes.
+  Word6Form mac;  // 0xA5DC, written high byte first
+  mac.nFib = 101;
+  mac.bigEndian = true;
+  Word6Form macChse;
+  macChse.chse = 256;
+  Word6Form farEast;
+  farEast.magic = 0xA697;
+  farEast.nFib = 104;
+  const std::u16string zero(1, u'\0');
+  struct Case {
+    const char* what;
+    Word6Form form;
+    uint16_t lid;
+    std::string bytes;
+    std::u16string text;
+  };
+  const Case cases[] = {
+      {"Mac, Russian", mac, 0x0419, "\x8F\xF0\xE8\xE2\xE5\xF2 \xDE\xDD\r", u"Привет ёЁ\r"},
+      {"Mac, English", mac, 0x0409, "caf\x8E \xD2x\xD3 \xD1\r", u"café “x” —\r"},
+      {"Mac character set", macChse, 0x0409, "caf\x8E\r", u"café\r"},
+      {"Mac character set, Russian", macChse, 0x0419, "\x8F\xF0\xE8\xE2\xE5\xF2\r", u"Привет\r"},
+      {"Chinese (GBK)", farEast, 0x0804, "GB \xD6\xD0\xCE\xC4 ok\r",
+       u"GB 中" + zero + u"文" + zero + u" ok\r"},
+      {"Chinese (Big5)", farEast, 0x0404, "\xA4\xA4\xA4\xE5\r", u"中" + zero + u"文" + zero + u"\r"},
+      {"Japanese", farEast, 0x0411, "\x93\xFA\xB1\x96\x7B\r", u"日" + zero + u"ｱ本" + zero + u"\r"},
+      // A lead byte without its second byte is no character; what follows stays.
+      {"Korean", farEast, 0x0412, "\xC7\xD1 \xC0\r", u"한" + zero + u" \uFFFD\r"},
+  };
+  for (const Case& c : cases) {
+    // The complex form splits the text in the middle, here between characters.
+    ASSERT_EQ(OpenBytes(Word6Bytes(c.bytes, CountsOf(c.text), false, c.lid, {}, c.form)), 0) << c.what;
+    EXPECT_EQ(doc_.wordVersion, 6);
+    EXPECT_EQ(Text(), c.text) << c.what;
+    ASSERT_EQ(OpenBytes(Word6Bytes(c.bytes, CountsOf(c.text), true, c.lid, {}, c.form)), 0) << c.what;
+    EXPECT_EQ(Text(), c.text) << c.what << " complex";
+  }
+  // A double-byte character cut by a piece's end is no character, and takes
+  // nothing of the next piece.
+  ASSERT_EQ(OpenBytes(Word6Bytes("\x93\xFA\x96\x7B\xB1\r", CountsOf(u"123456"), true, 0x0411, {}, farEast)),
+            0);
+  EXPECT_EQ(Text(), u"日" + zero + u"\uFFFD{ｱ\r");
+  // Another magic number with a version number of no Word 6/95 is still refused.
+  for (uint16_t nFib : {uint16_t{0}, uint16_t{100}, uint16_t{106}, uint16_t{193}}) {
+    Word6Form other = farEast;
+    other.nFib = nFib;
+    EXPECT_EQ(OpenBytes(Word6Bytes("x\r", CountsOf(u"x\r"), false, 0, {}, other)), muldo::DOCFILE_FIB_MAGIC)
+        << nFib;
+  }
+  // A password-protected Mac file says so.
+  std::string locked = Word6Bytes("x\r", CountsOf(u"x\r"), false, 0x0409, {}, mac);
+  ASSERT_EQ(OpenBytes(locked), 0);
+  const size_t miniAt = Layout::SectorOffset(Get32(locked, Layout::SectorOffset(Get32(locked, 48)) + 116));
+  locked[miniAt + 10] = 0x01;  // fEncrypted, high byte first
+  EXPECT_EQ(OpenBytes(locked), muldo::DOCFILE_ENCRYPTED);
+}
+
 TEST_F(CompoundFileTest, TextLongerThanTheStreamsHoldIsRefused) {
   // Lengths in the FIB that no stream of this size can fill: nothing of that
   // size is asked for.
@@ -307,10 +389,99 @@ TEST_F(CompoundFileTest, TextLongerThanTheStreamsHoldIsRefused) {
   EXPECT_EQ(doc_.textCount, 500u);
 }
 
+TEST_F(CompoundFileTest, PasswordProtectedDocumentsAreRefusedByTheirFib) {
+  // The encryption flag of the FIB's flags word (bit 8) in both versions,
+  // alone (RC4) or with the obfuscation bit (XOR); other flags read.
+  struct Case {
+    bool word6;
+    uint8_t flags11;
+    int code;
+  };
+  const Case cases[] = {
+      {false, 0x01, muldo::DOCFILE_ENCRYPTED},
+      {false, 0x81, muldo::DOCFILE_ENCRYPTED},
+      {false, 0x03, muldo::DOCFILE_ENCRYPTED},
+      {true, 0x01, muldo::DOCFILE_ENCRYPTED},
+      {false, 0x80, 0},
+      {false, 0x0C, 0},
+      {true, 0x0E, 0},
+  };
+  for (const Case& c : cases) {
+    std::string word, table;
+    if (c.word6) {
+      const std::string file = Word6File(u"Привет\r", CountsOf(u"Привет\r"));
+      ASSERT_EQ(OpenBytes(file), 0);
+      word.assign(reinterpret_cast<const char*>(doc_.wordStream.get()), doc_.wordStreamSize);
+    } else {
+      Word97 w = SimpleWord97();
+      w.useOneTable = (c.flags11 & 0x02) != 0;
+      word = w.WordStream(&table);
+    }
+    word[11] = static_cast<char>(c.flags11);
+    std::vector<Entry> entries = {{u"Root Entry", 5, ""}, {u"WordDocument", 2, word}};
+    if (!c.word6) entries.push_back({(c.flags11 & 0x02) ? u"1Table" : u"0Table", 2, table});
+    EXPECT_EQ(OpenBytes(Build(entries)), c.code) << c.word6 << " " << int(c.flags11);
+    EXPECT_EQ(muldo::WordStreamIsEncrypted(reinterpret_cast<const uint8_t*>(word.data()),
+                                           static_cast<uint32_t>(word.size())),
+              c.code != 0);
+  }
+  // The FIB's first fields are not encrypted, so the rest of it is never
+  // taken for text lengths.
+  EXPECT_EQ(doc_.Open(std::string(TEST_SOURCE_DIR) + "/converter/tests/fixtures/doc/password97.doc"),
+            muldo::DOCFILE_ENCRYPTED);
+  EXPECT_EQ(muldo::DocfileErrorText(muldo::DOCFILE_ENCRYPTED),
+            "[04] Документ защищён паролем: его текст зашифрован !");
+}
+
 TEST_F(CompoundFileTest, ZipPackageIsRefusedWithItsOwnCode) {
   const std::string zip = std::string("PK\x03\x04\x14\x00\x06\x00", 8) + std::string(600, 'z');
   EXPECT_EQ(OpenBytes(zip), muldo::DOCFILE_ZIP_PACKAGE);
   EXPECT_EQ(OpenBytes(zip.substr(0, 40)), muldo::DOCFILE_ZIP_PACKAGE);
+}
+
+TEST_F(CompoundFileTest, WordPerfectAndWordXmlAreRefusedWithTheirOwnCodes) {
+  const std::string wordPerfect = std::string("\xFFWPC\x10\x00\x00\x00\x01\x0A\x02\x01", 12);
+  EXPECT_EQ(OpenBytes(wordPerfect + std::string(900, 'w')), muldo::DOCFILE_WORDPERFECT);
+  EXPECT_EQ(OpenBytes(wordPerfect), muldo::DOCFILE_WORDPERFECT);
+  const std::string xml =
+      "<?xml version=\"1.0\"?>\n<?mso-application progid=\"Word.Document\"?>\n<w:wordDocument>";
+  EXPECT_EQ(OpenBytes(xml), muldo::DOCFILE_WORD_XML);
+  // The name space found past the first 512 bytes, as the format detection finds it.
+  EXPECT_EQ(OpenBytes("<?xml version=\"1.0\"?>" + std::string(600, ' ') +
+                      "<w:wordDocument xmlns:w=\"http://schemas.microsoft.com/office/word/2003/wordml\">"),
+            muldo::DOCFILE_WORD_XML);
+  EXPECT_EQ(OpenBytes("<?xml version=\"1.0\"?><html>" + std::string(600, ' ')), muldo::DOCFILE_SIGNATURE);
+  EXPECT_EQ(muldo::DocfileErrorText(muldo::DOCFILE_WORDPERFECT),
+            "[06] Это файл WordPerfect: без LibreOffice читаются только двоичные DOC файлы !");
+  EXPECT_EQ(muldo::DocfileErrorText(muldo::DOCFILE_WORD_XML),
+            "[07] Это файл Word 2003 XML: без LibreOffice читаются только двоичные DOC файлы !");
+}
+
+TEST_F(CompoundFileTest, WordFilesOlderThanWord6SayWhichKindTheyAre) {
+  const struct {
+    std::string signature;
+    int code;
+    std::string message;
+  } cases[] = {
+      {std::string("\x31\xBE\x00\x00\x00\xAB", 6), muldo::DOCFILE_WORD_FOR_DOS,
+       "[08] Это файл Word для DOS или Write: без LibreOffice читаются только DOC файлы Word 6 и новее !"},
+      {std::string("\x32\xBE\x00\x00\x00\xAB", 6), muldo::DOCFILE_WORD_FOR_DOS, ""},
+      {std::string("\x9B\xA5\x21\x00", 4), muldo::DOCFILE_WORD_FOR_WINDOWS_2, ""},
+      {std::string("\xDB\xA5\x2D\x00", 4), muldo::DOCFILE_WORD_FOR_WINDOWS_2,
+       "[09] Это файл Word для Windows 1.x или 2.0: без LibreOffice читаются только DOC файлы Word 6 и новее "
+       "!"},
+      {std::string("\xFE\x37\x00\x1C\x00\x00", 6), muldo::DOCFILE_WORD_FOR_MAC_5, ""},
+      {std::string("\xFE\x37\x00\x23\x00\x00", 6), muldo::DOCFILE_WORD_FOR_MAC_5,
+       "[0A] Это файл Word для Macintosh 4.0 или 5.0: без LibreOffice читаются только DOC файлы Word 6 и "
+       "новее !"},
+      {std::string("\xFE\x37\x00\x24\x00\x00", 6), muldo::DOCFILE_SIGNATURE, ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(OpenBytes(c.signature + std::string(700, '\0')), c.code) << c.code;
+    if (!c.message.empty()) {
+      EXPECT_EQ(muldo::DocfileErrorText(c.code), c.message);
+    }
+  }
 }
 
 TEST_F(CompoundFileTest, TableStreamChosenByTheFibFlag) {
@@ -365,6 +536,55 @@ TEST_F(CompoundFileTest, PieceOutsideTheWordStreamIsCutShort) {
   Put32(table, pcd + 2, static_cast<uint32_t>(word.size() - 4));
   ASSERT_EQ(OpenBytes(Build({{u"Root Entry", 5, ""}, {u"WordDocument", 2, word}, {u"1Table", 2, table}})), 0);
   EXPECT_EQ(Text(), u"т\r");
+}
+
+TEST_F(CompoundFileTest, PieceWhollyOutsideTheWordStreamIsRefused) {
+  // A piece whose text starts beyond the "WordDocument" stream names text
+  // the file does not hold: the document is broken, not empty.
+  const size_t pcd = 16 + 6 + 5 + 8;  // the piece descriptor in the table stream
+  struct Case {
+    const char* what;
+    bool eightBit;
+    std::function<uint32_t(uint32_t)> fc;  // of the stream's size
+  };
+  const Case cases[] = {
+      {"UTF-16 at the end", false, [](uint32_t size) { return size; }},
+      {"UTF-16 on the last byte", false, [](uint32_t size) { return size - 1; }},
+      {"UTF-16 far beyond", false, [](uint32_t) { return 0x3FFFFFF0u; }},
+      {"8-bit at the end", true, [](uint32_t size) { return 0x40000000u | (size * 2); }},
+      {"8-bit far beyond", true, [](uint32_t) { return 0x7FFFFFFEu; }},
+  };
+  for (const Case& c : cases) {
+    Word97 w = SimpleWord97();
+    w.pieces[0].eightBit = c.eightBit;
+    std::string table;
+    const std::string word = w.WordStream(&table);
+    Put32(table, pcd + 2, c.fc(static_cast<uint32_t>(word.size())));
+    EXPECT_EQ(OpenBytes(Build({{u"Root Entry", 5, ""}, {u"WordDocument", 2, word}, {u"1Table", 2, table}})),
+              muldo::DOCFILE_TEXT_TOO_LONG)
+        << c.what;
+  }
+  // A second piece beyond the stream after a good one: the same.
+  Word97 w;
+  w.pieces = {{u"Один ", false}, {u"два\r", false}};
+  w.counts = CountsOf(u"Один два\r");
+  std::string table;
+  const std::string word = w.WordStream(&table);
+  Put32(table, 16 + 6 + 5 + 12 + 8 + 2, static_cast<uint32_t>(word.size()) + 100);  // two pieces
+  EXPECT_EQ(OpenBytes(Build({{u"Root Entry", 5, ""}, {u"WordDocument", 2, word}, {u"1Table", 2, table}})),
+            muldo::DOCFILE_TEXT_TOO_LONG);
+  // Word 6/95: a complex piece or the plain text's start beyond the stream.
+  std::string file = Word6File(u"Текст\r", CountsOf(u"Текст\r"), true);
+  Docfile probe;
+  ASSERT_EQ(probe.Open(Write(file)), 0);
+  const size_t miniAt = Layout::SectorOffset(Get32(file, Layout::SectorOffset(Get32(file, 48)) + 116));
+  const size_t word6Pcd = miniAt + probe.fcClx + 3 + 4 + 12;
+  Put32(file, word6Pcd + 2, probe.wordStreamSize);
+  EXPECT_EQ(OpenBytes(file), muldo::DOCFILE_TEXT_TOO_LONG);
+  file = Word6File(u"Текст\r", CountsOf(u"Текст\r"), false);
+  Put32(file, miniAt + 24, 0x00FFFFFF);  // fcMin
+  Put32(file, miniAt + 28, 0x01000000);  // fcMac
+  EXPECT_EQ(OpenBytes(file), muldo::DOCFILE_TEXT_TOO_LONG);
 }
 
 TEST_F(CompoundFileTest, Word6PlainAndComplexTextOfNoLanguageIsWindows1251) {
@@ -460,12 +680,12 @@ TEST_F(CompoundFileTest, BrokenFilesGiveTheirCodes) {
        [&](std::string& f, const Layout&) { f[dir + 66] = 1; }},
       {"mini stream size", muldo::DOCFILE_MINI_STREAM_SIZE,
        [&](std::string& f, const Layout&) { Put32(f, dir + 120, Get32(f, dir + 120) + 1); }},
-      {"root name", muldo::DOCFILE_NO_ROOT_ENTRY, [&](std::string& f, const Layout&) { Put16(f, dir, 'r'); }},
+      {"root name", muldo::DOCFILE_NO_ROOT_ENTRY, [&](std::string& f, const Layout&) { Put16(f, dir, 'X'); }},
       {"no WordDocument", muldo::DOCFILE_NO_WORD_STREAM,
-       [&](std::string& f, const Layout&) { Put16(f, dir + 128, 'w'); }},
+       [&](std::string& f, const Layout&) { Put16(f, dir + 128, 'X'); }},
       {"siblings in a circle", muldo::DOCFILE_NO_WORD_STREAM,
        [&](std::string& f, const Layout&) {
-         Put16(f, dir + 128, 'w');
+         Put16(f, dir + 128, 'X');
          Put32(f, dir + 256 + 72, 1);  // 1 -> 2 -> 1
        }},
       {"stream chain one sector short", muldo::DOCFILE_FAT_CHAIN,
@@ -501,6 +721,30 @@ TEST_F(CompoundFileTest, BrokenFilesGiveTheirCodes) {
 TEST_F(CompoundFileTest, NotACompoundFileOrNoFile) {
   EXPECT_EQ(OpenBytes(std::string(2000, 'a')), muldo::DOCFILE_SIGNATURE);
   EXPECT_EQ(doc_.Open((dir_ / "missing.doc").string()), muldo::DOCFILE_OPEN);
+}
+
+TEST_F(CompoundFileTest, StreamNamesMatchInAnyLetterCase) {
+  // The compound file compares directory names without regard to case, as
+  // the programs that write and read such files do.
+  std::string table;
+  const std::string word = SimpleWord97().WordStream(&table);
+  const struct {
+    std::u16string root, word, table;
+  } cases[] = {
+      {u"Root Entry", u"worddocument", u"1TABLE"},
+      {u"ROOT ENTRY", u"WORDDOCUMENT", u"1table"},
+      {u"root entry", u"WordDocument", u"1Table"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(OpenBytes(Build({{c.root, 5, ""}, {c.word, 2, word}, {c.table, 2, table}})), 0)
+        << std::string(c.word.begin(), c.word.end());
+    EXPECT_EQ(Text(), u"Привет\r");
+  }
+  // A name that differs in more than case is still another name.
+  EXPECT_EQ(OpenBytes(Build({{u"Root Entry", 5, ""}, {u"WordDocuments", 2, word}, {u"1Table", 2, table}})),
+            muldo::DOCFILE_NO_WORD_STREAM);
+  EXPECT_EQ(OpenBytes(Build({{u"Root Entry", 5, ""}, {u"WordDocument", 2, word}, {u"1Tabl", 2, table}})),
+            muldo::DOCFILE_NO_TABLE_STREAM);
 }
 
 TEST_F(CompoundFileTest, WordDocumentUnderAStorageIsNotFound) {

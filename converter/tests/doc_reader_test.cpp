@@ -8,6 +8,11 @@
 //   soffice --headless --convert-to 'doc:MS Word 97' lists.html
 // and word2007.doc, a Word 2007 package under a .doc name, with
 //   soffice --headless --convert-to 'docx:MS Word 2007 XML' word2007.html
+// wordxml.doc, a Word 2003 XML document under a .doc name, with
+//   soffice --headless --convert-to 'xml:MS Word 2003 XML' privet.rtf
+// password97.doc is privet.rtf with the line "Привет secret", stored by
+// LibreOffice through its UNO API with the filter "MS Word 97" and the
+// Password "пароль" (RC4 CryptoAPI encryption).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -149,6 +154,28 @@ TEST_F(DocReaderTest, SpecialCharacters) {
   EXPECT_EQ(Walk(u"a\tb\r"), Lines{"a b"});
 }
 
+TEST_F(DocReaderTest, TextInTheRangeOfTheMarksIsNoMark) {
+  // Units 0x8000 to 0x8FFF are text (自 U+81EA, 花 U+82B1), never a format
+  // change or a footnote reference: they become U+FFFD ("#" in the output),
+  // and the real footnote keeps its own note.
+  const std::u16string text =
+      u"A\u81EAB\u8011C\u8000D\u82B1\x02 E\r"
+      u"\x02 F\u8011\r";
+  EXPECT_EQ(Walk(text, {12, 5, 0, 0, 0, 0, 0, 0}),
+            (Lines{"A\uFFFDB\uFFFDC\uFFFDD\uFFFD<F> E", "<F> F\uFFFD"}));
+  // Nor from a list's level text, nor from the code of a symbol run.
+  Word97 w;
+  const std::u16string items = u"x\r(\r";
+  w.pieces = {{items, false}};
+  w.counts = CountsOf(items);
+  w.listTables = Word97::ListTables({{7, 1, 0, std::u16string(u"\x8011\0\x8001", 3)}});
+  w.listOverrides = Word97::ListOverrides({7});
+  w.paras = {{1, 0, Word97::ListItem(1)}, {3, 0, ""}};
+  w.fonts = {u"Times New Roman", u"Wingdings"};
+  w.charRuns = {{0, 2, Word97::Fonts(0, 0)}, {2, 3, Word97::Symbol(0, 0x8011)}, {3, 4, Word97::Fonts(0, 0)}};
+  EXPECT_EQ(Texts(Write(w.File())), (Lines{"\uFFFD1\uFFFD x", "\uFFFD"}));
+}
+
 TEST_F(DocReaderTest, Fields) {
   // The page number goes with its code; a code that begins with a blank keeps
   // its result; a hyperlink keeps its display text.
@@ -251,6 +278,23 @@ TEST_F(DocReaderTest, Word6Document) {
   for (bool complex : {false, true})
     EXPECT_EQ(Texts(Write(Word6File(text, CountsOf(text), complex))), (Lines{"Старый формат", "второй"}))
         << complex;
+}
+
+TEST_F(DocReaderTest, Word6OfTheMacintoshAndOfAChineseWord) {
+  muldo::ConvertOptions.noWord = 1;
+  Word6Form mac;
+  mac.nFib = 101;
+  mac.bigEndian = true;
+  EXPECT_EQ(Texts(Write(Word6Bytes("\x8F\xF0\xE8\xE2\xE5\xF2\r\xEC\xE8\xF0\r", CountsOf(u"Привет\rмир\r"),
+                                   true, 0x0419, {}, mac))),
+            (Lines{"Привет", "мир"}));
+  // The second bytes' places leave nothing in the text.
+  Word6Form chinese;
+  chinese.magic = 0xA699;
+  chinese.nFib = 104;
+  EXPECT_EQ(Texts(Write(Word6Bytes("Text \xD6\xD0\xCE\xC4 ok\r", CountsOf(u"Text 1234 ok\r"), false, 0x0804,
+                                   {}, chinese))),
+            Lines{"Text 中文 ok"});
 }
 
 TEST_F(DocReaderTest, BrokenFileFailsWithoutText) {
@@ -399,6 +443,32 @@ TEST_F(DocReaderTest, Word2007PackageUnderADocName) {
   EXPECT_EQ(Texts(kFixtures + "/word2007.doc"), Lines{"Новый формат Word."});
 }
 
+// A WordPerfect document under a .doc name (its header: FF "WPC", the
+// document's place, product and file type, version).
+std::string WordPerfectFile() {
+  return std::string("\xFFWPC\x10\x00\x00\x00\x01\x0A\x02\x01\x00\x00\x00\x00", 16) + "Hello";
+}
+
+TEST_F(DocReaderTest, WordPerfectAndWordXmlGoToTheOfficeNotToTheOwnReader) {
+  const std::vector<std::string> files = {Write(WordPerfectFile(), "wp.doc"), kFixtures + "/wordxml.doc"};
+  muldo::ConvertOptions.noWord = 1;
+  for (const std::string& path : files) {
+    int result = -1;
+    EXPECT_TRUE(Read(path, &result).empty()) << path;
+    EXPECT_EQ(result, 0) << path;
+  }
+  // The office way hands them on as they are.
+  muldo::ConvertOptions.noWord = 0;
+  FakeOffice("while [ \"$1\" != --outdir ]; do shift; done\n/bin/cp '" + kFixtures +
+             "/privet.rtf' \"$2/z.rtf\"\n");
+  for (const std::string& path : files) EXPECT_EQ(Texts(path), Lines{"Привет"}) << path;
+  muldo::QuitWord();
+  // And LibreOffice reads the Word XML document.
+  ::setenv("PATH", savedPath_.c_str(), 1);
+  if (muldo::FindProgramOnPath("soffice").empty()) GTEST_SKIP() << "no soffice";
+  EXPECT_EQ(Texts(kFixtures + "/wordxml.doc"), Lines{"Привет"});
+}
+
 TEST_F(DocReaderTest, OfficeWayReadsTheRtfThatSofficeWrites) {
   if (muldo::FindProgramOnPath("soffice").empty()) GTEST_SKIP() << "no soffice";
   const std::vector<Para> paras = Read(kFixtures + "/features.doc");
@@ -463,6 +533,51 @@ TEST_F(DocReaderTest, OfficeWayFailures) {
   EXPECT_EQ(FilesInTemp(), 0u);
 }
 
+// Word files whose FIB says they are password-protected: the one LibreOffice
+// wrote (RC4 CryptoAPI), and built ones with the XOR obfuscation of Word 97
+// and the encryption of Word 6/95.
+std::vector<std::string> PasswordProtectedFiles() {
+  std::string table;
+  Word97 w;
+  w.pieces = {{u"Привет\r", false}};
+  w.counts = CountsOf(u"Привет\r");
+  std::string word = w.WordStream(&table);
+  word[11] = static_cast<char>(word[11] | 0x81);  // fEncrypted and fObfuscated
+  std::string word6 = Word6Bytes(ToCp1251(u"Привет\r"), CountsOf(u"Привет\r"));
+  // The small stream lies in the mini stream, at the root entry's first sector.
+  const size_t miniAt = Layout::SectorOffset(Get32(word6, Layout::SectorOffset(Get32(word6, 48)) + 116));
+  word6[miniAt + 11] = static_cast<char>(word6[miniAt + 11] | 0x01);  // fEncrypted
+  return {ReadFile(kFixtures + "/password97.doc"),
+          Build({{u"Root Entry", 5, ""}, {u"WordDocument", 2, word}, {u"1Table", 2, table}}), word6};
+}
+
+TEST_F(DocReaderTest, PasswordProtectedFilesAreRefusedBothWays) {
+  // The office way never gets them: the stand-in leaves a mark when it runs.
+  FakeOffice("echo ran > '" + (dir_ / "office_ran").string() + "'\nexit 1\n");
+  int n = 0;
+  for (const std::string& bytes : PasswordProtectedFiles()) {
+    const std::string path = Write(bytes, "locked" + std::to_string(n++) + ".doc");
+    for (int noWord : {1, 0}) {
+      muldo::ConvertOptions.noWord = static_cast<uint8_t>(noWord);
+      int result = -1;
+      EXPECT_TRUE(Read(path, &result).empty()) << path << " " << noWord;
+      EXPECT_EQ(result, 0) << path << " " << noWord;
+    }
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "office_ran"));
+  EXPECT_EQ(FilesInTemp(), 0u);
+  // A write reservation (a password for saving only) leaves the text readable.
+  std::string table;
+  Word97 w;
+  w.pieces = {{u"Привет\r", false}};
+  w.counts = CountsOf(u"Привет\r");
+  std::string word = w.WordStream(&table);
+  word[11] = static_cast<char>(word[11] | 0x08);  // fWriteReservation
+  muldo::ConvertOptions.noWord = 1;
+  EXPECT_EQ(Texts(Write(Build({{u"Root Entry", 5, ""}, {u"WordDocument", 2, word}, {u"1Table", 2, table}}))),
+            Lines{"Привет"});
+}
+
 // Whole runs of the program.
 // Runs muldo with PATH set to path (and TMPDIR kept).
 RunResult RunMuldo(const std::vector<std::string>& args, const std::string& path) {
@@ -508,6 +623,41 @@ TEST(DocEndToEnd, FailureMessages) {
   ASSERT_GE(run.out.size(), tail.size());
   EXPECT_EQ(run.out.substr(run.out.size() - tail.size()), tail) << run.out;
   EXPECT_EQ(run.exitCode, 0);
+}
+
+TEST(DocEndToEnd, PasswordProtectedFileSaysSoAndWritesNothing) {
+  const testsupport::ScopedTempDir scratch("muldo_doc_password");
+  const fs::path& dir = scratch.path();
+  const std::vector<std::string> files = PasswordProtectedFiles();
+  for (size_t i = 0; i < files.size(); ++i) {
+    const fs::path book = dir / ("locked" + std::to_string(i) + ".doc");
+    WriteFile(book, files[i]);
+    // The own reader's message has no line end of its own; the office way's has.
+    for (const auto& [options, message] :
+         {std::pair<std::string, std::string>{
+              "-zwoW", "ОШИБКА: [04] Документ защищён паролем: его текст зашифрован !\n"},
+          {"-oW", "ОШИБКА: Документ защищён паролем: его текст зашифрован !\n\n"}}) {
+      const RunResult run = RunMuldo({options, book.string()}, "/nonexistent");
+      EXPECT_NE(run.out.find(" [DOC] <W>.\n     " + message), std::string::npos) << options << run.out;
+      EXPECT_EQ(run.out.find("Файл не доступен"), std::string::npos) << run.out;
+      EXPECT_EQ(run.exitCode, 0);
+      EXPECT_FALSE(fs::exists(dir / ("locked" + std::to_string(i) + ".txt"))) << options;
+    }
+  }
+}
+
+TEST(DocEndToEnd, WordXmlUnderADocNameIsNoHtml) {
+  // The format detection sends it the DOC way; the own reader says what it is.
+  const std::string book = kFixtures + "/wordxml.doc";
+  RunResult run = RunMuldo({"-zwoWwC", book}, "/nonexistent");
+  EXPECT_NE(run.out.find(" [DOC] <W>.\n     ОШИБКА: [07] Это файл Word 2003 XML: без LibreOffice читаются "
+                         "только двоичные DOC файлы !\n"),
+            std::string::npos)
+      << run.out;
+  if (muldo::FindProgramOnPath("soffice").empty()) GTEST_SKIP() << "no soffice";
+  run = RunMuldo({"-oWwC", book}, "/usr/bin:/bin");
+  EXPECT_NE(run.out.find(" [DOC] <W>..."), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find(Cp1251("     Привет\n")), std::string::npos) << run.out;
 }
 
 TEST(DocEndToEnd, Word2007PackageUnderADocName) {

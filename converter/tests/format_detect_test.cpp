@@ -74,6 +74,31 @@ TEST(DetectFormat, SignaturesAndTagWords) {
   for (const DetectCase& c : cases) EXPECT_EQ(Detect(c.bytes), c.expected) << c.bytes;
 }
 
+TEST(DetectFormat, WordXmlDocumentsGoTheDocWay) {
+  // Word's XML documents are read by the office, not as HTML for their XML
+  // declaration; other XML stays HTML as before.
+  const std::string decl = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
+  const std::string wordml =
+      "<w:wordDocument xmlns:w=\"http://schemas.microsoft.com/office/word/2003/wordml\">";
+  const DetectCase cases[] = {
+      {decl + "<?mso-application progid=\"Word.Document\"?>" + wordml, FORMAT_DOC},
+      {decl + "<?mso-application progid=\"Word.Document\"?><pkg:package>", FORMAT_DOC},
+      {"\xEF\xBB\xBF" + decl + wordml, FORMAT_DOC},
+      {"\r\n  " + decl + "<doc xmlns=\"http://schemas.microsoft.com/office/word/2003/wordml\">", FORMAT_DOC},
+      {decl + "<?mso-application progid=\"Excel.Sheet\"?><Workbook>", FORMAT_HTM},
+      {decl + "<html><body>", FORMAT_HTM},
+      {decl + "<!-- progid=\"Word.Document\" --><html>", FORMAT_HTM},
+      {"<html> " + decl + wordml, FORMAT_HTM},  // not at the start
+      {Padded("progid=\"Word.Document\" " + wordml), FORMAT_TXT},
+  };
+  for (const DetectCase& c : cases) EXPECT_EQ(Detect(c.bytes), c.expected) << c.bytes;
+  // Beyond the first 1,024 bytes the name space is not seen.
+  EXPECT_EQ(Detect(decl + std::string(1024, ' ') + wordml), FORMAT_HTM);
+  // The document LibreOffice writes as "MS Word 2003 XML".
+  EXPECT_EQ(DetectFormat(std::string(TEST_SOURCE_DIR) + "/converter/tests/fixtures/doc/wordxml.doc"),
+            FORMAT_DOC);
+}
+
 TEST(DetectFormat, OnlyTheFirst1024BytesCount) {
   std::string early(1024, 'x');
   early.replace(1023 - 6, 6, "<body>");  // ends at byte 1,023
