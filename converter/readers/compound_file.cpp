@@ -341,7 +341,13 @@ int Docfile::OpenCompound(const std::string& path) {
   rootIndex = FindEntry(5, u"Root Entry", 0);
   if (rootIndex < 0) return DOCFILE_NO_ROOT_ENTRY;
   wordIndex = FindEntry(2, u"WordDocument", static_cast<int32_t>(EntryChild(rootIndex)));
-  if (wordIndex < 0) return DOCFILE_NO_WORD_STREAM;
+  if (wordIndex < 0) {
+    // A Word 2007 and later document saved with a password is a compound
+    // file that holds the encrypted package and no Word stream.
+    if (FindEntry(2, u"EncryptedPackage", static_cast<int32_t>(EntryChild(rootIndex))) >= 0)
+      return DOCFILE_ENCRYPTED;
+    return DOCFILE_NO_WORD_STREAM;
+  }
   if (int rc = ReadStream(wordStream, wordIndex)) return rc;
   wordStreamSize = EntrySize(wordIndex);
   return DOCFILE_OK;

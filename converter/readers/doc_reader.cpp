@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 #include <unistd.h>
 
 #include "readers/compound_file.h"
@@ -54,8 +55,9 @@ bool OfficeMayRead(const std::string& path) {
   // with that reason. Any file the compound layer cannot open goes to the
   // office, which reads more kinds than the own reader.
   Docfile docfile;
-  if (docfile.OpenCompound(path) == DOCFILE_OK &&
-      WordStreamIsEncrypted(docfile.wordStream.get(), docfile.wordStreamSize)) {
+  const int opened = docfile.OpenCompound(path);
+  if (opened == DOCFILE_ENCRYPTED ||
+      (opened == DOCFILE_OK && WordStreamIsEncrypted(docfile.wordStream.get(), docfile.wordStreamSize))) {
     ConsoleWrite("\n     ОШИБКА: " + std::string(kPasswordProtectedText) + "\n");
     return false;
   }
@@ -67,9 +69,25 @@ bool OfficeMayRead(const std::string& path) {
 void WalkDocText(const Docfile& d, Document& doc) {
   const uint32_t counts[PART_COUNT] = {d.ccpText, d.ccpFtn, d.ccpHdd,  d.ccpMcr,
                                        d.ccpAtn,  d.ccpEdn, d.ccpTxbx, d.ccpHdrTxbx};
-  enum { FIELD_OFF, FIELD_CODE, FIELD_PAGE_RESULT } field = FIELD_OFF;
-  char16_t code[5] = {};
-  int codeLength = 0;
+  // Fields nest: a field may stand in the code or in the result of another.
+  // An open field is in its code (dropped) or in its result (shown, but for
+  // the page number a PAGE field gives); text shows only where no open field
+  // hides it. Fields do not reach from one part of the text into another.
+  struct OpenField {
+    enum : uint8_t { CODE, RESULT, PAGE_RESULT } state = CODE;
+    int codeLength = 0;
+    char16_t code[5] = {};
+  };
+  std::vector<OpenField> fields;
+  size_t hidingFields = 0;  // open fields in their code or in a PAGE result
+  auto beginField = [&]() {
+    fields.emplace_back();
+    ++hidingFields;
+  };
+  auto endField = [&]() {
+    if (fields.back().state != OpenField::RESULT) --hidingFields;
+    fields.pop_back();
+  };
   bool dropping = false;
   int objectCounter = 0;
   char16_t previous = 0;
@@ -86,6 +104,8 @@ void WalkDocText(const Docfile& d, Document& doc) {
     while (part < PART_COUNT && counts[part] == 0);
     if (part >= PART_COUNT) return false;
     left = counts[part];
+    fields.clear();
+    hidingFields = 0;
     RtfFootnoteDepth = 0;
     if (part == PART_FOOTNOTES || part == PART_ENDNOTES) {
       RtfAppendChar(doc, u'\n', LINE_TXT);  // ends the main text's last line
@@ -107,24 +127,31 @@ void WalkDocText(const Docfile& d, Document& doc) {
         paragraph < d.paragraphs.size() && d.paragraphs[paragraph].known ? &d.paragraphs[paragraph] : nullptr;
     // A list item begins with its number or bullet, and its paragraph is
     // kept apart from the lines around it as the document has it.
-    if (paragraphStart && props && !props->label.empty() && field == FIELD_OFF && !dropping &&
+    if (paragraphStart && props && !props->label.empty() && hidingFields == 0 && !dropping &&
         !IsDroppedPart(part)) {
       Line.LineFlags |= ABZ_LIST_ITEM;
       for (char16_t c : props->label) RtfAppendChar(doc, DocTextUnit(c), LINE_TXT);
     }
     paragraphStart = u == 13 || u == 7;
-    if (field == FIELD_CODE) {
+    if (hidingFields > 0) {
       if (u == 4) dropping = false;
-      if (u == 20 || u == 21) {
-        const bool page = codeLength == 5 && code[0] == u'P' && code[1] == u'A' && code[2] == u'G' &&
-                          code[3] == u'E' && code[4] == u' ';
-        field = page ? FIELD_PAGE_RESULT : FIELD_OFF;
-      } else if (codeLength < 5) {
-        code[codeLength++] = u;
+      OpenField& field = fields.back();
+      if (u == 19) {
+        beginField();
+      } else if (u == 21) {
+        endField();
+      } else if (field.state == OpenField::CODE) {
+        if (u == 20) {
+          // The separator ends the code and starts the result.
+          const char16_t* c = field.code;
+          const bool page =
+              field.codeLength == 5 && c[0] == u'P' && c[1] == u'A' && c[2] == u'G' && c[3] == u'E' && c[4] == u' ';
+          field.state = page ? OpenField::PAGE_RESULT : OpenField::RESULT;
+          if (!page) --hidingFields;
+        } else if (field.codeLength < 5) {
+          field.code[field.codeLength++] = u;
+        }
       }
-    } else if (field == FIELD_PAGE_RESULT) {
-      if (u == 4) dropping = false;
-      if (u == 20 || u == 21) field = FIELD_OFF;
     } else if (dropping) {
       if (u == 4) dropping = false;
     } else if (!IsDroppedPart(part)) {
@@ -172,12 +199,11 @@ void WalkDocText(const Docfile& d, Document& doc) {
           RtfAppendChar(doc, u'\n', LINE_TXT);
           RtfAppendChar(doc, u'\n', LINE_TXT);
           break;
-        case 19:
-          field = FIELD_CODE;
-          codeLength = 0;
+        case 19: beginField(); break;
+        case 20: break;
+        case 21:
+          if (!fields.empty()) endField();  // the end of a field's shown result
           break;
-        case 20:
-        case 21: break;
         case 30: RtfAppendChar(doc, u'-', LINE_TXT); break;
         case 31: RtfAppendChar(doc, 0x00AD, LINE_TXT); break;
         default: RtfAppendChar(doc, DocTextUnit(u), LINE_TXT); break;

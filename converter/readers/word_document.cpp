@@ -181,6 +181,9 @@ FibKind KindOfFib(const uint8_t* stream, uint32_t size) {
   kind.bigEndian = magic == 0xDCA5;
   const uint16_t nFib = kind.bigEndian ? Be16(stream + 2) : Le16(stream + 2);
   if (nFib >= 101 && nFib <= 105) kind.version = 6;
+  // A Word 97-2007 version number (193 to 274, with the betas around them)
+  // under another magic number: the layout is the version's.
+  if (!kind.bigEndian && nFib >= 0xC0 && nFib <= 0x0112) kind.version = 8;
   return kind;
 }
 

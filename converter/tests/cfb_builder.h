@@ -236,6 +236,7 @@ struct Word97 {
       6);
   uint8_t pieceRecordType = 2;
   uint16_t magic = 0xA5EC;
+  uint16_t nFib = 0;  // the version number (left 0 by default)
   // Paragraph properties (none when empty): for a paragraph, the index in
   // the text of its mark, its style and its property modifiers.
   struct Para {
@@ -260,6 +261,7 @@ struct Word97 {
   std::string WordStream(std::string* table) const {
     std::string word(1024, '\0');
     Put16(word, 0, magic);
+    Put16(word, 2, nFib);
     word[11] = useOneTable ? 0x02 : 0x00;
     for (int i = 0; i < 8; ++i) Put32(word, 76 + 4 * i, i < static_cast<int>(counts.size()) ? counts[i] : 0);
     std::vector<uint32_t> fcs;

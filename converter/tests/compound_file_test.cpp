@@ -55,6 +55,25 @@ TEST_F(CompoundFileTest, Word97TextFromUtf16AndEightBitPieces) {
   EXPECT_EQ(doc_.ccpText, all.size());
 }
 
+TEST_F(CompoundFileTest, AWord97VersionNumberUnderAnotherMagicNumberIsReadAsWord97) {
+  // Word 97 (193), 2000 (217), 2003 (268), 2007 (274) under a magic number
+  // of no version; a version number of none of them is still refused.
+  for (uint16_t nFib : {uint16_t{193}, uint16_t{217}, uint16_t{268}, uint16_t{274}}) {
+    Word97 w = SimpleWord97();
+    w.magic = 0xA699;
+    w.nFib = nFib;
+    ASSERT_EQ(OpenBytes(w.File()), 0) << nFib;
+    EXPECT_EQ(doc_.wordVersion, 8);
+    EXPECT_EQ(Text(), u"Привет\r");
+  }
+  for (uint16_t nFib : {uint16_t{0}, uint16_t{150}, uint16_t{0x0200}}) {
+    Word97 w = SimpleWord97();
+    w.magic = 0xA699;
+    w.nFib = nFib;
+    EXPECT_EQ(OpenBytes(w.File()), muldo::DOCFILE_FIB_MAGIC) << nFib;
+  }
+}
+
 TEST_F(CompoundFileTest, TextInADingbatFontGivesItsPicturesNotTheLettersOfItsCodes) {
   // Fonts 0 Times New Roman, 1 Symbol, 2 Wingdings, 3 Monotype Sorts. Each
   // part of the text below is one character run.
@@ -338,7 +357,7 @@ TEST_F(CompoundFileTest, Word6OfTheMacintoshAndOfTheFarEastEditions) {
             0);
   EXPECT_EQ(Text(), u"日" + zero + u"\uFFFD{ｱ\r");
   // Another magic number with a version number of no Word 6/95 is still refused.
-  for (uint16_t nFib : {uint16_t{0}, uint16_t{100}, uint16_t{106}, uint16_t{193}}) {
+  for (uint16_t nFib : {uint16_t{0}, uint16_t{100}, uint16_t{106}}) {
     Word6Form other = farEast;
     other.nFib = nFib;
     EXPECT_EQ(OpenBytes(Word6Bytes("x\r", CountsOf(u"x\r"), false, 0, {}, other)), muldo::DOCFILE_FIB_MAGIC)

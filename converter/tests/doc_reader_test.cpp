@@ -189,6 +189,28 @@ TEST_F(DocReaderTest, Fields) {
   EXPECT_EQ(Walk(u"\x13PAGE\x15конец\r"), Lines{"конец"});
 }
 
+TEST_F(DocReaderTest, FieldsInsideFieldsHideTheirCodeToTheOuterEnd) {
+  // A field in the code of another: all of the outer code is hidden, the
+  // outer result shown.
+  EXPECT_EQ(Walk(u"А \x13IF \x13PAGE \x14"
+                 u"1\x15 = 1 \"да\" \"нет\"\x14да\x15 Б\r"),
+            Lines{"А да Б"});
+  // A field in the result of another keeps the outer result around its own.
+  EXPECT_EQ(Walk(u"\x13TOC \\o\x14\x13HYPERLINK \\l \"_Toc1\"\x14Глава\x13PAGEREF _Toc1\x14"
+                 u"3\x15\x15 конец\x15\r"),
+            Lines{"Глава3 конец"});
+  // A PAGE field inside a hidden code and a PAGE result inside a result.
+  EXPECT_EQ(Walk(u"Стр. \x13 QUOTE \x13PAGE \x14"
+                 u"7\x15\x14"
+                 u"8\x15 и \x13PAGE \x14"
+                 u"9\x15.\r"),
+            Lines{"Стр. 8 и ."});
+  // Fields that never end hide nothing beyond the part of the text they stand in.
+  EXPECT_EQ(Walk(u"Начало \x13 REF \x13 \x14\r"), Lines{"Начало"});
+  // Ends and separators with no field open change nothing.
+  EXPECT_EQ(Walk(u"\x15\x14текст\x15\r"), Lines{"текст"});
+}
+
 TEST_F(DocReaderTest, TableMarks) {
   const std::u16string row =
       u"A\x07"
@@ -535,7 +557,8 @@ TEST_F(DocReaderTest, OfficeWayFailures) {
 
 // Word files whose FIB says they are password-protected: the one LibreOffice
 // wrote (RC4 CryptoAPI), and built ones with the XOR obfuscation of Word 97
-// and the encryption of Word 6/95.
+// and the encryption of Word 6/95; and a Word 2007 document saved with a
+// password, a compound file of its encryption data and encrypted package.
 std::vector<std::string> PasswordProtectedFiles() {
   std::string table;
   Word97 w;
@@ -548,7 +571,10 @@ std::vector<std::string> PasswordProtectedFiles() {
   const size_t miniAt = Layout::SectorOffset(Get32(word6, Layout::SectorOffset(Get32(word6, 48)) + 116));
   word6[miniAt + 11] = static_cast<char>(word6[miniAt + 11] | 0x01);  // fEncrypted
   return {ReadFile(kFixtures + "/password97.doc"),
-          Build({{u"Root Entry", 5, ""}, {u"WordDocument", 2, word}, {u"1Table", 2, table}}), word6};
+          Build({{u"Root Entry", 5, ""}, {u"WordDocument", 2, word}, {u"1Table", 2, table}}), word6,
+          Build({{u"Root Entry", 5, ""},
+                 {u"EncryptionInfo", 2, std::string(256, '\x04')},
+                 {u"EncryptedPackage", 2, std::string(5000, '\x5A')}})};
 }
 
 TEST_F(DocReaderTest, PasswordProtectedFilesAreRefusedBothWays) {
