@@ -222,8 +222,9 @@ std::vector<std::string> TTextProcessor::ConverterArguments(const std::string& b
   return {"muldo", options, source};
 }
 
-bool TTextProcessor::LoadText(const std::string& path) {
+bool TTextProcessor::LoadText(const std::string& path, TProgramStop* stop) {
   Lines.clear();
+  const std::string previousFileName = TextFileName;
   std::string source = path;
   bool ownText = false;
   std::unique_ptr<TemporaryText> temporary;
@@ -264,10 +265,17 @@ bool TTextProcessor::LoadText(const std::string& path) {
   }
 
   std::string output;
-  const bool started = RunAndCapture(ConverterArguments(path, source, ownText), std::string(), output);
+  const bool started =
+      RunAndCapture(ConverterArguments(path, source, ownText), std::string(), output, std::string(), stop);
   link.reset();
   temporary.reset();
 
+  if (stop != nullptr && stop->Ended()) {
+    // Given up (the window is closing): the book open before stays the
+    // program's book.
+    TextFileName = previousFileName;
+    return false;
+  }
   if (!started) {
     TextFileName.clear();
     return false;

@@ -14,6 +14,8 @@
 
 namespace tovik {
 
+class TProgramStop;
+
 // Raised by TTextProcessor::LoadText when the temporary text of the
 // FictionBook step cannot be written. The caller shows its message.
 class ETextLoadError : public std::runtime_error {
@@ -77,8 +79,10 @@ class TTextProcessor {
   // "Fb2_2_txt.txt" there (a book the stylesheet cannot read goes on as
   // it is, but without its binary elements, the pictures). True when
   // loaded. Throws (ETextLoadError, EFictionBookError) when the FictionBook
-  // step fails after both documents were read.
-  bool LoadText(const std::string& path);
+  // step fails after both documents were read. When `stop` is ended during
+  // the load, the converter is ended and the load gives up: false, with
+  // TextFileName as it was before.
+  bool LoadText(const std::string& path, TProgramStop* stop = nullptr);
 
   // The converter's argument vector for a book: "muldo", the option
   // argument, sourcePath. The option argument asks for code page 1251 at a

@@ -14,12 +14,15 @@
 #include "test_support.h"
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <iconv.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -28,6 +31,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -165,6 +169,12 @@ TEST(RunAndCapture, MissingProgramIsNotStarted) {
   EXPECT_TRUE(output.empty());
   EXPECT_FALSE(RunAndCapture({dir / "missing"}, "", output));
   EXPECT_FALSE(RunAndCapture({}, "", output));
+  // Found, but the system cannot start it: its interpreter is missing.
+  const std::string orphan = dir / "orphan";
+  WriteFile(orphan, "#!" + dir / "no-such-shell" + "\necho started\n");
+  fs::permissions(orphan, fs::perms::owner_all);
+  EXPECT_FALSE(RunAndCapture({orphan}, "", output));
+  EXPECT_TRUE(output.empty());
 }
 
 TEST(FindProgram, ProgramFolderFirstThenPath) {
@@ -273,6 +283,125 @@ TEST(RunProgram, AWaitGivenUpOrStoppedEndsTheProgramAndWhatItStarted) {
   EXPECT_TRUE(RunProgram(
       {child}, [] { return true; }, nullptr, std::string(), &ended));
   EXPECT_FALSE(fs::exists(child + ".pid"));
+}
+
+// ---------------------------------- the converter does not outlive Tovik
+
+// The process group of a process (from /proc), 0 when there is none.
+pid_t ProcessGroupOf(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return 0;
+  std::istringstream fields(line.substr(line.rfind(')') + 1));
+  char state = 0;
+  pid_t parent = 0, group = 0;
+  fields >> state >> parent >> group;
+  return group;
+}
+
+pid_t PidIn(const std::string& pidFile) {
+  std::ifstream in(pidFile);
+  pid_t pid = 0;
+  in >> pid;
+  return pid;
+}
+
+// Waits (ten seconds at most) until the process of the pid file has started
+// or, with `gone`, is gone.
+void AwaitProcess(const std::string& pidFile, bool gone) {
+  for (int i = 0; i < 1000 && ProcessAlive(pidFile) == gone; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+TEST(RunAndCapture, ChildLeadsAProcessGroupOfItsOwn) {
+  TempDir dir;
+  // The child's group, seen in a grandchild that stays a moment longer.
+  const std::string child = dir.Script("group", "sleep 5 >/dev/null 2>&1 &\necho $$ $!\n");
+  std::string output;
+  ASSERT_TRUE(RunAndCapture({child}, "", output));
+  std::istringstream pids(output);
+  pid_t pid = 0, grandchild = 0;
+  ASSERT_TRUE(pids >> pid >> grandchild) << output;
+  const pid_t group = ProcessGroupOf(grandchild);
+  ::kill(grandchild, SIGKILL);
+  EXPECT_EQ(group, pid);
+  EXPECT_NE(group, ::getpgrp());  // not Tovik's group
+}
+
+// Tovik killed (kill -9) while the converter works: the converter goes too,
+// instead of running on without anybody to read its text.
+TEST(RunAndCapture, ChildDiesWithTovik) {
+  TempDir dir;
+  const std::string child = dir.Script("endless", "echo $$ > \"$0.pid\"\nexec sleep 30\n");
+  const pid_t tovik = ::fork();
+  ASSERT_GE(tovik, 0);
+  if (tovik == 0) {
+    std::string output;
+    RunAndCapture({child}, "", output);
+    ::_exit(0);
+  }
+  AwaitProcess(child + ".pid", false);
+  const bool started = ProcessAlive(child + ".pid");
+  ::kill(tovik, SIGKILL);
+  ::waitpid(tovik, nullptr, 0);
+  AwaitProcess(child + ".pid", true);
+  const bool survived = ProcessAlive(child + ".pid");
+  if (survived) ::kill(PidIn(child + ".pid"), SIGKILL);
+  EXPECT_TRUE(started);
+  EXPECT_FALSE(survived);
+}
+
+// A stop ended during the capture ends a child that never ends of itself
+// (it ignores SIGTERM) and what it started, and the capture returns.
+TEST(RunAndCapture, AStopEndsAChildThatNeverEnds) {
+  TempDir dir;
+  const std::string child =
+      dir.Script("stubborn", "trap '' TERM\necho $$ > \"$0.pid\"\nwhile :; do sleep 1; done\n");
+  TProgramStop stop;
+  std::thread stopper([&] {
+    AwaitProcess(child + ".pid", false);
+    stop.End();
+  });
+  std::string output;
+  EXPECT_TRUE(RunAndCapture({child}, "", output, std::string(), &stop));
+  stopper.join();
+  EXPECT_FALSE(ProcessAlive(child + ".pid"));
+
+  // An ended stop starts nothing more.
+  fs::remove(child + ".pid");
+  output = "old";
+  EXPECT_TRUE(RunAndCapture({child}, "", output, std::string(), &stop));
+  EXPECT_TRUE(output.empty());
+  EXPECT_FALSE(fs::exists(child + ".pid"));
+}
+
+// The user's keys and clicks during the capture wait until it is over, and
+// then come in their order.
+TEST(RunAndCapture, UserInputWaitsUntilTheCaptureIsOver) {
+  MakeApplication();
+
+  QLineEdit edit;
+  edit.show();
+  QApplication::setActiveWindow(&edit);
+  edit.setFocus();
+  QApplication::processEvents();
+
+  TempDir dir;
+  const std::string flag = dir / "flag";
+  const std::string child = FlagWaiter(dir);
+  QString during = "not typed";
+  QTimer::singleShot(100, [&] {
+    QTest::keyClick(edit.windowHandle(), Qt::Key_A);
+    QTest::keyClick(edit.windowHandle(), Qt::Key_B);
+    during = edit.text();
+    WriteFile(flag, "");
+  });
+  std::string output;
+  ASSERT_TRUE(RunAndCapture({child, flag}, "", output));
+  EXPECT_EQ(output, "started\nseen\n");
+  EXPECT_EQ(during, "");
+  QApplication::processEvents();
+  EXPECT_EQ(edit.text(), "ab");
 }
 
 TEST(RunProgram, MissingProgramIsNotStarted) {
@@ -803,6 +932,35 @@ TEST_F(OpenTextFileInWindow, FailedLoadShowsFileNotFoundAndEmptiesTheBookEdit) {
     EXPECT_EQ(form->windowTitle(), "old - Tovik") << c.name;  // the caption stays
     EXPECT_EQ(form->FlatSpinEditIntegerStartFrom->Value(), 1) << c.name;
   }
+}
+
+// Closing the window while a book loads ends the converter at once (here
+// one that ignores SIGTERM and would go on for twenty seconds): the load
+// gives up without a message, and the book open before stays the book.
+TEST_F(OpenTextFileInWindow, CloseDuringTheLoadEndsTheConverterAndTheLoad) {
+  const std::string converterPid = converter.folder / "muldo.pid";
+  converter.folder.Script("muldo",
+                          "trap '' TERM\necho $$ > \"$0.pid\"\n"
+                          "i=0; while [ $i -lt 200 ]; do sleep 0.1; i=$((i+1)); done\n"
+                          "i=1; while [ $i -le 12 ]; do echo line; i=$((i+1)); done\n");
+  form->FlatEditTextFile->setText("/old/book.txt");
+  const std::string book = books / "b.txt";
+  WriteFile(book, "x");
+  bool closed = false;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (!closed && ProcessAlive(converterPid)) {
+      closed = true;
+      form->close();
+    }
+  });
+  poll.start(20);
+  EXPECT_FALSE(form->OpenTextFile(book, true));
+  poll.stop();
+  EXPECT_TRUE(closed);
+  EXPECT_FALSE(ProcessAlive(converterPid));
+  EXPECT_TRUE(messages.empty());
+  EXPECT_EQ(TextProcessor->TextFileName, "/old/book.txt");
 }
 
 TEST_F(OpenTextFileInWindow, EmptyPathOnlyUpdatesReadyStateAndStartBlock) {
