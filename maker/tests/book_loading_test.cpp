@@ -798,13 +798,15 @@ TEST_F(LoadTextWithMuldo, FictionBookInBothEncodingsLoads) {
   }
 }
 
-TEST_F(LoadTextWithMuldo, BrokenFictionBookGoesToTheConverterUnchanged) {
+TEST_F(LoadTextWithMuldo, BrokenFictionBookLoadsAsRecoveredAndLeavesNoTemporaryText) {
   TTextProcessor tp;
-  const bool loaded = tp.LoadText(kFixtures + "broken.fb2");
+  ASSERT_TRUE(tp.LoadText(kFixtures + "broken.fb2"));
   EXPECT_FALSE(fs::exists(folder / "Fb2_2_txt.txt"));
-  // The converter reads it by its content; whatever it makes of it, the
-  // load follows the ten-line rule and names the book itself.
-  EXPECT_EQ(tp.TextFileName, loaded ? kFixtures + "broken.fb2" : "");
+  EXPECT_EQ(tp.TextFileName, kFixtures + "broken.fb2");
+  std::string all;
+  for (const std::string& l : tp.Lines) all += l + "\n";
+  EXPECT_NE(Cp1251ToUtf8(all).find("     Второй абзац той же книги."), std::string::npos)
+      << Cp1251ToUtf8(all);
 }
 
 // FictionBook books from the world: every word of the text comes through,
