@@ -3,6 +3,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <unordered_map>
@@ -44,6 +45,59 @@ char ToCp1251(char32_t c) {
   return '?';
 }
 
+// The tables of the folded conversion (tools/gen_cp1251_fold.py).
+struct TCodeRange {
+  char32_t First, Last;
+};
+struct TComposition {
+  uint8_t Base;
+  char16_t Mark;
+  uint8_t Letter;
+};
+struct TLookAlike {
+  char32_t Code;
+  const char* Text;
+};
+
+#include "core/cp1251_fold.inc"
+
+bool IsDropped(char32_t c) {
+  const auto* end = std::end(kDroppedCharacters);
+  const auto* it =
+      std::upper_bound(std::begin(kDroppedCharacters), end, c,
+                       [](char32_t value, const TCodeRange& range) { return value < range.First; });
+  return it != std::begin(kDroppedCharacters) && c <= (it - 1)->Last;
+}
+
+const char* LookAlike(char32_t c) {
+  const auto* end = std::end(kLookAlikes);
+  const auto* it =
+      std::lower_bound(std::begin(kLookAlikes), end, c,
+                       [](const TLookAlike& entry, char32_t value) { return entry.Code < value; });
+  return it != end && it->Code == c ? it->Text : nullptr;
+}
+
+// The letter that `base` (a byte of the code page) and a combining mark
+// make together, or 0.
+uint8_t Composed(uint8_t base, char32_t mark) {
+  for (const TComposition& c : kCompositions)
+    if (c.Base == base && c.Mark == mark) return c.Letter;
+  return 0;
+}
+
+bool IsCyrillic(char32_t c) { return c >= 0x0400 && c <= 0x04FF; }
+
+// The Cyrillic letter of the code page that looks like a Latin letter, or 0.
+char CyrillicTwin(char latin) {
+  static constexpr std::pair<char, char> kTwins[] = {
+      {'a', '\xE0'}, {'c', '\xF1'}, {'e', '\xE5'}, {'o', '\xEE'}, {'p', '\xF0'}, {'x', '\xF5'}, {'y', '\xF3'},
+      {'A', '\xC0'}, {'B', '\xC2'}, {'C', '\xD1'}, {'E', '\xC5'}, {'H', '\xCD'}, {'K', '\xCA'}, {'M', '\xCC'},
+      {'O', '\xCE'}, {'P', '\xD0'}, {'T', '\xD2'}, {'X', '\xD5'}, {'Y', '\xD3'}};
+  for (const auto& [l, twin] : kTwins)
+    if (l == latin) return twin;
+  return 0;
+}
+
 }  // namespace
 
 std::u16string Cp1251ToUtf16(std::string_view text) {
@@ -64,6 +118,61 @@ std::string Utf16ToCp1251(std::u16string_view text) {
       continue;
     }
     out.push_back(ToCp1251(u));
+  }
+  return out;
+}
+
+std::string Utf16ToCp1251Folded(std::u16string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  // Whether the last byte written is a character of the text itself, which
+  // a combining mark after it may join.
+  bool baseWritten = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char32_t c = text[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+      ++i;
+    }
+    if (c < 0x80) {
+      out.push_back(static_cast<char>(c));
+      baseWritten = true;
+      continue;
+    }
+    if (c <= 0xFFFF) {
+      const auto& table = ReverseTable();
+      auto it = table.find(static_cast<char16_t>(c));
+      if (it != table.end()) {
+        out.push_back(it->second);
+        baseWritten = true;
+        continue;
+      }
+    }
+    if (IsDropped(c)) {
+      const uint8_t letter = baseWritten ? Composed(static_cast<uint8_t>(out.back()), c) : 0;
+      if (letter != 0) out.back() = static_cast<char>(letter);
+      baseWritten = false;
+      continue;
+    }
+    const char* lookAlike = LookAlike(c);
+    if (lookAlike == nullptr) lookAlike = " ";
+    // A Latin letter with an accent inside a Russian word (the stress
+    // written as "ó") is the Cyrillic letter that looks the same.
+    const char twin = lookAlike[0] != '\0' && lookAlike[1] == '\0' ? CyrillicTwin(lookAlike[0]) : 0;
+    if (twin != 0) {
+      bool cyrillic = !out.empty() && static_cast<unsigned char>(out.back()) >= 0x80 &&
+                      IsCyrillic(kHighHalf[static_cast<unsigned char>(out.back()) - 0x80]);
+      std::size_t next = i + 1;
+      while (!cyrillic && next < text.size() && IsDropped(text[next])) ++next;
+      if (!cyrillic && next < text.size()) cyrillic = IsCyrillic(text[next]);
+      if (cyrillic) {
+        out.push_back(twin);
+        baseWritten = false;
+        continue;
+      }
+    }
+    out += lookAlike;
+    baseWritten = false;
   }
   return out;
 }

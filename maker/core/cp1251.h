@@ -4,7 +4,8 @@
 //
 // Every byte of code page 1251 has a UTF-16 unit, so reading never loses
 // anything (the one unassigned byte, 0x98, stands for U+0098 and comes back
-// as 0x98). Characters that code page 1251 cannot hold are written as "?".
+// as 0x98). Characters that code page 1251 cannot hold are written as "?",
+// or as their look-alikes by the folded conversion.
 #pragma once
 
 #include <string>
@@ -16,6 +17,16 @@ namespace tovik {
 
 std::u16string Cp1251ToUtf16(std::string_view text);
 std::string Utf16ToCp1251(std::u16string_view text);
+
+// The same for a text that is to be read aloud (a FictionBook book's text),
+// where a "?" would split a word and read as a question: a character that
+// code page 1251 lacks becomes its look-alike (é e, ł l, ½ 1/2, ﬁ fi, a Greek
+// letter its Latin transliteration); a combining mark is left out (the
+// stress mark after a vowel), or joins the letter before it where the code
+// page holds the two as one letter (и and the breve: й); so are format
+// characters (zero width space, joiners) and spacing accents. A character
+// without a look-alike becomes a blank.
+std::string Utf16ToCp1251Folded(std::u16string_view text);
 
 // The same at the window: QString holds UTF-16.
 QString Cp1251ToQString(std::string_view text);

@@ -1,6 +1,7 @@
 // FictionBook step over libxml2 and libxslt.
 //
-// Both documents are read into memory and parsed without network access;
+// Both documents are read into memory and parsed without network access (a
+// book that is not well-formed a second time in libxml2's recovery mode);
 // the transformation runs with every file and network access of the
 // stylesheet forbidden, so a book can make it read or write nothing.
 #include "core/fb2.h"
@@ -13,7 +14,9 @@
 #include <libxslt/xsltInternals.h>
 #include <libxslt/xsltutils.h>
 
+#include <cctype>
 #include <memory>
+#include <string_view>
 
 #include "core/cp1251.h"
 #include "core/whole_file.h"
@@ -59,16 +62,133 @@ using Doc = std::unique_ptr<xmlDoc, DocFree>;
 // pictures, and within what the parser takes in one piece.
 constexpr size_t kMaxDocumentBytes = size_t(256) << 20;
 
-Doc ParseFile(const std::string& path) {
-  std::string data;
-  if (!ReadRegularFile(path, data, kMaxDocumentBytes) || data.empty()) return nullptr;
-  const int options = XML_PARSE_NONET | XML_PARSE_HUGE | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
-  xmlDoc* doc = xmlReadMemory(data.data(), static_cast<int>(data.size()), nullptr, nullptr, options);
+// Whether `data` is well-formed UTF-8 throughout (no overlong forms, no
+// surrogates, nothing beyond U+10FFFF).
+bool IsUtf8(const std::string& data) {
+  size_t i = 0;
+  const size_t n = data.size();
+  while (i < n) {
+    const unsigned char b = static_cast<unsigned char>(data[i]);
+    if (b < 0x80) {
+      ++i;
+      continue;
+    }
+    size_t extra;
+    unsigned char low = 0x80, high = 0xBF;
+    if (b >= 0xC2 && b <= 0xDF) {
+      extra = 1;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+      extra = 2;
+      if (b == 0xE0) low = 0xA0;
+      if (b == 0xED) high = 0x9F;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      extra = 3;
+      if (b == 0xF0) low = 0x90;
+      if (b == 0xF4) high = 0x8F;
+    } else {
+      return false;
+    }
+    if (n - i <= extra) return false;
+    for (size_t k = 1; k <= extra; ++k) {
+      const unsigned char c = static_cast<unsigned char>(data[i + k]);
+      if (c < low || c > high) return false;
+      low = 0x80;
+      high = 0xBF;
+    }
+    i += extra + 1;
+  }
+  return true;
+}
+
+// The encoding to read a document in when it names none itself. XML reads
+// a document without a byte order mark or an encoding declaration as
+// UTF-8; bytes that cannot be UTF-8 are the Windows-1251 of the books of
+// the Russian world (and of Tovik). Null: the document's own (or XML's).
+const char* UndeclaredEncoding(const std::string& data) {
+  const auto starts = [&data](std::string_view prefix) {
+    return data.compare(0, prefix.size(), prefix) == 0;
+  };
+  if (starts("\xEF\xBB\xBF") || starts("\xFE\xFF") || starts("\xFF\xFE") ||
+      starts(std::string_view("\0<", 2)) || starts(std::string_view("<\0", 2)))
+    return nullptr;
+  if (starts("<?xml")) {
+    const size_t end = data.find("?>");
+    if (end != std::string::npos && data.substr(0, end).find("encoding") != std::string::npos) return nullptr;
+  }
+  return IsUtf8(data) ? nullptr : "WINDOWS-1251";
+}
+
+// The document element's tree; with `recover`, as much of a document that
+// is not well-formed as libxml2 can make out. Null when there is none.
+Doc ParseDocument(const std::string& data, bool recover) {
+  int options = XML_PARSE_NONET | XML_PARSE_HUGE | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+  if (recover) options |= XML_PARSE_RECOVER;
+  xmlDoc* doc =
+      xmlReadMemory(data.data(), static_cast<int>(data.size()), nullptr, UndeclaredEncoding(data), options);
   if (doc && !xmlDocGetRootElement(doc)) {
     xmlFreeDoc(doc);
     doc = nullptr;
   }
   return Doc(doc);
+}
+
+bool ReadDocument(const std::string& path, std::string& data) {
+  return ReadRegularFile(path, data, kMaxDocumentBytes) && !data.empty();
+}
+
+// Whether the text holds more than blanks and line ends.
+bool HasText(const std::u16string& text) {
+  return text.find_first_not_of(u" \t\r\n") != std::u16string::npos;
+}
+
+// The stylesheet applied to the book: the text, UTF-16. Throws
+// EFictionBookError when the transformation fails.
+std::u16string Transform(xsltStylesheet* style, xmlDoc* book, const std::string& bookPath) {
+  std::unique_ptr<xsltSecurityPrefs, PrefsFree> prefs(xsltNewSecurityPrefs());
+  std::unique_ptr<xsltTransformContext, ContextFree> context(xsltNewTransformContext(style, book));
+  if (!prefs || !context) throw EFictionBookError("FictionBook transformation: out of memory");
+  for (xsltSecurityOption option :
+       {XSLT_SECPREF_READ_FILE, XSLT_SECPREF_WRITE_FILE, XSLT_SECPREF_CREATE_DIRECTORY,
+        XSLT_SECPREF_READ_NETWORK, XSLT_SECPREF_WRITE_NETWORK})
+    xsltSetSecurityPrefs(prefs.get(), option, xsltSecurityForbid);
+  xsltSetCtxtSecurityPrefs(prefs.get(), context.get());
+
+  Doc output(xsltApplyStylesheetUser(style, book, nullptr, nullptr, nullptr, context.get()));
+  if (!output || context->state != XSLT_STATE_OK)
+    throw EFictionBookError("FictionBook transformation failed: " + bookPath);
+
+  xmlChar* text = nullptr;
+  int length = 0;
+  if (xsltSaveResultToString(&text, &length, output.get(), style) != 0)
+    throw EFictionBookError("FictionBook transformation failed: " + bookPath);
+  std::u16string result;
+  if (text) {
+    result = Utf8ToUtf16(std::string_view(reinterpret_cast<const char*>(text), static_cast<size_t>(length)));
+    xmlFree(text);
+  }
+  return result;
+}
+
+// Where the tag that begins at `lt` (a "<") is the start tag of a binary
+// element ("<binary", with or without a namespace prefix): the length of
+// its name and the position just after the tag. False otherwise.
+bool BinaryStartTag(const std::string& data, size_t lt, size_t& nameLength, size_t& after) {
+  size_t name = lt + 1;
+  size_t p = name;
+  while (p < data.size() && (std::isalnum(static_cast<unsigned char>(data[p])) || data[p] == '_' ||
+                             data[p] == '-' || data[p] == '.'))
+    ++p;
+  if (p < data.size() && data[p] == ':') name = p + 1;
+  if (data.compare(name, 6, "binary") != 0) return false;
+  p = name + 6;
+  if (p >= data.size() ||
+      !(std::isspace(static_cast<unsigned char>(data[p])) || data[p] == '>' || data[p] == '/'))
+    return false;
+  const size_t gt = data.find('>', p);
+  if (gt == std::string::npos) return false;
+  nameLength = p - (lt + 1);
+  after = gt + 1;
+  return true;
 }
 
 }  // namespace
@@ -78,9 +198,14 @@ bool TransformFictionBook(const std::string& bookPath, const std::string& styles
   result.clear();
   QuietErrors quiet;
 
-  Doc book = ParseFile(bookPath);
-  if (!book) return false;
-  Doc styleDoc = ParseFile(stylesheetPath);
+  std::string bookData, styleData;
+  if (!ReadDocument(bookPath, bookData)) return false;
+  Doc book = ParseDocument(bookData, false);
+  // Not well-formed: what libxml2 recovers of it.
+  const bool recovered = !book;
+  if (recovered) book = ParseDocument(bookData, true);
+  if (!book || !ReadDocument(stylesheetPath, styleData)) return false;
+  Doc styleDoc = ParseDocument(styleData, false);
   if (!styleDoc) return false;
 
   // The stylesheet object takes over its document.
@@ -88,27 +213,48 @@ bool TransformFictionBook(const std::string& bookPath, const std::string& styles
   if (!style) throw EFictionBookError("FB2_2_txt.xml: not a usable XSLT stylesheet");
   styleDoc.release();
 
-  std::unique_ptr<xsltSecurityPrefs, PrefsFree> prefs(xsltNewSecurityPrefs());
-  std::unique_ptr<xsltTransformContext, ContextFree> context(
-      xsltNewTransformContext(style.get(), book.get()));
-  if (!prefs || !context) throw EFictionBookError("FictionBook transformation: out of memory");
-  for (xsltSecurityOption option :
-       {XSLT_SECPREF_READ_FILE, XSLT_SECPREF_WRITE_FILE, XSLT_SECPREF_CREATE_DIRECTORY,
-        XSLT_SECPREF_READ_NETWORK, XSLT_SECPREF_WRITE_NETWORK})
-    xsltSetSecurityPrefs(prefs.get(), option, xsltSecurityForbid);
-  xsltSetCtxtSecurityPrefs(prefs.get(), context.get());
+  std::u16string text = Transform(style.get(), book.get(), bookPath);
+  // A recovered book that gives no text is not read at all.
+  if (recovered && !HasText(text)) return false;
+  result = std::move(text);
+  return true;
+}
 
-  Doc output(xsltApplyStylesheetUser(style.get(), book.get(), nullptr, nullptr, nullptr, context.get()));
-  if (!output || context->state != XSLT_STATE_OK)
-    throw EFictionBookError("FictionBook transformation failed: " + bookPath);
+std::string WithoutBinaryElements(const std::string& data) {
+  std::string out;
+  size_t copied = 0;
+  size_t nameLength = 0, after = 0;
+  for (size_t lt = data.find('<'); lt != std::string::npos; lt = data.find('<', lt + 1)) {
+    if (!BinaryStartTag(data, lt, nameLength, after)) continue;
+    size_t end = after;
+    if (data[after - 2] != '/') {
+      // The content is text without markup: it ends at the next tag, the
+      // element's end tag, or whatever follows a binary element left open.
+      end = data.find('<', after);
+      if (end == std::string::npos) end = data.size();
+      const size_t gt = data.find('>', end);
+      if (gt != std::string::npos && data.compare(end, 2, "</") == 0 &&
+          data.compare(end + 2, nameLength, data, lt + 1, nameLength) == 0 &&
+          data.find_first_not_of(" \t\r\n", end + 2 + nameLength) == gt)
+        end = gt + 1;
+    }
+    out.append(data, copied, lt - copied);
+    copied = end;
+    lt = end - 1;
+  }
+  if (copied == 0) return data;
+  out.append(data, copied, std::string::npos);
+  return out;
+}
 
-  xmlChar* text = nullptr;
-  int length = 0;
-  if (xsltSaveResultToString(&text, &length, output.get(), style.get()) != 0)
-    throw EFictionBookError("FictionBook transformation failed: " + bookPath);
-  if (text) {
-    result = Utf8ToUtf16(std::string_view(reinterpret_cast<const char*>(text), static_cast<size_t>(length)));
-    xmlFree(text);
+bool FictionBookWithoutPictures(const std::string& bookPath, std::string& text) {
+  text.clear();
+  std::string data;
+  if (!ReadDocument(bookPath, data)) return false;
+  text = WithoutBinaryElements(data);
+  if (text.size() == data.size()) {
+    text.clear();
+    return false;
   }
   return true;
 }

@@ -208,10 +208,13 @@ class LiteralLink {
 }  // namespace
 
 std::vector<std::string> TTextProcessor::ConverterArguments(const std::string& bookPath,
-                                                            const std::string& sourcePath) {
+                                                            const std::string& sourcePath, bool ownText) {
   const std::string ext = UpperExtension(bookPath);
   std::string options = "-oWr55";
-  if (ext == ".HTM" || ext == ".HTML" || ext == ".SHTML" || ext == ".PHP" || ext == ".ASP") options += "vH";
+  if (ownText)
+    options += "vTiW";
+  else if (ext == ".HTM" || ext == ".HTML" || ext == ".SHTML" || ext == ".PHP" || ext == ".ASP")
+    options += "vH";
   options += "wCzbzgzi";
   // A relative path that begins with "-" would read as options.
   std::string source = sourcePath;
@@ -219,32 +222,39 @@ std::vector<std::string> TTextProcessor::ConverterArguments(const std::string& b
   return {"muldo", options, source};
 }
 
-bool TTextProcessor::LoadText(const std::string& path) {
+bool TTextProcessor::LoadText(const std::string& path, TProgramStop* stop) {
   Lines.clear();
+  const std::string previousFileName = TextFileName;
   std::string source = path;
+  bool ownText = false;
   std::unique_ptr<TemporaryText> temporary;
 
   if (UpperExtension(path) == ".FB2") {
     const std::string folder = ProgramFolder();
+    const std::string textPath = folder + "Fb2_2_txt.txt";
     std::u16string result;
+    std::string text;
     if (TransformFictionBook(path, folder + "FB2_2_txt.xml", result)) {
-      Lines = SplitLines(Utf16ToCp1251(result));
-      const std::string textPath = folder + "Fb2_2_txt.txt";
-      temporary = std::make_unique<TemporaryText>(textPath);
-      {
-        std::ofstream out(textPath, std::ios::binary | std::ios::trunc);
-        for (const std::string& line : Lines) {
-          if (!out) break;
-          out << line << "\r\n";
-        }
-        out.close();
-        if (!out) throw ETextLoadError("Cannot write " + textPath);
-      }
-      source = textPath;
+      // The text Tovik makes itself: plain text in code page 1251, which
+      // the converter is told, whatever the text holds.
+      Lines = SplitLines(Utf16ToCp1251Folded(result));
+      for (const std::string& line : Lines) text += line + "\r\n";
+      ownText = true;
       TextFileName = path;
       TextLength = static_cast<int32_t>(std::min<size_t>(result.size(), INT32_MAX));
     } else {
+      // The book goes on as it is, for the converter to read by its
+      // content; only its pictures (binary elements) are never read aloud.
       TextFileName.clear();
+      FictionBookWithoutPictures(path, text);
+    }
+    if (ownText || !text.empty()) {
+      temporary = std::make_unique<TemporaryText>(textPath);
+      std::ofstream out(textPath, std::ios::binary | std::ios::trunc);
+      out << text;
+      out.close();
+      if (!out) throw ETextLoadError("Cannot write " + textPath);
+      source = textPath;
     }
   }
 
@@ -255,10 +265,17 @@ bool TTextProcessor::LoadText(const std::string& path) {
   }
 
   std::string output;
-  const bool started = RunAndCapture(ConverterArguments(path, source), std::string(), output);
+  const bool started =
+      RunAndCapture(ConverterArguments(path, source, ownText), std::string(), output, std::string(), stop);
   link.reset();
   temporary.reset();
 
+  if (stop != nullptr && stop->Ended()) {
+    // Given up (the window is closing): the book open before stays the
+    // program's book.
+    TextFileName = previousFileName;
+    return false;
+  }
   if (!started) {
     TextFileName.clear();
     return false;

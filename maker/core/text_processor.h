@@ -14,6 +14,8 @@
 
 namespace tovik {
 
+class TProgramStop;
+
 // Raised by TTextProcessor::LoadText when the temporary text of the
 // FictionBook step cannot be written. The caller shows its message.
 class ETextLoadError : public std::runtime_error {
@@ -74,15 +76,23 @@ class TTextProcessor {
   // Loads a book through the converter "muldo" (found in the program
   // folder first, then on PATH); FictionBook books go first through the
   // stylesheet "FB2_2_txt.xml" of the program folder into the temporary
-  // "Fb2_2_txt.txt" there. True when loaded. Throws (ETextLoadError,
-  // EFictionBookError) when the FictionBook step fails after both
-  // documents were read.
-  bool LoadText(const std::string& path);
+  // "Fb2_2_txt.txt" there (a book the stylesheet cannot read goes on as
+  // it is, but without its binary elements, the pictures). True when
+  // loaded. Throws (ETextLoadError, EFictionBookError) when the FictionBook
+  // step fails after both documents were read. When `stop` is ended during
+  // the load, the converter is ended and the load gives up: false, with
+  // TextFileName as it was before.
+  bool LoadText(const std::string& path, TProgramStop* stop = nullptr);
 
   // The converter's argument vector for a book: "muldo", the option
-  // argument ("vH" for the HTML extensions of bookPath), sourcePath.
+  // argument, sourcePath. The option argument asks for code page 1251 at a
+  // right margin of 55 on the console, with table and picture marks
+  // ("-oWr55wCzbzgzi"), and between "r55" and "w" names the input: "vH"
+  // (HTML) for the HTML extensions of bookPath, or "vTiW" (plain text in
+  // code page 1251, whatever it holds) for the text Tovik made itself from
+  // a FictionBook book (ownText).
   static std::vector<std::string> ConverterArguments(const std::string& bookPath,
-                                                     const std::string& sourcePath);
+                                                     const std::string& sourcePath, bool ownText = false);
 
   // ---- speech markup (core/markup.cpp, core/propers.cpp) -----------
   // The SAPI tags of the run settings: the pause after a paragraph, then

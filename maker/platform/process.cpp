@@ -1,12 +1,15 @@
-// Child processes over posix_spawn.
+// Child processes over fork and exec.
 #include "platform/process.h"
 
 #include "platform/event_loop.h"
 #include "platform/program_folder.h"
 
 #include <QCoreApplication>
+#include <QEvent>
+#include <QPointer>
 
 #include <chrono>
+#include <memory>
 
 #include <cerrno>
 #include <csignal>
@@ -16,7 +19,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
+#include <pthread.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -68,54 +72,119 @@ bool IsExecutableFile(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
 }
 
-// Spawn attributes and file actions, released on every path.
-struct SpawnSetup {
-  posix_spawn_file_actions_t actions;
-  posix_spawnattr_t attr;
-  SpawnSetup() {
-    posix_spawn_file_actions_init(&actions);
-    posix_spawnattr_init(&attr);
-    // The child starts with default signal handling and an empty mask,
-    // whatever Tovik has set for itself.
-    sigset_t all, none;
-    sigfillset(&all);
-    sigemptyset(&none);
-    posix_spawnattr_setsigdefault(&attr, &all);
-    posix_spawnattr_setsigmask(&attr, &none);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-  }
-  ~SpawnSetup() {
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attr);
-  }
+// Opens /dev/null above the standard streams, close-on-exec.
+int OpenNullDevice() {
+  const int fd = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+  if (fd < 0 || fd >= 3) return fd;
+  const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+  ::close(fd);
+  return moved;
+}
+
+// How a child starts.
+struct ChildSetup {
+  // The descriptors the child gets as its standard input, output and
+  // error; -1 for /dev/null.
+  int streams[3] = {-1, -1, -1};
   // The child leads a process group of its own, so that ending it also
-  // ends the programs it has started.
-  void ownGroup() {
-    posix_spawnattr_setpgroup(&attr, 0);
-    short flags = 0;
-    posix_spawnattr_getflags(&attr, &flags);
-    posix_spawnattr_setflags(&attr, flags | POSIX_SPAWN_SETPGROUP);
-  }
-  void closeTheRest() {
-    // Nothing of Tovik's own beyond the three standard streams reaches
-    // the child.
-    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-  }
+  // ends the programs it has started, and signals meant for Tovik's group
+  // (the terminal's Ctrl-C) do not reach it.
+  bool ownGroup = false;
+  // The child is killed when the thread that started it ends: with Tovik,
+  // however Tovik ends (kill -9 included).
+  bool diesWithParent = false;
 };
 
-bool Spawn(const std::vector<std::string>& argv, const std::string& programFolder, SpawnSetup& setup,
+// The child's side between fork and exec: only calls that are safe after
+// a fork of a process with threads. Reports the reason of a failure on
+// `report` and ends.
+[[noreturn]] void StartChild(const char* program, char* const* args, const int (&streams)[3],
+                             const ChildSetup& setup, pid_t parent, int report, int maxFd) {
+  if (setup.diesWithParent) {
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    // Tovik may have ended before the request was made.
+    if (::getppid() != parent) ::_exit(127);
+  }
+  if (setup.ownGroup) ::setpgid(0, 0);
+  // Default handling of every signal, whatever Tovik has set for itself.
+  struct sigaction byDefault {};
+  byDefault.sa_handler = SIG_DFL;
+  sigemptyset(&byDefault.sa_mask);
+  for (int sig = 1; sig < NSIG; ++sig)
+    if (sig != SIGKILL && sig != SIGSTOP) ::sigaction(sig, &byDefault, nullptr);
+  int error = 0;
+  for (int k = 0; k < 3 && error == 0; ++k)
+    if (::dup2(streams[k], k) < 0) error = errno;
+  if (error == 0) {
+    // Nothing of Tovik's own beyond the three standard streams reaches the
+    // child (the report pipe closes itself at the exec).
+    const unsigned keep = static_cast<unsigned>(report);
+    const bool closed =
+        (keep == 3 || ::close_range(3, keep - 1, 0) == 0) && ::close_range(keep + 1, ~0U, 0) == 0;
+    if (!closed)
+      for (int fd = 3; fd < maxFd; ++fd)
+        if (fd != report) ::close(fd);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    ::execve(program, args, environ);
+    error = errno;
+  }
+  while (::write(report, &error, sizeof error) < 0 && errno == EINTR) {
+  }
+  ::_exit(127);
+}
+
+// Starts the program of argv[0] (searched as FindProgram says) with fork
+// and exec. False when it is not found or cannot be started.
+bool Spawn(const std::vector<std::string>& argv, const std::string& programFolder, const ChildSetup& setup,
            pid_t& pid) {
   if (argv.empty() || argv[0].empty()) return false;
   const std::string program = FindProgram(argv[0], programFolder);
   if (program.empty()) return false;
 
+  // Everything the child needs is made before the fork.
   std::vector<char*> args;
   args.reserve(argv.size() + 1);
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
+  Fd nullDevice;
+  int streams[3];
+  for (int k = 0; k < 3; ++k) {
+    if (setup.streams[k] < 0 && nullDevice.get() < 0) nullDevice.reset(OpenNullDevice());
+    streams[k] = setup.streams[k] >= 0 ? setup.streams[k] : nullDevice.get();
+    if (streams[k] < 0) return false;
+  }
+  Fd reportRead, reportWrite;
+  if (!MakePipe(reportRead, reportWrite)) return false;
+  const long openMax = ::sysconf(_SC_OPEN_MAX);
+  const int maxFd = openMax > 0 && openMax < 65536 ? static_cast<int>(openMax) : 65536;
+  const pid_t parent = ::getpid();
 
-  setup.closeTheRest();
-  return ::posix_spawn(&pid, program.c_str(), &setup.actions, &setup.attr, args.data(), environ) == 0;
+  // No handler of Tovik's may run in the child before it has put back the
+  // default handling: every signal waits across the fork.
+  sigset_t all, old;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &old);
+  const pid_t child = ::fork();
+  if (child == 0) StartChild(program.c_str(), args.data(), streams, setup, parent, reportWrite.get(), maxFd);
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  if (child < 0) return false;
+  // Either side may come first; the group must stand before anyone ends it.
+  if (setup.ownGroup) ::setpgid(child, child);
+
+  reportWrite.reset();
+  int error = 0;
+  ssize_t n;
+  while ((n = ::read(reportRead.get(), &error, sizeof error)) < 0 && errno == EINTR) {
+  }
+  if (n > 0) {
+    while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    return false;
+  }
+  pid = child;
+  return true;
 }
 
 // Reaps the child; gives up after `patienceMs` (a child that closed its
@@ -163,25 +232,123 @@ std::string FindProgram(const std::string& name, const std::string& programFolde
   return std::string();
 }
 
+void TProgramStop::End() {
+  std::lock_guard<std::mutex> hold(lock_);
+  ended_ = true;
+  if (group_ > 0) ::kill(-group_, SIGTERM);
+}
+
+bool TProgramStop::Ended() const {
+  std::lock_guard<std::mutex> hold(lock_);
+  return ended_;
+}
+
+bool TProgramStop::Attach(pid_t group) {
+  std::lock_guard<std::mutex> hold(lock_);
+  group_ = group;
+  return ended_;
+}
+
+void TProgramStop::Detach() {
+  std::lock_guard<std::mutex> hold(lock_);
+  group_ = 0;
+}
+
 namespace {
+
+// Ends the child's process group: SIGTERM, up to half a second to go, then
+// SIGKILL for whatever is left of the group. Reaps the child; its wait
+// status, or 0 when it cannot be had.
+int EndProgramGroup(pid_t pid) {
+  ::kill(-pid, SIGTERM);
+  int status = 0;
+  for (int waited = 0; waited < 500; waited += 10) {
+    const pid_t r = ::waitpid(pid, &status, WNOHANG);
+    if (r == pid) {
+      ::kill(-pid, SIGKILL);  // the programs it started, if any stayed
+      return status;
+    }
+    if (r < 0 && errno != EINTR) return 0;
+    ::usleep(10000);
+  }
+  ::kill(-pid, SIGKILL);
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return 0;
+  }
+  return status;
+}
 
 // How often the window is repainted while a child's output is read.
 constexpr auto kCaptureMessagesEvery = std::chrono::milliseconds(50);
 
-// The window messages that are waiting, but for the user's own input: the
-// window repaints and its timers run while the converter works, and the
-// clicks and keys wait until the book is loaded, so that no second load or
-// run can start on a half-loaded book.
+// While a child's output is captured, the window messages are handled, a
+// request to close a window among them, but the user's input to the
+// windows waits: it is handled, in its order, once the capture is over, so
+// that no second load or run can start on a half-loaded book. Files dragged
+// onto a window meanwhile are refused.
+class TInputHold : public QObject {
+ public:
+  TInputHold() {
+    if (QCoreApplication* app = QCoreApplication::instance()) app->installEventFilter(this);
+  }
+  ~TInputHold() override {
+    if (QCoreApplication* app = QCoreApplication::instance()) app->removeEventFilter(this);
+    for (Held& held : held_)
+      if (held.receiver) QCoreApplication::postEvent(held.receiver, held.event.release());
+  }
+  TInputHold(const TInputHold&) = delete;
+  TInputHold& operator=(const TInputHold&) = delete;
+
+ protected:
+  bool eventFilter(QObject* receiver, QEvent* event) override {
+    // The window system's input reaches a window first, which hands it on
+    // to the control it is meant for.
+    if (!event->spontaneous() || !receiver->isWindowType()) return false;
+    switch (event->type()) {
+      case QEvent::DragEnter:
+      case QEvent::DragMove:
+      case QEvent::Drop: event->ignore(); return true;
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::MouseMove:
+      case QEvent::Wheel:
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease:
+      case QEvent::ContextMenu:
+      case QEvent::TouchBegin:
+      case QEvent::TouchUpdate:
+      case QEvent::TouchEnd:
+      case QEvent::TouchCancel:
+      case QEvent::TabletPress:
+      case QEvent::TabletMove:
+      case QEvent::TabletRelease:
+      case QEvent::InputMethod:
+        held_.push_back({receiver, std::unique_ptr<QEvent>(event->clone())});
+        return true;
+      default: return false;
+    }
+  }
+
+ private:
+  struct Held {
+    QPointer<QObject> receiver;
+    std::unique_ptr<QEvent> event;
+  };
+  std::vector<Held> held_;
+};
+
 void ProcessMessagesWhileCapturing() {
-  if (QCoreApplication::instance() && !QCoreApplication::closingDown())
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  if (QCoreApplication::instance() && !QCoreApplication::closingDown()) ProcessWindowMessages();
 }
 
 }  // namespace
 
 bool RunAndCapture(const std::vector<std::string>& argv, const std::string& input, std::string& output,
-                   const std::string& programFolder) {
+                   const std::string& programFolder, TProgramStop* stop) {
   output.clear();
+  // A stop that has been ended starts nothing more.
+  if (stop && stop->Ended()) return true;
 
   Fd inRead, inWrite, outRead, outWrite;
   if (!MakePipe(inRead, inWrite) || !MakePipe(outRead, outWrite)) return false;
@@ -203,15 +370,18 @@ bool RunAndCapture(const std::vector<std::string>& argv, const std::string& inpu
   }
   if (fed == feed.size()) inWrite.reset();
 
-  SpawnSetup setup;
-  posix_spawn_file_actions_adddup2(&setup.actions, inRead.get(), 0);
-  posix_spawn_file_actions_adddup2(&setup.actions, outWrite.get(), 1);
-  posix_spawn_file_actions_addopen(&setup.actions, 2, "/dev/null", O_WRONLY, 0);
+  ChildSetup setup;
+  setup.streams[0] = inRead.get();
+  setup.streams[1] = outWrite.get();
+  setup.ownGroup = true;
+  setup.diesWithParent = true;
   pid_t pid = 0;
   if (!Spawn(argv, programFolder, setup, pid)) return false;
+  bool giveUp = stop && stop->Attach(pid);
 
   inRead.reset();
-  ProcessWindowMessages();
+  TInputHold hold;
+  ProcessMessagesWhileCapturing();
   outWrite.reset();
 
   // A child that leaves its input unread must not end Tovik with SIGPIPE.
@@ -223,11 +393,15 @@ bool RunAndCapture(const std::vector<std::string>& argv, const std::string& inpu
 
   char buffer[1001];
   auto messagesDone = std::chrono::steady_clock::now();
-  for (;;) {
+  while (!giveUp) {
     const auto now = std::chrono::steady_clock::now();
     if (now - messagesDone >= kCaptureMessagesEvery) {
       ProcessMessagesWhileCapturing();
       messagesDone = std::chrono::steady_clock::now();
+    }
+    if (stop && stop->Ended()) {
+      giveUp = true;
+      break;
     }
     pollfd fds[2] = {{outRead.get(), POLLIN, 0}, {inWrite.get(), POLLOUT, 0}};
     const nfds_t count = inWrite.get() >= 0 ? 2 : 1;
@@ -257,6 +431,7 @@ bool RunAndCapture(const std::vector<std::string>& argv, const std::string& inpu
     }
   }
   inWrite.reset();
+  outRead.reset();
 
   if (pipeRaised) {
     sigset_t pending;
@@ -268,7 +443,11 @@ bool RunAndCapture(const std::vector<std::string>& argv, const std::string& inpu
   }
   pthread_sigmask(SIG_SETMASK, &oldSet, nullptr);
 
-  Reap(pid, 2000, nullptr);
+  if (stop) stop->Detach();
+  if (giveUp)
+    EndProgramGroup(pid);
+  else
+    Reap(pid, 2000, nullptr);
   return true;
 }
 
@@ -282,62 +461,17 @@ bool DefaultProcessMessages() {
 
 }  // namespace
 
-void TProgramStop::End() {
-  std::lock_guard<std::mutex> hold(lock_);
-  ended_ = true;
-  if (group_ > 0) ::kill(-group_, SIGTERM);
-}
-
-bool TProgramStop::Ended() const {
-  std::lock_guard<std::mutex> hold(lock_);
-  return ended_;
-}
-
-namespace {
-
-// Ends the child's process group: SIGTERM, up to half a second to go, then
-// SIGKILL for whatever is left of the group. Reaps the child; its wait
-// status, or 0 when it cannot be had.
-int EndProgramGroup(pid_t pid) {
-  ::kill(-pid, SIGTERM);
-  int status = 0;
-  for (int waited = 0; waited < 500; waited += 10) {
-    const pid_t r = ::waitpid(pid, &status, WNOHANG);
-    if (r == pid) {
-      ::kill(-pid, SIGKILL);  // the programs it started, if any stayed
-      return status;
-    }
-    if (r < 0 && errno != EINTR) return 0;
-    ::usleep(10000);
-  }
-  ::kill(-pid, SIGKILL);
-  while (::waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return 0;
-  }
-  return status;
-}
-
-}  // namespace
-
 bool RunProgram(const std::vector<std::string>& argv, const TProcessMessages& processMessages, int* exitCode,
                 const std::string& programFolder, TProgramStop* stop) {
   if (exitCode) *exitCode = -1;
   // A stop that has been ended starts nothing more.
   if (stop && stop->Ended()) return true;
-  SpawnSetup setup;
-  setup.ownGroup();
-  posix_spawn_file_actions_addopen(&setup.actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&setup.actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&setup.actions, 2, "/dev/null", O_WRONLY, 0);
+  ChildSetup setup;
+  setup.ownGroup = true;
   pid_t pid = 0;
   if (!Spawn(argv, programFolder, setup, pid)) return false;
 
-  bool giveUp = false;
-  if (stop) {
-    std::lock_guard<std::mutex> hold(stop->lock_);
-    stop->group_ = pid;
-    giveUp = stop->ended_;
-  }
+  bool giveUp = stop && stop->Attach(pid);
   while (!giveUp) {
     // Has the child ended? (It stays unreaped, so its group id cannot
     // be taken by another process while a stop may still signal it.)
@@ -365,10 +499,7 @@ bool RunProgram(const std::vector<std::string>& argv, const TProcessMessages& pr
       ::usleep(10000);
     }
   }
-  if (stop) {
-    std::lock_guard<std::mutex> hold(stop->lock_);
-    stop->group_ = 0;
-  }
+  if (stop) stop->Detach();
 
   int status = 0;
   if (giveUp) {

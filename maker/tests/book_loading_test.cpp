@@ -3,6 +3,7 @@
 // with the real muldo of the build, and the window's book opening and block
 // view.
 #include "core/cp1251.h"
+#include "core/fb2.h"
 #include "core/lang_text.h"
 #include "core/text_processor.h"
 #include "platform/message_box.h"
@@ -13,12 +14,15 @@
 #include "test_support.h"
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <iconv.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -27,6 +31,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -123,24 +128,32 @@ TEST(RunAndCapture, ChildThatLeavesLargeInputUnreadDoesNotEndTheCaller) {
   EXPECT_EQ(output, "ok\n");
 }
 
-TEST(RunAndCapture, HandlesTheWindowMessagesWhileTheChildRuns) {
+// The window system of the tests: Qt's offscreen platform.
+void MakeApplication() {
   ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
   static int argc = 1;
   static char name[] = "tovik_test_book_loading";
   static char* argv[] = {name, nullptr};
   if (!QApplication::instance()) new QApplication(argc, argv);
+}
 
+// A child that waits (ten seconds at most) for the file named by its
+// argument: "started", then "seen", or "late" when the file did not come.
+std::string FlagWaiter(const TempDir& dir) {
+  return dir.Script("waiter",
+                    "echo started\n"
+                    "i=0\n"
+                    "while [ ! -e \"$1\" ] && [ $i -lt 100 ]; do sleep 0.1; i=$((i+1)); done\n"
+                    "if [ -e \"$1\" ]; then echo seen; else echo late; fi\n");
+}
+
+TEST(RunAndCapture, HandlesTheWindowMessagesWhileTheChildRuns) {
+  MakeApplication();
   TempDir dir;
-  // The child waits (ten seconds at most) for a file that only a timer of
-  // the caller's event loop makes, some time after the child has started
-  // (past the one pass of messages at its start).
+  // The file comes from a timer of the caller's event loop, some time after
+  // the child has started (past the one pass of messages at its start).
   const std::string flag = dir / "flag";
-  const std::string child =
-      dir.Script("waiter",
-                 "echo started\n"
-                 "i=0\n"
-                 "while [ ! -e \"$1\" ] && [ $i -lt 100 ]; do sleep 0.1; i=$((i+1)); done\n"
-                 "if [ -e \"$1\" ]; then echo seen; else echo late; fi\n");
+  const std::string child = FlagWaiter(dir);
   QTimer::singleShot(200, [flag] { WriteFile(flag, ""); });
   std::string output;
   ASSERT_TRUE(RunAndCapture({child, flag}, "", output));
@@ -156,6 +169,12 @@ TEST(RunAndCapture, MissingProgramIsNotStarted) {
   EXPECT_TRUE(output.empty());
   EXPECT_FALSE(RunAndCapture({dir / "missing"}, "", output));
   EXPECT_FALSE(RunAndCapture({}, "", output));
+  // Found, but the system cannot start it: its interpreter is missing.
+  const std::string orphan = dir / "orphan";
+  WriteFile(orphan, "#!" + dir / "no-such-shell" + "\necho started\n");
+  fs::permissions(orphan, fs::perms::owner_all);
+  EXPECT_FALSE(RunAndCapture({orphan}, "", output));
+  EXPECT_TRUE(output.empty());
 }
 
 TEST(FindProgram, ProgramFolderFirstThenPath) {
@@ -264,6 +283,125 @@ TEST(RunProgram, AWaitGivenUpOrStoppedEndsTheProgramAndWhatItStarted) {
   EXPECT_TRUE(RunProgram(
       {child}, [] { return true; }, nullptr, std::string(), &ended));
   EXPECT_FALSE(fs::exists(child + ".pid"));
+}
+
+// ---------------------------------- the converter does not outlive Tovik
+
+// The process group of a process (from /proc), 0 when there is none.
+pid_t ProcessGroupOf(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return 0;
+  std::istringstream fields(line.substr(line.rfind(')') + 1));
+  char state = 0;
+  pid_t parent = 0, group = 0;
+  fields >> state >> parent >> group;
+  return group;
+}
+
+pid_t PidIn(const std::string& pidFile) {
+  std::ifstream in(pidFile);
+  pid_t pid = 0;
+  in >> pid;
+  return pid;
+}
+
+// Waits (ten seconds at most) until the process of the pid file has started
+// or, with `gone`, is gone.
+void AwaitProcess(const std::string& pidFile, bool gone) {
+  for (int i = 0; i < 1000 && ProcessAlive(pidFile) == gone; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+TEST(RunAndCapture, ChildLeadsAProcessGroupOfItsOwn) {
+  TempDir dir;
+  // The child's group, seen in a grandchild that stays a moment longer.
+  const std::string child = dir.Script("group", "sleep 5 >/dev/null 2>&1 &\necho $$ $!\n");
+  std::string output;
+  ASSERT_TRUE(RunAndCapture({child}, "", output));
+  std::istringstream pids(output);
+  pid_t pid = 0, grandchild = 0;
+  ASSERT_TRUE(pids >> pid >> grandchild) << output;
+  const pid_t group = ProcessGroupOf(grandchild);
+  ::kill(grandchild, SIGKILL);
+  EXPECT_EQ(group, pid);
+  EXPECT_NE(group, ::getpgrp());  // not Tovik's group
+}
+
+// Tovik killed (kill -9) while the converter works: the converter goes too,
+// instead of running on without anybody to read its text.
+TEST(RunAndCapture, ChildDiesWithTovik) {
+  TempDir dir;
+  const std::string child = dir.Script("endless", "echo $$ > \"$0.pid\"\nexec sleep 30\n");
+  const pid_t tovik = ::fork();
+  ASSERT_GE(tovik, 0);
+  if (tovik == 0) {
+    std::string output;
+    RunAndCapture({child}, "", output);
+    ::_exit(0);
+  }
+  AwaitProcess(child + ".pid", false);
+  const bool started = ProcessAlive(child + ".pid");
+  ::kill(tovik, SIGKILL);
+  ::waitpid(tovik, nullptr, 0);
+  AwaitProcess(child + ".pid", true);
+  const bool survived = ProcessAlive(child + ".pid");
+  if (survived) ::kill(PidIn(child + ".pid"), SIGKILL);
+  EXPECT_TRUE(started);
+  EXPECT_FALSE(survived);
+}
+
+// A stop ended during the capture ends a child that never ends of itself
+// (it ignores SIGTERM) and what it started, and the capture returns.
+TEST(RunAndCapture, AStopEndsAChildThatNeverEnds) {
+  TempDir dir;
+  const std::string child =
+      dir.Script("stubborn", "trap '' TERM\necho $$ > \"$0.pid\"\nwhile :; do sleep 1; done\n");
+  TProgramStop stop;
+  std::thread stopper([&] {
+    AwaitProcess(child + ".pid", false);
+    stop.End();
+  });
+  std::string output;
+  EXPECT_TRUE(RunAndCapture({child}, "", output, std::string(), &stop));
+  stopper.join();
+  EXPECT_FALSE(ProcessAlive(child + ".pid"));
+
+  // An ended stop starts nothing more.
+  fs::remove(child + ".pid");
+  output = "old";
+  EXPECT_TRUE(RunAndCapture({child}, "", output, std::string(), &stop));
+  EXPECT_TRUE(output.empty());
+  EXPECT_FALSE(fs::exists(child + ".pid"));
+}
+
+// The user's keys and clicks during the capture wait until it is over, and
+// then come in their order.
+TEST(RunAndCapture, UserInputWaitsUntilTheCaptureIsOver) {
+  MakeApplication();
+
+  QLineEdit edit;
+  edit.show();
+  QApplication::setActiveWindow(&edit);
+  edit.setFocus();
+  QApplication::processEvents();
+
+  TempDir dir;
+  const std::string flag = dir / "flag";
+  const std::string child = FlagWaiter(dir);
+  QString during = "not typed";
+  QTimer::singleShot(100, [&] {
+    QTest::keyClick(edit.windowHandle(), Qt::Key_A);
+    QTest::keyClick(edit.windowHandle(), Qt::Key_B);
+    during = edit.text();
+    WriteFile(flag, "");
+  });
+  std::string output;
+  ASSERT_TRUE(RunAndCapture({child, flag}, "", output));
+  EXPECT_EQ(output, "started\nseen\n");
+  EXPECT_EQ(during, "");
+  QApplication::processEvents();
+  EXPECT_EQ(edit.text(), "ab");
 }
 
 TEST(RunProgram, MissingProgramIsNotStarted) {
@@ -416,13 +554,17 @@ TEST_F(LoadTextWithStandIn, MissingConverterFailsAndKeepsThePreviousBlocks) {
   EXPECT_EQ(tp.Blocks, (std::vector<std::string>{"old block"}));
 }
 
+// The stand-in copies the text it was given, so the test sees what the
+// converter saw.
+std::string InstallCopyingConverter(FakeConverter& converter) {
+  return converter.folder.Script("muldo",
+                                 "printf '%s\\n' \"$@\" > \"$0.args\"\n"
+                                 "cp \"$2\" \"$0.seen\" 2>/dev/null\n"
+                                 "i=1; while [ $i -le 10 ]; do echo head; i=$((i+1)); done\n");
+}
+
 TEST_F(LoadTextWithStandIn, FictionBookGoesThroughTheTemporaryTextWhichIsDeleted) {
-  // The stand-in copies the text it was given, so the test sees what the
-  // converter saw.
-  converter.folder.Script("muldo",
-                          "printf '%s\\n' \"$@\" > \"$0.args\"\n"
-                          "cp \"$2\" \"$0.seen\" 2>/dev/null\n"
-                          "i=1; while [ $i -le 10 ]; do echo head; i=$((i+1)); done\n");
+  InstallCopyingConverter(converter);
   fs::copy_file(TEST_SOURCE_DIR "/maker/data/FB2_2_txt.xml", converter.folder / "FB2_2_txt.xml");
   const std::string temporary = converter.folder / "Fb2_2_txt.txt";
 
@@ -431,7 +573,8 @@ TEST_F(LoadTextWithStandIn, FictionBookGoesThroughTheTemporaryTextWhichIsDeleted
     TTextProcessor tp;
     ASSERT_TRUE(tp.LoadText(kFixtures + name)) << name;
     EXPECT_EQ(tp.TextFileName, kFixtures + name);
-    EXPECT_EQ(ReadFile(converter.folder / "muldo.args"), "-oWr55wCzbzgzi\n" + temporary + "\n");
+    // Tovik's own text: plain text in code page 1251, whatever it holds.
+    EXPECT_EQ(ReadFile(converter.folder / "muldo.args"), "-oWr55vTiWwCzbzgzi\n" + temporary + "\n");
     EXPECT_FALSE(fs::exists(temporary)) << name;
     const std::string seen = ReadFile(converter.folder / "muldo.seen");
     // Code page 1251, CR LF line ends, one indented paragraph per line.
@@ -443,19 +586,48 @@ TEST_F(LoadTextWithStandIn, FictionBookGoesThroughTheTemporaryTextWhichIsDeleted
   }
 }
 
-TEST_F(LoadTextWithStandIn, FictionBookThatCannotBeReadGoesToTheConverterAsItIs) {
-  converter.Install(10);
+TEST_F(LoadTextWithStandIn, FictionBookThatCannotBeReadGoesToTheConverterWithoutItsPictures) {
+  InstallCopyingConverter(converter);
   fs::copy_file(TEST_SOURCE_DIR "/maker/data/FB2_2_txt.xml", converter.folder / "FB2_2_txt.xml");
+  const std::string temporary = converter.folder / "Fb2_2_txt.txt";
   TTextProcessor tp;
-  ASSERT_TRUE(tp.LoadText(kFixtures + "broken.fb2"));
-  EXPECT_EQ(ReadFile(converter.folder / "muldo.args"), "-oWr55wCzbzgzi\n" + kFixtures + "broken.fb2\n");
-  EXPECT_EQ(tp.TextFileName, kFixtures + "broken.fb2");
+
+  // Nothing of it can be recovered: it goes on as it is, for the converter
+  // to read by its content, but its binary element goes nowhere.
+  ASSERT_TRUE(tp.LoadText(kFixtures + "not_xml.fb2"));
+  EXPECT_EQ(ReadFile(converter.folder / "muldo.args"), "-oWr55wCzbzgzi\n" + temporary + "\n");
+  EXPECT_EQ(ReadFile(converter.folder / "muldo.seen"),
+            WithoutBinaryElements(ReadFile(kFixtures + "not_xml.fb2")));
+  EXPECT_EQ(tp.TextFileName, kFixtures + "not_xml.fb2");
+  EXPECT_FALSE(fs::exists(temporary));
+
+  // A book without pictures goes on as the book itself.
+  const std::string plain = books.File("plain.fb2", "no markup at all, only text");
+  ASSERT_TRUE(tp.LoadText(plain));
+  EXPECT_EQ(ReadFile(converter.folder / "muldo.args"), "-oWr55wCzbzgzi\n" + plain + "\n");
 
   // Without the stylesheet the same happens to a good book.
   fs::remove(converter.folder / "FB2_2_txt.xml");
   ASSERT_TRUE(tp.LoadText(kFixtures + "book_utf8.fb2"));
-  EXPECT_EQ(ReadFile(converter.folder / "muldo.args"), "-oWr55wCzbzgzi\n" + kFixtures + "book_utf8.fb2\n");
-  EXPECT_FALSE(fs::exists(converter.folder / "Fb2_2_txt.txt"));
+  EXPECT_EQ(ReadFile(converter.folder / "muldo.args"), "-oWr55wCzbzgzi\n" + temporary + "\n");
+  const std::string seen = ReadFile(converter.folder / "muldo.seen");
+  EXPECT_EQ(seen.find("iVBORw0KGgo"), std::string::npos) << seen;
+  EXPECT_NE(seen.find("<p>Итак, в одном департаменте служил один чиновник.</p>"), std::string::npos) << seen;
+  EXPECT_FALSE(fs::exists(temporary));
+}
+
+// Characters that code page 1251 lacks reach the converter as their
+// look-alikes, without the accents, never as "?".
+TEST_F(LoadTextWithStandIn, FictionBookCharactersOutsideTheCodePageAreFolded) {
+  InstallCopyingConverter(converter);
+  fs::copy_file(TEST_SOURCE_DIR "/maker/data/FB2_2_txt.xml", converter.folder / "FB2_2_txt.xml");
+  TTextProcessor tp;
+  ASSERT_TRUE(tp.LoadText(kFixtures + "accents.fb2"));
+  EXPECT_EQ(ReadFile(converter.folder / "muldo.seen"),
+            Utf8ToCp1251("\r\n   Знаки\r\n\r\n\r\n"
+                         "   Cafe naive facade, Aero, Lodz.\r\n"
+                         "   Замок и замок; большую часть пути; й ещё ёлка.\r\n"
+                         "   Слово logos, звук [kaet], 1/2 часа, fine,   , xy.\r\n\r\n"));
 }
 
 TEST_F(LoadTextWithStandIn, FictionBookTransformationFailureIsAnError) {
@@ -626,13 +798,56 @@ TEST_F(LoadTextWithMuldo, FictionBookInBothEncodingsLoads) {
   }
 }
 
-TEST_F(LoadTextWithMuldo, BrokenFictionBookGoesToTheConverterUnchanged) {
+TEST_F(LoadTextWithMuldo, BrokenFictionBookLoadsAsRecoveredAndLeavesNoTemporaryText) {
   TTextProcessor tp;
-  const bool loaded = tp.LoadText(kFixtures + "broken.fb2");
+  ASSERT_TRUE(tp.LoadText(kFixtures + "broken.fb2"));
   EXPECT_FALSE(fs::exists(folder / "Fb2_2_txt.txt"));
-  // The converter reads it by its content; whatever it makes of it, the
-  // load follows the ten-line rule and names the book itself.
-  EXPECT_EQ(tp.TextFileName, loaded ? kFixtures + "broken.fb2" : "");
+  EXPECT_EQ(tp.TextFileName, kFixtures + "broken.fb2");
+  std::string all;
+  for (const std::string& l : tp.Lines) all += l + "\n";
+  EXPECT_NE(Cp1251ToUtf8(all).find("     Второй абзац той же книги."), std::string::npos)
+      << Cp1251ToUtf8(all);
+}
+
+// FictionBook books from the world: every word of the text comes through,
+// in its own letters and paragraphs, and nothing else.
+TEST_F(LoadTextWithMuldo, FictionBookComesOutWholeAndWithoutItsPictures) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> present;  // whole lines, or parts of a line
+    std::vector<const char*> absent;
+  };
+  const Case cases[] = {
+      // A literal tag name in the text makes it no HTML page.
+      {"literal_tags.fb2",
+       {"     Заголовок страницы пишут в  теге  <title>,  а  всю", "страницу в <html>.",
+        "     Тело страницы лежит в <body>, шапка в <head>.", "     Третий абзац идёт после них.",
+        "     Четвёртый абзац заканчивает книгу."},
+       {}},
+      // Typographic quotes and dashes of an English book are no KOI8-R.
+      {"english_quotes.fb2", {"\"News?\" he asked", "Pages 5-7"}, {"fNews", "5V7"}},
+      // Not well-formed: read as recovered, without the document info.
+      {"mismatched.fb2",
+       {"     Глава первая", "     Начало главы первой.", "     Глава вторая", "     Текст второй главы."},
+       {"sf_history", "example.org", "BookMaker", "0F1E2D3C", "/9j/"}},
+      {"undeclared_cp1251.fb2",
+       {"     Глава без объявления", "     Книга в кодировке Windows-1251 без объявления XML."},
+       {"iVBOR"}},
+      // Nothing to recover: read as it is, but for its pictures.
+      {"not_xml.fb2", {"     Последняя строка."}, {"iVBOR", "binary"}},
+  };
+  for (const Case& c : cases) {
+    TTextProcessor tp;
+    ASSERT_TRUE(tp.LoadText(kFixtures + c.name)) << c.name;
+    EXPECT_FALSE(fs::exists(folder / "Fb2_2_txt.txt"));
+    std::string all;
+    for (const std::string& l : tp.Lines) all += l + "\n";
+    const std::string text = Cp1251ToUtf8(all);
+    for (const char* part : c.present)
+      EXPECT_NE(text.find(part), std::string::npos) << c.name << ": " << part << "\n" << text;
+    for (const char* part : c.absent)
+      EXPECT_EQ(text.find(part), std::string::npos) << c.name << ": " << part << "\n" << text;
+  }
 }
 
 // ------------------------------------------------------------ the window
@@ -641,13 +856,7 @@ using tovik_test::Lang;
 
 class OpenTextFileInWindow : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static int argc = 1;
-    static char name[] = "tovik_test_book_loading";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance()) new QApplication(argc, argv);
-  }
+  static void SetUpTestSuite() { MakeApplication(); }
 
   void SetUp() override {
     SetProgramFolderForTesting(converter.folder.Path());
@@ -725,6 +934,35 @@ TEST_F(OpenTextFileInWindow, FailedLoadShowsFileNotFoundAndEmptiesTheBookEdit) {
     EXPECT_EQ(form->windowTitle(), "old - Tovik") << c.name;  // the caption stays
     EXPECT_EQ(form->FlatSpinEditIntegerStartFrom->Value(), 1) << c.name;
   }
+}
+
+// Closing the window while a book loads ends the converter at once (here
+// one that ignores SIGTERM and would go on for twenty seconds): the load
+// gives up without a message, and the book open before stays the book.
+TEST_F(OpenTextFileInWindow, CloseDuringTheLoadEndsTheConverterAndTheLoad) {
+  const std::string converterPid = converter.folder / "muldo.pid";
+  converter.folder.Script("muldo",
+                          "trap '' TERM\necho $$ > \"$0.pid\"\n"
+                          "i=0; while [ $i -lt 200 ]; do sleep 0.1; i=$((i+1)); done\n"
+                          "i=1; while [ $i -le 12 ]; do echo line; i=$((i+1)); done\n");
+  form->FlatEditTextFile->setText("/old/book.txt");
+  const std::string book = books / "b.txt";
+  WriteFile(book, "x");
+  bool closed = false;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (!closed && ProcessAlive(converterPid)) {
+      closed = true;
+      form->close();
+    }
+  });
+  poll.start(20);
+  EXPECT_FALSE(form->OpenTextFile(book, true));
+  poll.stop();
+  EXPECT_TRUE(closed);
+  EXPECT_FALSE(ProcessAlive(converterPid));
+  EXPECT_TRUE(messages.empty());
+  EXPECT_EQ(TextProcessor->TextFileName, "/old/book.txt");
 }
 
 TEST_F(OpenTextFileInWindow, EmptyPathOnlyUpdatesReadyStateAndStartBlock) {

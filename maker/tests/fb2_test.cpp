@@ -111,7 +111,9 @@ TEST(FictionBookTransform, UnreadableDocumentsAreReportedAsNotTransformed) {
   };
   const Case cases[] = {
       {"missing book", kFixtures + "no-such-book.fb2", kStylesheet},
-      {"book not well-formed", kFixtures + "broken.fb2", kStylesheet},
+      {"book not well-formed, nothing to recover", kFixtures + "not_xml.fb2", kStylesheet},
+      {"book recovered without any text",
+       dir.File("bare.fb2", "<FictionBook><body><section><p> </section></body></FictionBook>"), kStylesheet},
       {"empty book", dir.File("empty.fb2", ""), kStylesheet},
       {"missing stylesheet", good, kFixtures + "no-such.xml"},
       {"stylesheet not well-formed", good, dir.File("bad.xml", "<xsl:stylesheet")},
@@ -121,6 +123,96 @@ TEST(FictionBookTransform, UnreadableDocumentsAreReportedAsNotTransformed) {
     EXPECT_FALSE(TransformFictionBook(c.book, c.stylesheet, result)) << c.name;
     EXPECT_TRUE(result.empty()) << c.name;
   }
+}
+
+// A book that is not well-formed comes out as libxml2 recovers it: its
+// titles and paragraphs, without the document info or the pictures' data
+// that an element left open takes in. So does a Windows-1251 book that
+// declares no encoding.
+TEST(FictionBookTransform, NotWellFormedBookIsReadAsRecovered) {
+  struct Case {
+    const char* name;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"broken.fb2",
+       "\n   Первый абзац сломанной книги, в которой не закрыт тег.\n   Второй абзац той же книги.\n\n"},
+      {"mismatched.fb2",
+       "   Анна Петрова\n\n   Сломанная книга\n\n\n\n   Глава первая\n\n   Начало главы первой.\n"
+       "   Конец главы первой.\n\n\n   Глава вторая\n\n   Текст второй главы.\n\n"},
+      {"undeclared_cp1251.fb2",
+       "\n\n   Глава без объявления\n\n   Книга в кодировке Windows-1251 без объявления XML.\n\n"},
+  };
+  for (const Case& c : cases) {
+    std::u16string result;
+    ASSERT_TRUE(TransformFictionBook(kFixtures + c.name, kStylesheet, result)) << c.name;
+    EXPECT_EQ(Utf16ToUtf8(result), c.text) << c.name;
+  }
+}
+
+// A book the stylesheet cannot read goes on as it is, but without its
+// binary elements, whatever shape they are in.
+TEST(FictionBookTransform, BinaryElementsAreLeftOutOfABookReadAsItIs) {
+  struct Case {
+    const char* name;
+    std::string data, expected;
+  };
+  const Case cases[] = {
+      {"element", "a<binary id='p' content-type='image/png'>QUJD\nREVG</binary>b", "ab"},
+      {"with a prefix", "a<fb:binary id='p'>QUJD</fb:binary >b", "ab"},
+      {"empty element", "a<binary id='p'/>b", "ab"},
+      {"two of them", "<p>x</p><binary>QUJD</binary><binary>REVG</binary><p>y</p>", "<p>x</p><p>y</p>"},
+      {"left open: up to the next tag", "a<binary id='p'>QUJD<p>y</p>", "a<p>y</p>"},
+      {"left open at the end", "a<binary id='p'>QUJD", "a"},
+      {"another end tag", "a<binary>QUJD</p>b", "a</p>b"},
+      {"start tag never ends", "a<binary id='p", "a<binary id='p"},
+      {"other names", "<binaryx>QUJD</binaryx><bin>x</bin>", "<binaryx>QUJD</binaryx><bin>x</bin>"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(WithoutBinaryElements(c.data), c.expected) << c.name;
+
+  std::string text;
+  ASSERT_TRUE(FictionBookWithoutPictures(kFixtures + "not_xml.fb2", text));
+  EXPECT_EQ(text.find("iVBOR"), std::string::npos) << text;
+  EXPECT_EQ(text.find("binary"), std::string::npos) << text;
+  EXPECT_NE(text.find("Последняя строка."), std::string::npos) << text;
+  EXPECT_FALSE(FictionBookWithoutPictures(kFixtures + "broken.fb2", text));  // no pictures
+  EXPECT_TRUE(text.empty());
+  EXPECT_FALSE(FictionBookWithoutPictures(kFixtures + "no-such-book.fb2", text));
+}
+
+// The book's text in code page 1251 for reading aloud: look-alikes for the
+// characters the code page lacks, accents left out, a blank for the rest,
+// never a "?" that the book did not hold.
+TEST(FictionBookText, CharactersTheCodePageLacksAreFoldedNeverAQuestionMark) {
+  struct Case {
+    std::u16string text;
+    const char* expected;  // UTF-8 of the code page 1251 result
+  };
+  const Case cases[] = {
+      {u"Café naïve façade, Ærø, Łódź", "Cafe naive facade, Aero, Lodz"},
+      {u"Замо\u0301к и за\u0301мок", "Замок и замок"},    // the stress mark
+      {u"бóльшую, á la carte", "большую, a la carte"},    // Cyrillic о inside a Russian word
+      {u"и\u0306 Е\u0308лка И\u0306\u0301", "й Ёлка Й"},  // letters the code page holds whole
+      {u"λόγος, Θέμα, ω", "logos, Thema, o"},             // Greek: Latin transliteration
+      {u"[ˈkæt] ʃɪp ʌp", "[kaet] sip vp"},                // IPA: the letters they are built on
+      {u"½ часа, x², ﬁne, Ⅻ, ①", "1/2 часа, x2, fine, XII, 1"},
+      {u"5‒7, −3, ‘q’, ‛q‟", "5–7, -3, ‘q’, ‘q“"},
+      {u"¿Qué? ¡Sí!", "Que? Si!"},
+      {u"ѣ Ѣ ѳ Ғ қ", "е Е ф Г к"},                              // old and other Cyrillic letters
+      {u"日本語", "   "},                                       // no look-alike: a blank each
+      {u"a\U0001F600b \U0001D400", "a b A"},                    // beyond the 16-bit range
+      {u"x\u200By\uFEFF z\u00B4", "xy z"},                      // format characters, spacing accents
+      {std::u16string(u"a") + char16_t(0xD800) + u"b", "a b"},  // a surrogate without its pair
+  };
+  for (const Case& c : cases) {
+    const std::string folded = Utf16ToCp1251Folded(c.text);
+    EXPECT_EQ(Cp1251ToUtf8(folded), c.expected) << Utf16ToUtf8(c.text);
+    EXPECT_EQ(folded.find('?'), std::string(c.expected).find('?')) << Utf16ToUtf8(c.text);
+  }
+  // Every character of the code page stays itself.
+  std::string all;
+  for (int b = 1; b < 256; ++b) all.push_back(static_cast<char>(b));
+  EXPECT_EQ(Utf16ToCp1251Folded(Cp1251ToUtf16(all)), all);
 }
 
 TEST(FictionBookTransform, WellFormedButNoStylesheetIsATransformationFailure) {
@@ -195,6 +287,11 @@ TEST(FictionBookTransform, HostileDocumentsReadNothingAndStaySmall) {
       {"billion laughs", head + "<!DOCTYPE FictionBook [" + laughs +
                              "]>\n"
                              "<FictionBook><body><section><p>&l10;</p></section></body></FictionBook>"},
+      {"billion laughs, not well-formed",
+       head + "<!DOCTYPE FictionBook [" + laughs +
+           "]>\n"
+           "<FictionBook><body><section><p>&l10;</q><p>&l10;</section></body></FictionBook>"},
+      {"sections left open thousands deep", head + "<FictionBook><body>" + open + "<p>deep</p></body>"},
       {"sections nested thousands deep",
        head + "<FictionBook><body>" + open + "<p>deep</p>" + close + "</body></FictionBook>"},
       {"emphasis nested thousands deep", head + "<FictionBook><body><section><p>" + emphasis + "deep" +

@@ -18,6 +18,7 @@
 #include "core/lang_text.h"
 #include "core/text_processor.h"
 #include "platform/message_box.h"
+#include "platform/process.h"
 #include "platform/program_folder.h"
 #include "ui/block_encoders.h"
 #include "ui/glyphs.h"
@@ -271,6 +272,8 @@ void TFormMain::closeEvent(QCloseEvent* event) {
   // does, with the same clean-up of the unfinished blocks, before the
   // window goes: nothing goes on writing once it is gone.
   StopRunForClose();
+  // A book being loaded is given up at once: its converter is ended.
+  if (BookLoadStop != nullptr) BookLoadStop->End();
   QWidget::closeEvent(event);
 }
 

@@ -178,6 +178,7 @@ class TFormMain : public QWidget {
   void CreateTextProcessor();   // set-up: TextProcessor := new TTextProcessor
   void ReleaseTextProcessor();  // destroy: release TextProcessor
   bool OpenTextFile(const std::string& path, bool resetStartBlock);
+  TProgramStop* BookLoadStop = nullptr;  // the load in progress, which a close of the window ends
   void UpdateBlocks();
   void ConnectBookEvents();  // binds the book controls' events to their handlers
 

@@ -6,6 +6,7 @@
 #include "core/lang_text.h"
 #include "core/text_processor.h"
 #include "platform/message_box.h"
+#include "platform/process.h"
 
 #include <QString>
 
@@ -50,14 +51,21 @@ bool TFormMain::OpenTextFile(const std::string& path, bool resetStartBlock) {
     SetStatus(GetLangText("Formatting") + "...");
     ProgressBarWrite->setValue(ProgressBarWrite->maximum());
 
+    // A close of the window during the load ends it (closeEvent).
+    TProgramStop stop;
+    BookLoadStop = &stop;
     try {
-      ok = TextProcessor->LoadText(path);
+      ok = TextProcessor->LoadText(path, &stop);
     } catch (const std::exception& error) {
       // The FictionBook step failed: the load is abandoned where it
       // stands, with the status line and the progress bar as they are.
+      BookLoadStop = nullptr;
       ReportException(error);
       return false;
     }
+    BookLoadStop = nullptr;
+    // Given up because the window is closing: nothing more to show.
+    if (stop.Ended()) return false;
 
     if (ok) {
       setWindowTitle(FileNamePart(TextProcessor->TextFileName) + QStringLiteral(" - Tovik"));
