@@ -170,8 +170,10 @@ void ConvertFile() {
   Status("\n");
   ConsoleRule();
   ConsoleWriteRaw("\n\n");
+  out.error = ConsoleError();  // a console that failed before takes no text
   WriteParagraphs(out, mainDocument);
   WriteEol(out, 1);
+  if (out.error != 0) ConsoleOutputFailed(out.error);
   ConsoleRule();
   ConsoleWriteRaw("\n");
   ConsoleFlush();
@@ -189,13 +191,15 @@ std::string TemporaryFolder() {
 void InitGlobals() { CreateSpellers(); }
 void DoneGlobals() { DestroySpellers(); }
 
-// End of the run: the final line end, buffers and process-wide objects freed.
+// End of the run: the final line end, buffers and process-wide objects
+// freed. A run whose console output could not be written ends with 4.
 int EndRun(int exitCode) {
   ConsoleWrite("\n");
   ConsoleFlush();
   QuitWord();
   FreeWorkBuffers();
   DoneGlobals();
+  if (exitCode == 0 && ConsoleError() != 0) exitCode = 4;
   return exitCode;
 }
 
@@ -233,6 +237,7 @@ void OnSignal(int signalNumber) {
 }
 
 int ConverterMain(int argc, char** argv) {
+  GuardStandardFiles();
   InitGlobals();
   ConsoleInit();
   ConvertOptions.quietMode = argc > 1 && IsQuietArgument(argv[1]);
@@ -270,7 +275,12 @@ int ConverterMain(int argc, char** argv) {
         continue;
       }
       FileQueue queue;
-      ExpandFileArgument(queue, argument);
+      const SkippedFile skipped = ExpandFileArgument(queue, argument);
+      if (skipped != SkippedFile::kNone) {
+        ConsoleWrite("\n     ОШИБКА: Файл " + ConsolePathText(argument) + " пропущен: " + SkippedFileReason(skipped) +
+                     " !");
+        ConsoleFlush();
+      }
       while (StopRequested == 0 && !queue.empty()) {
         InputPath = std::move(queue.front());
         queue.pop_front();

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "console.h"
 #include "file_args.h"
 #include "options.h"
 #include "paragraph.h"
@@ -214,29 +215,8 @@ bool OutputFile::Commit(const std::string& inputPath) {
   return true;
 }
 
-namespace {
-
-// Why an output could not be written, for the errno values a user meets.
-std::string ReasonText(int error) {
-  switch (error) {
-    case ENOSPC: return "нет места на диске";
-    case EDQUOT: return "превышена квота диска";
-    case EFBIG: return "файл больше допустимого размера";
-    case EACCES:
-    case EPERM: return "нет прав на запись";
-    case EROFS: return "диск только для чтения";
-    case EISDIR: return "под этим именем стоит папка";
-    case ENOENT:
-    case ENOTDIR: return "нет такой папки";
-    case EIO: return "ошибка ввода-вывода";
-    default: return std::strerror(error);
-  }
-}
-
-}  // namespace
-
 std::string OutputFailureMessage(const std::string& outputPath, int error) {
-  return "\n     ОШИБКА: Не записан файл " + outputPath + " (" + ReasonText(error) + ") !\n";
+  return "\n     ОШИБКА: Не записан файл " + outputPath + " (" + FailureReason(error) + ") !\n";
 }
 
 void WriteParagraphs(OutputStream& stream, Document& doc) {
