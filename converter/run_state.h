@@ -54,6 +54,22 @@ struct Document;
 
 extern volatile std::sig_atomic_t StopRequested;
 
+// While one exists, no stop request is taken in the calling thread (one
+// that comes meanwhile is taken when the last shield ends): a step that
+// creates a temporary file or folder and records it for the clean-up of a
+// second request, or that puts a finished output in place, is done whole or
+// not at all. Nests; cheap enough for a few calls per file.
+class StopShield {
+ public:
+  StopShield();
+  ~StopShield();
+  StopShield(const StopShield&) = delete;
+  StopShield& operator=(const StopShield&) = delete;
+
+ private:
+  sigset_t saved_;
+};
+
 // Per-file report values, reset before each file.
 extern uint8_t PictureSeen;
 extern uint8_t TableSeen;

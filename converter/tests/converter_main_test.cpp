@@ -299,6 +299,21 @@ TEST_F(ConverterMain, InterruptionFinishesTheCurrentFileAndStops) {
   }
 }
 
+TEST_F(ConverterMain, AnotherBookUnderTheOutputNameIsKeptAsBackup) {
+  // book.txt is another book beside book.rtf, whose output takes its name.
+  const std::string other = ReadFile(book_);
+  WriteFile(dir_ / "book.rtf", "{\\rtf1\\ansi \\'cf\\'f0\\'e8\\'e2\\'e5\\'f2\\par}");
+  RunMuldo({"book.rtf"}, dir_.string());
+  EXPECT_EQ(ReadFile(dir_ / "book.txt.bak"), other);
+  EXPECT_EQ(ReadFile(book_), "     \x8F\xE0\xA8\xA2\xA5\xE2\r\n");  // "Привет" in code page 866
+  // With -b the file it replaces is not kept.
+  fs::remove(dir_ / "book.txt.bak");
+  WriteFile(book_, other);
+  RunMuldo({"-b", "book.rtf"}, dir_.string());
+  EXPECT_FALSE(fs::exists(dir_ / "book.txt.bak"));
+  EXPECT_EQ(ReadFile(book_), "     \x8F\xE0\xA8\xA2\xA5\xE2\r\n");
+}
+
 TEST_F(ConverterMain, ANamedFileThatIsNotConvertedGetsOneLineSayingWhy) {
   for (const char* name : {"~book.txt", "a$b.txt"}) fs::copy_file(book_, dir_ / name);
   ASSERT_EQ(::mkfifo((dir_ / "pipe.txt").c_str(), 0600), 0);
