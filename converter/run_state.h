@@ -9,7 +9,7 @@
 //   use:  scratch or a cache that its one user sets up for itself.
 //
 //   module             variable                            lifetime, reset by
-//   run_state          StopRequested                       run (the signal handler)
+//   run_state          StopRequested, StopSignal           run (the stop requests)
 //                      PictureSeen, TableSeen,             file: here; set by the
 //                      UnresolvedJoinCount, HtmlClosed,     readers, the joining,
 //                      FirstFootnote                        the formatter, the writer
@@ -52,7 +52,11 @@ namespace muldo {
 
 struct Document;
 
+// Set by the first stop request (SIGINT, SIGTERM, SIGQUIT, SIGHUP); the loops
+// over arguments, files, option characters and folders test it.
 extern volatile std::sig_atomic_t StopRequested;
+// The signal of the first stop request; 0 while there was none.
+extern volatile std::sig_atomic_t StopSignal;
 
 // While one exists, no stop request is taken in the calling thread (one
 // that comes meanwhile is taken when the last shield ends): a step that

@@ -283,7 +283,8 @@ TEST_F(ConverterMain, InterruptionFinishesTheCurrentFileAndStops) {
   }
   for (const auto& [sig, text] : {std::pair{SIGINT, "\n\nРабота программы прервана пользователем!\n"},
                                   std::pair{SIGTERM, "\n\nРабота программы прервана !\n"},
-                                  std::pair{SIGQUIT, "\n\nРабота программы прервана пользователем!\n"}}) {
+                                  std::pair{SIGQUIT, "\n\nРабота программы прервана пользователем!\n"},
+                                  std::pair{SIGHUP, "\n\nРабота программы прервана !\n"}}) {
     const RunResult r = RunMuldo(args, dir_.string(), "Преобразование copy0.text", sig);
     EXPECT_EQ(r.exitCode, 0) << sig;
     const std::string message = std::string(text) + "Завершение операции...\n";
@@ -296,6 +297,62 @@ TEST_F(ConverterMain, InterruptionFinishesTheCurrentFileAndStops) {
     EXPECT_GE(rules, 2) << sig;
     EXPECT_EQ(rules % 2, 0) << sig;
     EXPECT_EQ(r.out.back(), '\n');
+  }
+}
+
+namespace {
+
+// The shinel text repeated until it is some hundred kilobytes long.
+std::string LongBook() {
+  const std::string one = ReadFile(kFixtures + "/shinel1251.txt");
+  std::string book;
+  while (book.size() < 150000) book += one + "\r\n";
+  return book;
+}
+
+// Reads the program's output into out until it holds text; false at its end.
+bool ReadUntil(testsupport::StartedProgram& program, std::string& out, const std::string& text) {
+  char buffer[4096];
+  while (out.find(text) == std::string::npos) {
+    const ssize_t n = ::read(program.out, buffer, sizeof buffer);
+    if (n <= 0) return false;
+    out.append(buffer, static_cast<size_t>(n));
+  }
+  return true;
+}
+
+}  // namespace
+
+TEST_F(ConverterMain, ASecondStopRequestEndsTheConversionAtOnce) {
+  // The book's text goes to the console, which is not read while the
+  // requests come: the conversion is still writing when they arrive.
+  std::string big;
+  while (big.size() < 3000000) big += LongBook();
+  WriteFile(dir_ / "big.txt", big);
+  fs::copy_file(book_, dir_ / "first.text");
+  const std::string rule(76, '_');
+  for (const auto& [first, second] : {std::pair{SIGTERM, SIGTERM}, std::pair{SIGINT, SIGHUP},
+                                      std::pair{SIGHUP, SIGQUIT}}) {
+    fs::remove(dir_ / "first.txt");
+    testsupport::RunOptions options;
+    options.cwd = dir_.string();
+    options.pipeSize = 4096;
+    testsupport::StartedProgram muldo;
+    ASSERT_TRUE(testsupport::StartProgram({kMuldo, "first.text", "-wC", "big.txt"}, options, &muldo));
+    std::string out;
+    ASSERT_TRUE(ReadUntil(muldo, out, rule + "\n\n")) << first;
+    ::kill(muldo.pid, first);
+    // The first request is taken: the texts of the interruption.
+    ASSERT_TRUE(ReadUntil(muldo, out, "Завершение операции...\n")) << first;
+    ::kill(muldo.pid, second);
+    testsupport::ReadRest(muldo, out);
+    EXPECT_EQ(testsupport::WaitForExit(muldo), 128 + second) << first;
+    // The text was cut off: no closing rule.
+    EXPECT_EQ(std::count(out.begin(), out.end(), '_'), 76) << first;
+    // The input and the output written before stand as they were, and nothing else.
+    EXPECT_EQ(ReadFile(dir_ / "big.txt"), big);
+    EXPECT_NE(ReadFile(dir_ / "first.txt").find(kWord866), std::string::npos);
+    EXPECT_EQ(testsupport::EntriesBelow(dir_), 4u) << first;  // book.txt, first.text, first.txt, big.txt
   }
 }
 
@@ -377,14 +434,6 @@ class ScopedTmpfs {
   fs::path at_;
   bool mounted_ = false;
 };
-
-// The shinel text repeated until it is some hundred kilobytes long.
-std::string LongBook() {
-  const std::string one = ReadFile(kFixtures + "/shinel1251.txt");
-  std::string book;
-  while (book.size() < 150000) book += one + "\r\n";
-  return book;
-}
 
 // Fills the file system of folder with a filler file until only about keep
 // bytes are left.
