@@ -115,7 +115,8 @@ const PreparedText& InterruptionText(int signalNumber) {
   // The line once more, where the console takes it now; a console that
   // takes nothing keeps the run from ending no longer.
   pollfd out{STDOUT_FILENO, POLLOUT, 0};
-  if (::poll(&out, 1, 0) == 1 && (out.revents & POLLOUT) != 0) ConsoleWritePrepared(InterruptionText(signalNumber));
+  if (::poll(&out, 1, 0) == 1 && (out.revents & POLLOUT) != 0)
+    ConsoleWritePrepared(InterruptionText(signalNumber));
   ::_exit(128 + signalNumber);
 }
 
@@ -325,8 +326,8 @@ int ConverterMain(int argc, char** argv) {
       FileQueue queue;
       const SkippedFile skipped = ExpandFileArgument(queue, argument);
       if (skipped != SkippedFile::kNone) {
-        ConsoleWrite("\n     ОШИБКА: Файл " + ConsolePathText(argument) + " пропущен: " + SkippedFileReason(skipped) +
-                     " !");
+        ConsoleWrite("\n     ОШИБКА: Файл " + ConsolePathText(argument) +
+                     " пропущен: " + SkippedFileReason(skipped) + " !");
         ConsoleFlush();
       }
       while (StopRequested == 0 && !queue.empty()) {

@@ -331,8 +331,8 @@ TEST_F(ConverterMain, ASecondStopRequestEndsTheConversionAtOnce) {
   WriteFile(dir_ / "big.txt", big);
   fs::copy_file(book_, dir_ / "first.text");
   const std::string rule(76, '_');
-  for (const auto& [first, second] : {std::pair{SIGTERM, SIGTERM}, std::pair{SIGINT, SIGHUP},
-                                      std::pair{SIGHUP, SIGQUIT}}) {
+  for (const auto& [first, second] :
+       {std::pair{SIGTERM, SIGTERM}, std::pair{SIGINT, SIGHUP}, std::pair{SIGHUP, SIGQUIT}}) {
     fs::remove(dir_ / "first.txt");
     testsupport::RunOptions options;
     options.cwd = dir_.string();
@@ -384,7 +384,8 @@ TEST_F(ConverterMain, ANamedFileThatIsNotConvertedGetsOneLineSayingWhy) {
       {"a$b.txt", "\n     ОШИБКА: Файл a$b.txt пропущен: " + lockReason},
       {"pipe.txt", "\n     ОШИБКА: Файл pipe.txt пропущен: это именованный канал, а не обычный файл !"},
       {"/dev/null", "\n     ОШИБКА: Файл /dev/null пропущен: это устройство, а не обычный файл !"},
-      {longName, "\n     ОШИБКА: Не записан файл " + std::string(252, 'x') + ".txt (слишком длинное имя) !\n"},
+      {longName,
+       "\n     ОШИБКА: Не записан файл " + std::string(252, 'x') + ".txt (слишком длинное имя) !\n"},
   };
   std::vector<std::string> args;
   for (const auto& [name, message] : expected) args.push_back(name);
@@ -569,8 +570,11 @@ TEST_F(ConverterMain, ConsoleOutputThatCannotBeWrittenIsReported) {
   };
   if (tmpfs.mounted()) {
     // Far more text than the disk holds.
-    cases.push_back(
-        {"text to a full disk", {"-wC", "book.txt"}, (disk / "out").string(), "нет места на диске", LongBook()});
+    cases.push_back({"text to a full disk",
+                     {"-wC", "book.txt"},
+                     (disk / "out").string(),
+                     "нет места на диске",
+                     LongBook()});
   }
   for (const Case& c : cases) {
     WriteFile(book_, c.book);
@@ -582,7 +586,8 @@ TEST_F(ConverterMain, ConsoleOutputThatCannotBeWrittenIsReported) {
     const RunResult r = testsupport::RunMuldo(c.args, options);
     EXPECT_EQ(r.exitCode, 4) << c.what;
     const std::string err = ReadFile(dir_ / "stderr");
-    EXPECT_EQ(err, std::string("\n     ОШИБКА: Не записан вывод на консоль (") + c.reason + ") !\n") << c.what;
+    EXPECT_EQ(err, std::string("\n     ОШИБКА: Не записан вывод на консоль (") + c.reason + ") !\n")
+        << c.what;
     // A file output is written all the same, and nothing of the console gets into it.
     if (c.args[0] == "-b") {
       EXPECT_EQ(ReadFile(book_), reference) << c.what;

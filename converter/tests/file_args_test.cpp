@@ -202,7 +202,8 @@ TEST_F(FileArguments, ANamedFileThatIsPassedOverSaysWhy) {
   }
   ::close(sock);
   // Each reason is a Russian text.
-  for (SkippedFile why : {SkippedFile::kLockName, SkippedFile::kPipe, SkippedFile::kDevice, SkippedFile::kSocket}) {
+  for (SkippedFile why :
+       {SkippedFile::kLockName, SkippedFile::kPipe, SkippedFile::kDevice, SkippedFile::kSocket}) {
     const std::string reason = SkippedFileReason(why);
     EXPECT_FALSE(reason.empty());
     EXPECT_EQ(reason.find_first_of("abcdefghijklmnopqrstuvwxyz"), std::string::npos) << reason;
