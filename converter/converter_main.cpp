@@ -22,6 +22,7 @@
 #include "joining.h"
 #include "options.h"
 #include "paragraph.h"
+#include "platform/office.h"
 #include "readers/rtf_reader.h"
 #include "run_state.h"
 #include "spell_engine.h"
@@ -98,8 +99,8 @@ void Status(std::string_view utf8) {
 // starts) are stop requests. The first prints the interruption texts and
 // sets StopRequested, and the file in progress is finished. A second one,
 // also while the first is still printing, ends the run at once: it removes
-// what the file in progress has written so far, and ends the process with
-// 128 + the signal number. Steps
+// what the file in progress has written so far and the office session with
+// its processes, and ends the process with 128 + the signal number. Steps
 // that a StopShield guards are never cut in half: a request that comes
 // meanwhile is taken right after them. Everything here is
 // async-signal-safe: the handler may have interrupted the allocator.
@@ -112,6 +113,7 @@ const PreparedText& InterruptionText(int signalNumber) {
 
 [[noreturn]] void EndAtOnce(int signalNumber) {
   DiscardOutputAtOnce();
+  EndOfficeAtOnce();
   // The line once more, where the console takes it now; a console that
   // takes nothing keeps the run from ending no longer.
   pollfd out{STDOUT_FILENO, POLLOUT, 0};
@@ -236,13 +238,15 @@ void InitGlobals() { CreateSpellers(); }
 void DoneGlobals() { DestroySpellers(); }
 
 // End of the run: the final line end, buffers and process-wide objects
-// freed. A run whose console output could not be written ends with 4.
+// freed. A run that a stop request cut a conversion short in ends with 128 +
+// the signal number, one whose console output could not be written with 4.
 int EndRun(int exitCode) {
   ConsoleWrite("\n");
   ConsoleFlush();
   QuitWord();
   FreeWorkBuffers();
   DoneGlobals();
+  if (exitCode == 0 && StopCutConversion != 0) exitCode = 128 + (StopSignal != 0 ? StopSignal : SIGTERM);
   if (exitCode == 0 && ConsoleError() != 0) exitCode = 4;
   IgnoreStopRequests();
   return exitCode;

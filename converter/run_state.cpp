@@ -14,6 +14,7 @@ namespace muldo {
 
 volatile std::sig_atomic_t StopRequested = 0;
 volatile std::sig_atomic_t StopSignal = 0;
+volatile std::sig_atomic_t StopCutConversion = 0;
 
 StopShield::StopShield() {
   sigset_t stops;

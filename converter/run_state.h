@@ -9,7 +9,8 @@
 //   use:  scratch or a cache that its one user sets up for itself.
 //
 //   module             variable                            lifetime, reset by
-//   run_state          StopRequested, StopSignal           run (the stop requests)
+//   run_state          StopRequested, StopSignal,          run (the stop requests)
+//                      StopCutConversion
 //                      PictureSeen, TableSeen,             file: here; set by the
 //                      UnresolvedJoinCount, HtmlClosed,     readers, the joining,
 //                      FirstFootnote                        the formatter, the writer
@@ -57,6 +58,10 @@ struct Document;
 extern volatile std::sig_atomic_t StopRequested;
 // The signal of the first stop request; 0 while there was none.
 extern volatile std::sig_atomic_t StopSignal;
+// Set when a stop request ended a conversion before its output was written
+// (the office way ends LibreOffice at the first request): the run then does
+// not end as a success.
+extern volatile std::sig_atomic_t StopCutConversion;
 
 // While one exists, no stop request is taken in the calling thread (one
 // that comes meanwhile is taken when the last shield ends): a step that
