@@ -5,6 +5,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <langinfo.h>
 #include <unistd.h>
 
@@ -15,6 +16,26 @@ namespace muldo {
 namespace {
 
 int consoleCodeSet = kConsoleUtf8;
+int consoleError = 0;
+
+// Writes all of bytes to the descriptor, as far as it takes them.
+void WriteAll(int fd, const char* bytes, size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, bytes, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    bytes += n;
+    size -= static_cast<size_t>(n);
+  }
+}
+
+// Writes to standard output unless it has failed before.
+void Write(std::string_view bytes) {
+  if (consoleError != 0 || bytes.empty()) return;
+  errno = 0;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size())
+    ConsoleOutputFailed(errno != 0 ? errno : EIO);
+}
 
 std::string NormaliseName(std::string_view name) {
   std::string out;
@@ -65,6 +86,17 @@ char32_t DecodeUtf8(std::string_view s, size_t& i) {
 
 }  // namespace
 
+void GuardStandardFiles() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int null = ::open("/dev/null", O_RDONLY);
+    if (null >= 0 && null != fd) {
+      ::dup2(null, fd);
+      ::close(null);
+    }
+  }
+}
+
 void ConsoleInit() {
   std::setlocale(LC_CTYPE, "");
   consoleCodeSet = ConsoleCodeSetFromName(nl_langinfo(CODESET));
@@ -112,14 +144,49 @@ std::string ConsolePathText(std::string_view path) {
   return out;
 }
 
-void ConsoleWrite(std::string_view utf8) {
-  const std::string bytes = ConsoleEncode(utf8, consoleCodeSet);
-  std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+void ConsoleWrite(std::string_view utf8) { Write(ConsoleEncode(utf8, consoleCodeSet)); }
+
+void ConsoleWriteRaw(std::string_view bytes) { Write(bytes); }
+
+void ConsoleFlush() {
+  if (consoleError != 0) return;
+  errno = 0;
+  if (std::fflush(stdout) != 0) ConsoleOutputFailed(errno != 0 ? errno : EIO);
 }
 
-void ConsoleWriteRaw(std::string_view bytes) { std::fwrite(bytes.data(), 1, bytes.size(), stdout); }
+void ConsoleOutputFailed(int error) {
+  if (consoleError != 0) return;
+  consoleError = error != 0 ? error : EIO;
+  const std::string message = ConsoleEncode(
+      "\n     ОШИБКА: Не записан вывод на консоль (" + FailureReason(consoleError) + ") !\n", consoleCodeSet);
+  WriteAll(STDERR_FILENO, message.data(), message.size());
+}
 
-void ConsoleFlush() { std::fflush(stdout); }
+int ConsoleError() { return consoleError; }
+
+std::string FailureReason(int error) {
+  switch (error) {
+    case ENOSPC: return "нет места на диске";
+    case EDQUOT: return "превышена квота диска";
+    case EFBIG: return "файл больше допустимого размера";
+    case EACCES:
+    case EPERM: return "нет прав на запись";
+    case EROFS: return "диск только для чтения";
+    case EISDIR: return "под этим именем стоит папка";
+    case ENOENT:
+    case ENOTDIR: return "нет такой папки";
+    case ENAMETOOLONG: return "слишком длинное имя";
+    case ELOOP: return "слишком много символьных ссылок";
+    case EMLINK: return "слишком много ссылок";
+    case ETXTBSY: return "файл занят";
+    case ENOMEM: return "нет свободной памяти";
+    case ENOEXEC: return "не исполняемый файл";
+    case EPIPE: return "канал закрыт";
+    case EBADF: return "вывод закрыт";
+    case EIO: return "ошибка ввода-вывода";
+    default: return "системная ошибка " + std::to_string(error);
+  }
+}
 
 PreparedText PrepareConsoleText(std::string_view utf8) {
   PreparedText t;
@@ -130,13 +197,7 @@ PreparedText PrepareConsoleText(std::string_view utf8) {
 }
 
 void ConsoleWritePrepared(const PreparedText& text) {
-  int done = 0;
-  while (done < text.length) {
-    const ssize_t n = ::write(STDOUT_FILENO, text.bytes + done, text.length - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    done += static_cast<int>(n);
-  }
+  WriteAll(STDOUT_FILENO, text.bytes, static_cast<size_t>(text.length));
 }
 
 }  // namespace muldo

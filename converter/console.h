@@ -13,6 +13,11 @@ constexpr int kConsoleUtf8 = 0;
 
 // Reads the terminal's character set from the locale (LC_CTYPE).
 void ConsoleInit();
+
+// Gives each of the standard descriptors 0, 1 and 2 that is closed a
+// read-only /dev/null, so that no file opened later takes its number and
+// every write to a closed standard output fails (and is reported).
+void GuardStandardFiles();
 int ConsoleCodeSet();
 void SetConsoleCodeSet(int codeSet);
 
@@ -33,6 +38,19 @@ void ConsoleWrite(std::string_view utf8);
 // Writes bytes to standard output as they are.
 void ConsoleWriteRaw(std::string_view bytes);
 void ConsoleFlush();
+
+// Standard output that cannot be written: the first failure (errno) is
+// reported on standard error at once, and nothing more is written to
+// standard output for the rest of the run, so no text reaches it with a
+// hole in it. The writes above call it themselves; the writer of the book
+// text calls it for its own writes to standard output.
+void ConsoleOutputFailed(int error);
+// The errno of that first failure; 0 while every console write went through.
+int ConsoleError();
+
+// Why a write or a file operation failed, for the errno values a user
+// meets, in Russian.
+std::string FailureReason(int error);
 
 // A console text already encoded for the terminal, for the interruption
 // handler, which may not allocate.

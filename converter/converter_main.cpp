@@ -1,12 +1,17 @@
 // Muldo's main program.
 #include "converter_main.h"
 
+#include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <poll.h>
+#include <pthread.h>
 #include <string>
 #include <string_view>
+#include <unistd.h>
 
 #include "console.h"
 #include "readers/doc_reader.h"
@@ -17,6 +22,7 @@
 #include "joining.h"
 #include "options.h"
 #include "paragraph.h"
+#include "platform/office.h"
 #include "readers/rtf_reader.h"
 #include "run_state.h"
 #include "spell_engine.h"
@@ -75,7 +81,7 @@ const char* const kUsageLines[] = {
 constexpr std::string_view kNoMemory = "\n     ОШИБКА: Нет свободной памяти !\n";
 constexpr std::string_view kNoHtmlEnd = "\n     ПРЕДУПРЕЖДЕНИЕ: Нет закрывающего тэга </html> !";
 
-// Interruption texts, encoded for the terminal before the handler is installed.
+// Interruption texts, encoded for the terminal before the handlers are installed.
 PreparedText interruptedText;
 PreparedText interruptedByUserText;
 PreparedText finishingText;
@@ -87,16 +93,56 @@ void Status(std::string_view utf8) {
   if (!Quiet()) ConsoleWrite(utf8);
 }
 
-void InstallSignalHandlers() {
-  for (int sig : {SIGINT, SIGTERM, SIGQUIT}) {
+// ---- stop requests ----
+//
+// SIGINT, SIGTERM, SIGQUIT and SIGHUP (those not ignored when the run
+// starts) are stop requests. The first prints the interruption texts and
+// sets StopRequested, and the file in progress is finished. A second one,
+// also while the first is still printing, ends the run at once: it removes
+// what the file in progress has written so far and the office session with
+// its processes, and ends the process with 128 + the signal number. Steps
+// that a StopShield guards are never cut in half: a request that comes
+// meanwhile is taken right after them. Everything here is
+// async-signal-safe: the handler may have interrupted the allocator.
+
+std::atomic<int> stopRequests{0};
+
+const PreparedText& InterruptionText(int signalNumber) {
+  return signalNumber == SIGTERM || signalNumber == SIGHUP ? interruptedText : interruptedByUserText;
+}
+
+[[noreturn]] void EndAtOnce(int signalNumber) {
+  DiscardOutputAtOnce();
+  EndOfficeAtOnce();
+  // The line once more, where the console takes it now; a console that
+  // takes nothing keeps the run from ending no longer.
+  pollfd out{STDOUT_FILENO, POLLOUT, 0};
+  if (::poll(&out, 1, 0) == 1 && (out.revents & POLLOUT) != 0)
+    ConsoleWritePrepared(InterruptionText(signalNumber));
+  ::_exit(128 + signalNumber);
+}
+
+void InstallStopHandlers() {
+  static_assert(std::atomic<int>::is_always_lock_free);
+  for (int sig : {SIGINT, SIGTERM, SIGQUIT, SIGHUP}) {
     struct sigaction old {};
     if (::sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
     struct sigaction sa {};
     sa.sa_handler = OnSignal;
     sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
+    // A second request is taken inside the first one's handler too, which
+    // may be waiting for a console that takes nothing.
+    sa.sa_flags = SA_RESTART | SA_NODEFER;
     ::sigaction(sig, &sa, nullptr);
   }
+}
+
+// From here on no stop request is taken: the run ends as it is.
+void IgnoreStopRequests() {
+  sigset_t stops;
+  sigemptyset(&stops);
+  for (int sig : {SIGINT, SIGTERM, SIGQUIT, SIGHUP}) sigaddset(&stops, sig);
+  ::pthread_sigmask(SIG_BLOCK, &stops, nullptr);
 }
 
 // The status text, the reader of the file's format and the read's result.
@@ -171,8 +217,10 @@ void ConvertFile() {
   Status("\n");
   ConsoleRule();
   ConsoleWriteRaw("\n\n");
+  out.error = ConsoleError();  // a console that failed before takes no text
   WriteParagraphs(out, mainDocument);
   WriteEol(out, 1);
+  if (out.error != 0) ConsoleOutputFailed(out.error);
   ConsoleRule();
   ConsoleWriteRaw("\n");
   ConsoleFlush();
@@ -190,13 +238,18 @@ std::string TemporaryFolder() {
 void InitGlobals() { CreateSpellers(); }
 void DoneGlobals() { DestroySpellers(); }
 
-// End of the run: the final line end, buffers and process-wide objects freed.
+// End of the run: the final line end, buffers and process-wide objects
+// freed. A run that a stop request cut a conversion short in ends with 128 +
+// the signal number, one whose console output could not be written with 4.
 int EndRun(int exitCode) {
   ConsoleWrite("\n");
   ConsoleFlush();
   QuitWord();
   FreeWorkBuffers();
   DoneGlobals();
+  if (exitCode == 0 && StopCutConversion != 0) exitCode = 128 + (StopSignal != 0 ? StopSignal : SIGTERM);
+  if (exitCode == 0 && ConsoleError() != 0) exitCode = 4;
+  IgnoreStopRequests();
   return exitCode;
 }
 
@@ -228,12 +281,17 @@ void PrintBanner(int which) {
 }
 
 void OnSignal(int signalNumber) {
-  ConsoleWritePrepared(signalNumber == SIGTERM ? interruptedText : interruptedByUserText);
-  ConsoleWritePrepared(finishingText);
+  const int savedErrno = errno;
+  if (stopRequests.fetch_add(1) > 0) EndAtOnce(signalNumber);
+  StopSignal = signalNumber;
   StopRequested = 1;
+  ConsoleWritePrepared(InterruptionText(signalNumber));
+  ConsoleWritePrepared(finishingText);
+  errno = savedErrno;
 }
 
 int ConverterMain(int argc, char** argv) {
+  GuardStandardFiles();
   InitGlobals();
   ConsoleInit();
   ConvertOptions.quietMode = argc > 1 && IsQuietArgument(argv[1]);
@@ -243,7 +301,7 @@ int ConverterMain(int argc, char** argv) {
   interruptedText = PrepareConsoleText("\n\nРабота программы прервана !\n");
   interruptedByUserText = PrepareConsoleText("\n\nРабота программы прервана пользователем!\n");
   finishingText = PrepareConsoleText("Завершение операции...\n");
-  InstallSignalHandlers();
+  InstallStopHandlers();
   // A file-size limit then shows as a failed write of that output, which is
   // reported, instead of ending the run.
   std::signal(SIGXFSZ, SIG_IGN);
@@ -271,7 +329,12 @@ int ConverterMain(int argc, char** argv) {
         continue;
       }
       FileQueue queue;
-      ExpandFileArgument(queue, argument);
+      const SkippedFile skipped = ExpandFileArgument(queue, argument);
+      if (skipped != SkippedFile::kNone) {
+        ConsoleWrite("\n     ОШИБКА: Файл " + ConsolePathText(argument) +
+                     " пропущен: " + SkippedFileReason(skipped) + " !");
+        ConsoleFlush();
+      }
       while (StopRequested == 0 && !queue.empty()) {
         InputPath = std::move(queue.front());
         queue.pop_front();

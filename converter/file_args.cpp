@@ -181,7 +181,19 @@ bool MatchMask(std::string_view mask, std::string_view name) {
   return Matcher(m, name).Match(0, 0);
 }
 
-void ExpandFileArgument(FileQueue& queue, const std::string& argument) {
+const char* SkippedFileReason(SkippedFile why) {
+  switch (why) {
+    case SkippedFile::kLockName:
+      return "имя как у временного файла или файла блокировки (начинается с \"~\" или второй знак \"$\")";
+    case SkippedFile::kPipe: return "это именованный канал, а не обычный файл";
+    case SkippedFile::kDevice: return "это устройство, а не обычный файл";
+    case SkippedFile::kSocket: return "это сокет, а не обычный файл";
+    case SkippedFile::kNone: break;
+  }
+  return "";
+}
+
+SkippedFile ExpandFileArgument(FileQueue& queue, const std::string& argument) {
   const size_t slash = argument.rfind('/');
   std::string folder = slash == std::string::npos ? std::string() : argument.substr(0, slash + 1);
   const std::string_view namePart =
@@ -191,10 +203,16 @@ void ExpandFileArgument(FileQueue& queue, const std::string& argument) {
   struct stat st;
   // An argument that names an existing file is that file, whatever wildcard
   // characters its name holds ("Война и мир [1869].txt"); only an argument
-  // that names no file is a mask. Lock files stay passed over as in a listing.
-  if (!group && !namePart.empty() && ::stat(argument.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-    if (namePart[0] != '~' && !(namePart.size() > 1 && namePart[1] == '$')) queue.push_back(argument);
-    return;
+  // that names no file is a mask. Lock files stay passed over as in a
+  // listing, and so do pipes, devices and sockets, which are never opened;
+  // the result says why.
+  if (!group && !namePart.empty() && ::stat(argument.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
+    if (S_ISFIFO(st.st_mode)) return SkippedFile::kPipe;
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return SkippedFile::kDevice;
+    if (S_ISSOCK(st.st_mode)) return SkippedFile::kSocket;
+    if (namePart[0] == '~' || (namePart.size() > 1 && namePart[1] == '$')) return SkippedFile::kLockName;
+    queue.push_back(argument);
+    return SkippedFile::kNone;
   }
 
   std::deque<std::string> waiting;
@@ -231,6 +249,7 @@ void ExpandFileArgument(FileQueue& queue, const std::string& argument) {
     folder = std::move(waiting.front());
     waiting.pop_front();
   }
+  return SkippedFile::kNone;
 }
 
 }  // namespace muldo

@@ -10,9 +10,23 @@ namespace muldo {
 
 using FileQueue = std::deque<std::string>;
 
+// Why an argument that names an existing entry itself gives no file.
+enum class SkippedFile {
+  kNone,      // the argument was taken, or it is a mask, a folder or nothing
+  kLockName,  // a name beginning with "~" or with "$" as its second character
+  kPipe,      // a named pipe (FIFO)
+  kDevice,    // a character or block device
+  kSocket,    // a socket
+};
+
 // Appends to the queue every file that the argument names, searching the
-// argument's folder and, with recurseDirs, its subfolders breadth-first.
-void ExpandFileArgument(FileQueue& queue, const std::string& argument);
+// argument's folder and, with recurseDirs, its subfolders breadth-first. The
+// result says why an argument that names an existing entry was passed over
+// (files found through a mask are passed over silently).
+SkippedFile ExpandFileArgument(FileQueue& queue, const std::string& argument);
+
+// The reason for the console: a short Russian text.
+const char* SkippedFileReason(SkippedFile why);
 
 // Wildcard match of a name against a mask ("*", "?", "[...]"), ASCII letters
 // compared without regard to case; "*.*" also matches a name without a dot and

@@ -2,6 +2,7 @@
 #include "run_state.h"
 
 #include <cstdlib>
+#include <pthread.h>
 
 #include "input/byte_input.h"
 #include "readers/html_lexer.h"
@@ -12,6 +13,17 @@
 namespace muldo {
 
 volatile std::sig_atomic_t StopRequested = 0;
+volatile std::sig_atomic_t StopSignal = 0;
+volatile std::sig_atomic_t StopCutConversion = 0;
+
+StopShield::StopShield() {
+  sigset_t stops;
+  sigemptyset(&stops);
+  for (int sig : {SIGINT, SIGTERM, SIGQUIT, SIGHUP}) sigaddset(&stops, sig);
+  ::pthread_sigmask(SIG_BLOCK, &stops, &saved_);
+}
+
+StopShield::~StopShield() { ::pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
 
 uint8_t PictureSeen = 0;
 uint8_t TableSeen = 0;

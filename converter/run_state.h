@@ -9,7 +9,8 @@
 //   use:  scratch or a cache that its one user sets up for itself.
 //
 //   module             variable                            lifetime, reset by
-//   run_state          StopRequested                       run (the signal handler)
+//   run_state          StopRequested, StopSignal,          run (the stop requests)
+//                      StopCutConversion
 //                      PictureSeen, TableSeen,             file: here; set by the
 //                      UnresolvedJoinCount, HtmlClosed,     readers, the joining,
 //                      FirstFootnote                        the formatter, the writer
@@ -52,7 +53,31 @@ namespace muldo {
 
 struct Document;
 
+// Set by the first stop request (SIGINT, SIGTERM, SIGQUIT, SIGHUP); the loops
+// over arguments, files, option characters and folders test it.
 extern volatile std::sig_atomic_t StopRequested;
+// The signal of the first stop request; 0 while there was none.
+extern volatile std::sig_atomic_t StopSignal;
+// Set when a stop request ended a conversion before its output was written
+// (the office way ends LibreOffice at the first request): the run then does
+// not end as a success.
+extern volatile std::sig_atomic_t StopCutConversion;
+
+// While one exists, no stop request is taken in the calling thread (one
+// that comes meanwhile is taken when the last shield ends): a step that
+// creates a temporary file or folder and records it for the clean-up of a
+// second request, or that puts a finished output in place, is done whole or
+// not at all. Nests; cheap enough for a few calls per file.
+class StopShield {
+ public:
+  StopShield();
+  ~StopShield();
+  StopShield(const StopShield&) = delete;
+  StopShield& operator=(const StopShield&) = delete;
+
+ private:
+  sigset_t saved_;
+};
 
 // Per-file report values, reset before each file.
 extern uint8_t PictureSeen;

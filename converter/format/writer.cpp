@@ -3,13 +3,19 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <fcntl.h>
 #include <string_view>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "console.h"
 #include "file_args.h"
 #include "options.h"
 #include "paragraph.h"
@@ -89,11 +95,75 @@ bool SameFile(const std::string& a, const std::string& b) {
          sa.st_ino == sb.st_ino;
 }
 
-// Whether the output replaces the input and the input is to be kept as its
-// backup; the output replaces the input only when both names lead to one file.
-bool BackupWanted(const std::string& inputPath, const std::string& outputPath) {
-  if (!ConvertOptions.outputToFile || ConvertOptions.deleteBak) return false;
+// Whether the output name leads to the input itself.
+bool IsTheInput(const std::string& inputPath, const std::string& outputPath) {
   return outputPath == inputPath || SameFile(inputPath, outputPath);
+}
+
+// Whether a file under the output name is to be kept as its backup: with
+// file output, unless deleteBak, whenever such a file exists, the input
+// itself or another file (an earlier output, another book).
+bool BackupWanted(const std::string& outputPath) {
+  if (!ConvertOptions.outputToFile || ConvertOptions.deleteBak) return false;
+  struct stat st;
+  return ::stat(outputPath.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The named temporary file of the output being written, if it has one, kept
+// where the clean-up of a second stop request can read it without allocating.
+char namedTemporary[PATH_MAX + 1];
+volatile std::sig_atomic_t namedTemporarySet = 0;
+
+void RecordNamedTemporary(const std::string& path) {
+  const size_t n = std::min(path.size(), sizeof namedTemporary - 1);
+  std::memcpy(namedTemporary, path.data(), n);
+  namedTemporary[n] = 0;
+  namedTemporarySet = 1;
+}
+
+// The name a file without a name is reached by while it is open.
+std::string ProcFdPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+// A name in folder (which ends in "/" or is empty) that no file has: "~muldo-"
+// and six random letters and digits. The random bytes come from the system;
+// the time and the process number stand in where it gives none.
+std::string RandomTemporaryName(const std::string& folder, unsigned attempt) {
+  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  unsigned char bytes[6];
+  if (::getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
+    unsigned long seed = static_cast<unsigned long>(::time(nullptr)) * 2654435761UL ^
+                         static_cast<unsigned long>(::getpid()) * 40503UL ^ attempt * 97UL;
+    for (unsigned char& b : bytes) {
+      seed = seed * 6364136223846793005UL + 1442695040888963407UL;
+      b = static_cast<unsigned char>(seed >> 33);
+    }
+  }
+  std::string name = folder + "~muldo-";
+  for (unsigned char b : bytes) name += kLetters[b % (sizeof kLetters - 1)];
+  return name;
+}
+
+// Gives the open file without a name the name target, replacing a file that
+// has it: straight to target when the name is free, else to a new name
+// beside it first and then over target in one step. False with errno set.
+bool LinkIntoPlace(int fd, const std::string& folder, const std::string& target) {
+  const std::string self = ProcFdPath(fd);
+  if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+  if (errno != EEXIST) return false;
+  for (unsigned attempt = 0; attempt < 100; ++attempt) {
+    const std::string name = RandomTemporaryName(folder, attempt);
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+      if (errno == EEXIST) continue;
+      return false;
+    }
+    if (std::rename(name.c_str(), target.c_str()) == 0) return true;
+    const int error = errno;
+    ::unlink(name.c_str());
+    errno = error;
+    return false;
+  }
+  errno = EEXIST;
+  return false;
 }
 
 }  // namespace
@@ -114,13 +184,19 @@ std::string OutputPathFor(const std::string& inputPath) {
 
 bool ApplyBackupRule(const std::string& inputPath, const std::string& outputPath) {
   BakPath.clear();
-  if (!BackupWanted(inputPath, outputPath)) return true;
-  BakPath = inputPath + ".bak";
+  if (!BackupWanted(outputPath)) return true;
+  BakPath = (IsTheInput(inputPath, outputPath) ? inputPath : outputPath) + ".bak";
   if (::unlink(BakPath.c_str()) != 0 && errno != ENOENT) return false;
-  // A second name keeps the input under its own name until the output
+  // A second name keeps the file under its own name until the output
   // replaces it; where the file system has no second names it is moved.
-  if (::link(inputPath.c_str(), BakPath.c_str()) == 0) return true;
-  return std::rename(inputPath.c_str(), BakPath.c_str()) == 0;
+  if (::link(outputPath.c_str(), BakPath.c_str()) == 0) return true;
+  return std::rename(outputPath.c_str(), BakPath.c_str()) == 0;
+}
+
+bool AllowUnnamedOutput = true;
+
+void DiscardOutputAtOnce() {
+  if (namedTemporarySet) ::unlink(namedTemporary);
 }
 
 OutputFile::~OutputFile() { Discard(); }
@@ -128,8 +204,10 @@ OutputFile::~OutputFile() { Discard(); }
 void OutputFile::Discard() {
   if (stream_.file) std::fclose(stream_.file);
   stream_.file = nullptr;
+  StopShield shield;
   if (!temporary_.empty()) ::unlink(temporary_.c_str());
   temporary_.clear();
+  namedTemporarySet = 0;
 }
 
 bool OutputFile::Open(const std::string& outputPath, const std::string& inputPath) {
@@ -150,22 +228,13 @@ bool OutputFile::Open(const std::string& outputPath, const std::string& inputPat
   }
   // An existing output that may not be written stays as it is, as it would
   // when opened for writing; only an input kept as its backup is replaced.
-  if (::stat(target_.c_str(), &st) == 0 && S_ISREG(st.st_mode) && !BackupWanted(inputPath, target_) &&
-      ::access(target_.c_str(), W_OK) != 0) {
+  if (::stat(target_.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+      !(IsTheInput(inputPath, target_) && BackupWanted(target_)) && ::access(target_.c_str(), W_OK) != 0) {
     error_ = errno;
     return false;
   }
   const size_t slash = target_.rfind('/');
-  std::string pattern = slash == std::string::npos ? std::string() : target_.substr(0, slash + 1);
-  // A name beginning with "~", which file arguments pass over, so the file
-  // of a run that was killed while writing is never taken for a book.
-  pattern += "~muldo-XXXXXX";
-  const int fd = ::mkstemp(pattern.data());
-  if (fd < 0) {
-    error_ = errno;
-    return false;
-  }
-  temporary_ = pattern;
+  folder_ = slash == std::string::npos ? std::string() : target_.substr(0, slash + 1);
   // The new file gets the permissions of the one it replaces, else those of a
   // newly created file.
   mode_t mode;
@@ -175,6 +244,33 @@ bool OutputFile::Open(const std::string& outputPath, const std::string& inputPat
     const mode_t mask = ::umask(0);
     ::umask(mask);
     mode = 0666 & ~mask;
+  }
+  // A file without a name, where the file system has them, so that a run
+  // killed while writing leaves nothing behind; it gets its name only when
+  // it is complete.
+  int fd = -1;
+  if (AllowUnnamedOutput) {
+    fd = ::open(folder_.empty() ? "." : folder_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    struct stat link;
+    if (fd >= 0 && ::lstat(ProcFdPath(fd).c_str(), &link) != 0) {  // no /proc: no way to name it later
+      ::close(fd);
+      fd = -1;
+    }
+  }
+  unnamed_ = fd >= 0;
+  if (!unnamed_) {
+    // Else a named file beginning with "~", which file arguments pass over,
+    // so the file of a run that was killed while writing is never taken for
+    // a book.
+    StopShield shield;
+    std::string pattern = folder_ + "~muldo-XXXXXX";
+    fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0) {
+      error_ = errno;
+      return false;
+    }
+    temporary_ = pattern;
+    RecordNamedTemporary(temporary_);
   }
   ::fchmod(fd, mode);
   stream_.file = ::fdopen(fd, "wb");
@@ -195,48 +291,46 @@ bool OutputFile::Commit(const std::string& inputPath) {
   int error = stream_.error;
   if (error == 0 && std::fflush(stream_.file) != 0) error = errno;
   if (error == 0 && ::fsync(::fileno(stream_.file)) != 0 && errno != EINVAL && errno != EROFS) error = errno;
+  // A named file is closed before it is put in place; a file without a name
+  // stays open until it has its name, which is given through its descriptor.
   std::FILE* file = stream_.file;
   stream_.file = nullptr;
-  if (std::fclose(file) != 0 && error == 0) error = errno;
-  if (error == 0 && !ApplyBackupRule(inputPath, target_)) error = errno != 0 ? errno : EIO;
-  if (error == 0 && std::rename(temporary_.c_str(), target_.c_str()) != 0) {
-    error = errno;
-    // A backup made by moving the input goes back to the input's name.
-    if (!BakPath.empty() && ::access(inputPath.c_str(), F_OK) != 0)
-      std::rename(BakPath.c_str(), inputPath.c_str());
+  if (!unnamed_) {
+    if (std::fclose(file) != 0 && error == 0) error = errno;
+    file = nullptr;
   }
+  {
+    // The backup and the output in its place are one step for a second stop
+    // request: it comes before them or after both.
+    StopShield shield;
+    if (error == 0 && !ApplyBackupRule(inputPath, target_)) error = errno != 0 ? errno : EIO;
+    if (error == 0) {
+      const bool placed = unnamed_ ? LinkIntoPlace(::fileno(file), folder_, target_)
+                                   : std::rename(temporary_.c_str(), target_.c_str()) == 0;
+      if (!placed) {
+        error = errno != 0 ? errno : EIO;
+        // A backup made by moving the file goes back to its name.
+        if (!BakPath.empty() && ::access(target_.c_str(), F_OK) != 0)
+          std::rename(BakPath.c_str(), target_.c_str());
+      }
+    }
+    if (error == 0) {
+      temporary_.clear();
+      namedTemporarySet = 0;
+    }
+  }
+  // Its text is on the disk already, so closing it can lose nothing.
+  if (file) std::fclose(file);
   if (error != 0) {
     error_ = error;
     Discard();
     return false;
   }
-  temporary_.clear();
   return true;
 }
 
-namespace {
-
-// Why an output could not be written, for the errno values a user meets.
-std::string ReasonText(int error) {
-  switch (error) {
-    case ENOSPC: return "нет места на диске";
-    case EDQUOT: return "превышена квота диска";
-    case EFBIG: return "файл больше допустимого размера";
-    case EACCES:
-    case EPERM: return "нет прав на запись";
-    case EROFS: return "диск только для чтения";
-    case EISDIR: return "под этим именем стоит папка";
-    case ENOENT:
-    case ENOTDIR: return "нет такой папки";
-    case EIO: return "ошибка ввода-вывода";
-    default: return std::strerror(error);
-  }
-}
-
-}  // namespace
-
 std::string OutputFailureMessage(const std::string& outputPath, int error) {
-  return "\n     ОШИБКА: Не записан файл " + outputPath + " (" + ReasonText(error) + ") !\n";
+  return "\n     ОШИБКА: Не записан файл " + outputPath + " (" + FailureReason(error) + ") !\n";
 }
 
 void WriteParagraphs(OutputStream& stream, Document& doc) {

@@ -26,19 +26,32 @@ void WriteEol(OutputStream& out, long long count);
 std::string OutputPathFor(const std::string& inputPath);
 
 // The backup rule, run once the whole output stands written under its
-// temporary name: when the output would replace the input itself and
-// deleteBak is off, an older "<input>.bak" is deleted and the input is kept
-// under that name (BakPath). The input keeps its own name too where the file
-// system allows a second name, so that the output replaces it in one step.
-// False, with errno set, when no backup could be made; the output must then
-// not be put in place.
+// temporary name: with file output and deleteBak off, a file that the output
+// would replace (the input itself, an earlier output, another book of that
+// name) is kept as its backup (BakPath): "<input>.bak" for the input,
+// "<output>.bak" for another file, after an older file of that name is
+// deleted. The file keeps its own name too where the file system allows a
+// second name, so that the output replaces it in one step. False, with errno
+// set, when no backup could be made; the output must then not be put in place.
 bool ApplyBackupRule(const std::string& inputPath, const std::string& outputPath);
 
+// Whether OutputFile writes into a file without a name (O_TMPFILE) where the
+// file system has them; false makes it use a named file as it does where
+// they are missing (for the tests of that way).
+extern bool AllowUnnamedOutput;
+
+// For the clean-up of a second stop request, which may not allocate:
+// removes the named temporary file of the output being written, if there is
+// one. Async-signal-safe.
+void DiscardOutputAtOnce();
+
 // The output file of one input. The text is written to a temporary file in
-// the output's folder; Commit checks that every byte reached the disk, makes
-// the backup and only then puts the file in place under the output name. A
-// file that is not committed is removed, so a failed or interrupted run
-// leaves the input and any earlier output as they were.
+// the output's folder: one without a name where the file system has them
+// (a run killed while writing leaves nothing behind), else "~muldo-XXXXXX";
+// Commit checks that every byte reached the disk, makes the backup and only
+// then puts the file in place under the output name. A file that is not
+// committed is removed, so a failed or interrupted run leaves the input and
+// any earlier output as they were.
 class OutputFile {
  public:
   OutputFile() = default;
@@ -62,7 +75,9 @@ class OutputFile {
 
   OutputStream stream_;
   std::string target_;
-  std::string temporary_;
+  std::string folder_;     // the target's folder with its "/", or empty
+  std::string temporary_;  // the named temporary file, if one is used
+  bool unnamed_ = false;   // the file has no name until Commit
   int error_ = 0;
 };
 

@@ -18,7 +18,8 @@ OfficeSession WordApp;
 
 namespace {
 
-constexpr const char* kNotAvailable = "\n     ОШИБКА: Файл не доступен !\n";
+// Followed by the office way's reason (OfficeFailureText) and a line end.
+constexpr const char* kNotAvailable = "\n     ОШИБКА: Файл не доступен !";
 
 // Parts of the document text, in the order Word stores them.
 enum DocPart : int {
@@ -223,10 +224,9 @@ void WalkDocText(const Docfile& d, Document& doc) {
 
 std::string ConvertDocWithWord(const std::string& path) {
   if (WordApp.program.empty() && !OfficeStart(WordApp, TempDir)) return "";
-  std::string temporary = TempDir + "zXXXXXX";
-  const int fd = ::mkstemp(temporary.data());
-  if (fd < 0) return "";
-  ::close(fd);
+  // In the session's folder, which a killed run's watchdog removes.
+  const std::string temporary = OfficeTemporaryFile(WordApp);
+  if (temporary.empty()) return "";
   if (!OfficeConvertToRtf(WordApp, path, temporary)) {
     std::remove(temporary.c_str());
     return "";
@@ -242,7 +242,7 @@ int ReadDoc(const std::string& path, Document& mainDocument) {
   if (!ConvertOptions.noWord) {
     const std::string rtf = ConvertDocWithWord(path);
     if (rtf.empty()) {
-      ConsoleWrite(kNotAvailable);
+      ConsoleWrite(std::string(kNotAvailable) + " " + OfficeFailureText(WordApp) + "\n");
       return 0;
     }
     const int result = ReadRtf(rtf, mainDocument);

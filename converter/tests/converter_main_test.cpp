@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -282,7 +283,8 @@ TEST_F(ConverterMain, InterruptionFinishesTheCurrentFileAndStops) {
   }
   for (const auto& [sig, text] : {std::pair{SIGINT, "\n\nРабота программы прервана пользователем!\n"},
                                   std::pair{SIGTERM, "\n\nРабота программы прервана !\n"},
-                                  std::pair{SIGQUIT, "\n\nРабота программы прервана пользователем!\n"}}) {
+                                  std::pair{SIGQUIT, "\n\nРабота программы прервана пользователем!\n"},
+                                  std::pair{SIGHUP, "\n\nРабота программы прервана !\n"}}) {
     const RunResult r = RunMuldo(args, dir_.string(), "Преобразование copy0.text", sig);
     EXPECT_EQ(r.exitCode, 0) << sig;
     const std::string message = std::string(text) + "Завершение операции...\n";
@@ -296,6 +298,113 @@ TEST_F(ConverterMain, InterruptionFinishesTheCurrentFileAndStops) {
     EXPECT_EQ(rules % 2, 0) << sig;
     EXPECT_EQ(r.out.back(), '\n');
   }
+}
+
+namespace {
+
+// The shinel text repeated until it is some hundred kilobytes long.
+std::string LongBook() {
+  const std::string one = ReadFile(kFixtures + "/shinel1251.txt");
+  std::string book;
+  while (book.size() < 150000) book += one + "\r\n";
+  return book;
+}
+
+// Reads the program's output into out until it holds text; false at its end.
+bool ReadUntil(testsupport::StartedProgram& program, std::string& out, const std::string& text) {
+  char buffer[4096];
+  while (out.find(text) == std::string::npos) {
+    const ssize_t n = ::read(program.out, buffer, sizeof buffer);
+    if (n <= 0) return false;
+    out.append(buffer, static_cast<size_t>(n));
+  }
+  return true;
+}
+
+}  // namespace
+
+TEST_F(ConverterMain, ASecondStopRequestEndsTheConversionAtOnce) {
+  // The book's text goes to the console, which is not read while the
+  // requests come: the conversion is still writing when they arrive.
+  std::string big;
+  while (big.size() < 3000000) big += LongBook();
+  WriteFile(dir_ / "big.txt", big);
+  fs::copy_file(book_, dir_ / "first.text");
+  const std::string rule(76, '_');
+  for (const auto& [first, second] :
+       {std::pair{SIGTERM, SIGTERM}, std::pair{SIGINT, SIGHUP}, std::pair{SIGHUP, SIGQUIT}}) {
+    fs::remove(dir_ / "first.txt");
+    testsupport::RunOptions options;
+    options.cwd = dir_.string();
+    options.pipeSize = 4096;
+    testsupport::StartedProgram muldo;
+    ASSERT_TRUE(testsupport::StartProgram({kMuldo, "first.text", "-wC", "big.txt"}, options, &muldo));
+    std::string out;
+    ASSERT_TRUE(ReadUntil(muldo, out, rule + "\n\n")) << first;
+    ::kill(muldo.pid, first);
+    // The first request is taken: the texts of the interruption.
+    ASSERT_TRUE(ReadUntil(muldo, out, "Завершение операции...\n")) << first;
+    ::kill(muldo.pid, second);
+    testsupport::ReadRest(muldo, out);
+    EXPECT_EQ(testsupport::WaitForExit(muldo), 128 + second) << first;
+    // The text was cut off: no closing rule.
+    EXPECT_EQ(std::count(out.begin(), out.end(), '_'), 76) << first;
+    // The input and the output written before stand as they were, and nothing else.
+    EXPECT_EQ(ReadFile(dir_ / "big.txt"), big);
+    EXPECT_NE(ReadFile(dir_ / "first.txt").find(kWord866), std::string::npos);
+    EXPECT_EQ(testsupport::EntriesBelow(dir_), 4u) << first;  // book.txt, first.text, first.txt, big.txt
+  }
+}
+
+TEST_F(ConverterMain, AnotherBookUnderTheOutputNameIsKeptAsBackup) {
+  // book.txt is another book beside book.rtf, whose output takes its name.
+  const std::string other = ReadFile(book_);
+  WriteFile(dir_ / "book.rtf", "{\\rtf1\\ansi \\'cf\\'f0\\'e8\\'e2\\'e5\\'f2\\par}");
+  RunMuldo({"book.rtf"}, dir_.string());
+  EXPECT_EQ(ReadFile(dir_ / "book.txt.bak"), other);
+  EXPECT_EQ(ReadFile(book_), "     \x8F\xE0\xA8\xA2\xA5\xE2\r\n");  // "Привет" in code page 866
+  // With -b the file it replaces is not kept.
+  fs::remove(dir_ / "book.txt.bak");
+  WriteFile(book_, other);
+  RunMuldo({"-b", "book.rtf"}, dir_.string());
+  EXPECT_FALSE(fs::exists(dir_ / "book.txt.bak"));
+  EXPECT_EQ(ReadFile(book_), "     \x8F\xE0\xA8\xA2\xA5\xE2\r\n");
+}
+
+TEST_F(ConverterMain, ANamedFileThatIsNotConvertedGetsOneLineSayingWhy) {
+  for (const char* name : {"~book.txt", "a$b.txt"}) fs::copy_file(book_, dir_ / name);
+  ASSERT_EQ(::mkfifo((dir_ / "pipe.txt").c_str(), 0600), 0);
+  // An output name longer than a file name may be.
+  const std::string longName = std::string(252, 'x') + ".d";
+  fs::copy_file(book_, dir_ / longName);
+  const std::string lockReason =
+      "имя как у временного файла или файла блокировки (начинается с \"~\" или второй знак \"$\") !";
+  const std::pair<std::string, std::string> expected[] = {
+      {"~book.txt", "\n     ОШИБКА: Файл ~book.txt пропущен: " + lockReason},
+      {"a$b.txt", "\n     ОШИБКА: Файл a$b.txt пропущен: " + lockReason},
+      {"pipe.txt", "\n     ОШИБКА: Файл pipe.txt пропущен: это именованный канал, а не обычный файл !"},
+      {"/dev/null", "\n     ОШИБКА: Файл /dev/null пропущен: это устройство, а не обычный файл !"},
+      {longName,
+       "\n     ОШИБКА: Не записан файл " + std::string(252, 'x') + ".txt (слишком длинное имя) !\n"},
+  };
+  std::vector<std::string> args;
+  for (const auto& [name, message] : expected) args.push_back(name);
+  for (const char* quiet : {"-oD", "-ZN"}) {
+    args.insert(args.begin(), quiet);
+    const RunResult r = RunMuldo(args, dir_.string());
+    args.erase(args.begin());
+    EXPECT_EQ(r.exitCode, 0) << quiet;
+    for (const auto& [name, message] : expected) {
+      const size_t at = r.out.find(message);
+      EXPECT_NE(at, std::string::npos) << quiet << " " << name << "\n" << r.out;
+      if (at != std::string::npos) {
+        EXPECT_EQ(r.out.find(message, at + 1), std::string::npos) << name;
+      }
+    }
+    // Not one reason in English.
+    EXPECT_EQ(r.out.find("File name too long"), std::string::npos) << r.out;
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "~book.txt.bak"));
 }
 
 // ---- outputs that cannot be written ----
@@ -326,14 +435,6 @@ class ScopedTmpfs {
   fs::path at_;
   bool mounted_ = false;
 };
-
-// The shinel text repeated until it is some hundred kilobytes long.
-std::string LongBook() {
-  const std::string one = ReadFile(kFixtures + "/shinel1251.txt");
-  std::string book;
-  while (book.size() < 150000) book += one + "\r\n";
-  return book;
-}
 
 // Fills the file system of folder with a filler file until only about keep
 // bytes are left.
@@ -445,6 +546,62 @@ TEST_F(ConverterMain, AnOutputThatCannotBeWrittenIsReportedAndTheInputKept) {
   }
 }
 
+TEST_F(ConverterMain, ConsoleOutputThatCannotBeWrittenIsReported) {
+  const std::string original = ReadFile(book_);
+  // The output of the file as a run with a working console writes it.
+  fs::copy_file(book_, dir_ / "reference.txt");
+  RunMuldo({"-b", "reference.txt"}, dir_.string());
+  const std::string reference = ReadFile(dir_ / "reference.txt");
+  ASSERT_NE(reference.find(kWord866), std::string::npos);
+
+  const fs::path disk = dir_ / "disk";
+  ScopedTmpfs tmpfs(disk, "64k");
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string stdoutFile;  // empty: standard output closed
+    const char* reason;
+    std::string book;
+  };
+  std::vector<Case> cases = {
+      {"text to a full device", {"-ZN", "-wC", "book.txt"}, "/dev/full", "нет места на диске", original},
+      {"status lines to a full device", {"-b", "book.txt"}, "/dev/full", "нет места на диске", original},
+      {"status lines, standard output closed", {"-b", "book.txt"}, "", "вывод закрыт", original},
+  };
+  if (tmpfs.mounted()) {
+    // Far more text than the disk holds.
+    cases.push_back({"text to a full disk",
+                     {"-wC", "book.txt"},
+                     (disk / "out").string(),
+                     "нет места на диске",
+                     LongBook()});
+  }
+  for (const Case& c : cases) {
+    WriteFile(book_, c.book);
+    testsupport::RunOptions options;
+    options.cwd = dir_.string();
+    options.stdoutFile = c.stdoutFile;
+    options.closeStdout = c.stdoutFile.empty();
+    options.stderrFile = (dir_ / "stderr").string();
+    const RunResult r = testsupport::RunMuldo(c.args, options);
+    EXPECT_EQ(r.exitCode, 4) << c.what;
+    const std::string err = ReadFile(dir_ / "stderr");
+    EXPECT_EQ(err, std::string("\n     ОШИБКА: Не записан вывод на консоль (") + c.reason + ") !\n")
+        << c.what;
+    // A file output is written all the same, and nothing of the console gets into it.
+    if (c.args[0] == "-b") {
+      EXPECT_EQ(ReadFile(book_), reference) << c.what;
+    }
+  }
+  // A console that takes everything: success.
+  testsupport::RunOptions options;
+  options.cwd = dir_.string();
+  options.stdoutFile = "/dev/null";
+  options.stderrFile = (dir_ / "stderr").string();
+  EXPECT_EQ(testsupport::RunMuldo({"-wC", "book.txt"}, options).exitCode, 0);
+  EXPECT_EQ(ReadFile(dir_ / "stderr"), "");
+}
+
 TEST_F(ConverterMain, AHugeIndentIsBoundedByTheLine) {
   // Under an address-space limit an unbounded indent runs out of memory at once.
   const RunResult r = testsupport::RunProgram(
@@ -468,6 +625,15 @@ TEST_F(ConverterMain, RunningOutOfMemoryEndsWithTheMessageAndCode) {
       testsupport::RunProgram({"/usr/bin/prlimit", "--as=400000000", kMuldo, "-wC", "-ZN", book_.string()});
   EXPECT_EQ(r.exitCode, 3);
   EXPECT_NE(r.out.find("\n     ОШИБКА: Нет свободной памяти !\n"), std::string::npos) << r.out.substr(0, 300);
+}
+
+TEST(Console, EveryFailureReasonIsRussian) {
+  for (int error = 1; error < 134; ++error) {
+    const std::string reason = muldo::FailureReason(error);
+    EXPECT_FALSE(reason.empty()) << error;
+    EXPECT_EQ(reason.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"), std::string::npos)
+        << error << ": " << reason;
+  }
 }
 
 TEST(Console, CodeSetsOfTheLocale) {

@@ -639,7 +639,9 @@ TEST(DocEndToEnd, FailureMessages) {
   const std::string book = kFixtures + "/features.rtf";  // not a compound file
   // The office way without soffice: the message ends with a line end.
   RunResult run = RunMuldo({"-vD", book}, "/nonexistent");
-  EXPECT_NE(run.out.find("Преобразование " + book + " [DOC] <W>.\n     ОШИБКА: Файл не доступен !\n\n"),
+  EXPECT_NE(run.out.find("Преобразование " + book +
+                         " [DOC] <W>.\n     ОШИБКА: Файл не доступен ! LibreOffice не найден: "
+                         "установите его или укажите опцию -zw.\n\n"),
             std::string::npos)
       << run.out;
   // The own reader: the message has no line end of its own; the run's final

@@ -2,7 +2,9 @@
 
 #include <filesystem>
 #include <string>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 #include <vector>
 
@@ -163,6 +165,49 @@ TEST_F(FileArguments, AnArgumentNamingAFileIsThatFile) {
   // With subfolders searched, a named file is still that one file.
   ConvertOptions.recurseDirs = 1;
   EXPECT_EQ(Expand(R("a.txt")), (std::vector<std::string>{R("a.txt")}));
+}
+
+TEST_F(FileArguments, ANamedFileThatIsPassedOverSaysWhy) {
+  // A socket beside the pipe of the fixture.
+  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socketPath = R("socket.txt");
+  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+  socketPath.copy(address.sun_path, socketPath.size());
+  ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  struct Case {
+    std::string argument;
+    SkippedFile why;
+    size_t queued;
+  };
+  const Case cases[] = {
+      {R("~lock.txt"), SkippedFile::kLockName, 0},
+      {R("~$doc.doc"), SkippedFile::kLockName, 0},
+      {R("x$y.txt"), SkippedFile::kLockName, 0},
+      {R("pipe.txt"), SkippedFile::kPipe, 0},
+      {"/dev/null", SkippedFile::kDevice, 0},
+      {socketPath, SkippedFile::kSocket, 0},
+      {R("a.txt"), SkippedFile::kNone, 1},
+      // What names no file itself says nothing: masks, folders, missing names.
+      {R("*"), SkippedFile::kNone, 9},
+      {R("~*"), SkippedFile::kNone, 0},
+      {R("sub"), SkippedFile::kNone, 0},
+      {R("missing.txt"), SkippedFile::kNone, 0},
+  };
+  for (const Case& c : cases) {
+    FileQueue q;
+    EXPECT_EQ(ExpandFileArgument(q, c.argument), c.why) << c.argument;
+    EXPECT_EQ(q.size(), c.queued) << c.argument;
+  }
+  ::close(sock);
+  // Each reason is a Russian text.
+  for (SkippedFile why :
+       {SkippedFile::kLockName, SkippedFile::kPipe, SkippedFile::kDevice, SkippedFile::kSocket}) {
+    const std::string reason = SkippedFileReason(why);
+    EXPECT_FALSE(reason.empty());
+    EXPECT_EQ(reason.find_first_of("abcdefghijklmnopqrstuvwxyz"), std::string::npos) << reason;
+  }
 }
 
 TEST_F(FileArguments, RecursionIsBreadthFirstAndSurvivesLinkLoops) {

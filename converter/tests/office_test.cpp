@@ -1,7 +1,9 @@
 // The office layer with stand-in soffice programs: the profile kept between
-// runs (and what happens when it is busy or was left incomplete), and a stop
+// runs (and what happens when it is busy or was left incomplete), a stop
 // request that ends soffice and its children at once, in the reader and in a
-// whole muldo run.
+// whole muldo run, soffice's own temporary folder, the reasons given for a
+// failure, and a killed run that leaves no process and no folder behind
+// (also with the real soffice, where there is one).
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -10,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fcntl.h>
+#include <sstream>
 #include <string>
 #include <sys/file.h>
 #include <thread>
@@ -223,14 +226,170 @@ TEST_F(OfficeTest, AStoppedRunEndsSofficeAndLeavesNoTemporaryFiles) {
   ::kill(muldo.pid, SIGTERM);
   std::string out;
   testsupport::ReadRest(muldo, out);
-  EXPECT_EQ(testsupport::WaitForExit(muldo), 0);
+  // The document was lost to the stop: the run does not end as a success.
+  EXPECT_EQ(testsupport::WaitForExit(muldo), 128 + SIGTERM);
   EXPECT_NE(out.find("Работа программы прервана !"), std::string::npos) << out;
+  EXPECT_NE(out.find("ОШИБКА: Файл не доступен ! Преобразование прервано.\n"), std::string::npos) << out;
   // The second document was never started.
   EXPECT_EQ(out.find("features.doc"), std::string::npos) << out;
   const pid_t child = PidIn(childPid);
   for (int i = 0; i < 200 && Alive(child); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_FALSE(Alive(child));
   EXPECT_EQ(EntriesInTemp(), 0u);
+}
+
+// The processes whose environment holds entry ("TMPDIR=..."), as pids.
+std::vector<pid_t> ProcessesWithEnvironment(const std::string& entry) {
+  std::vector<pid_t> found;
+  for (const auto& e : fs::directory_iterator("/proc")) {
+    const std::string name = e.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::string env;
+    try {
+      env = ReadFile(e.path() / "environ");
+    } catch (...) {
+      continue;
+    }
+    if ((std::string(1, '\0') + env).find(std::string(1, '\0') + entry) != std::string::npos) {
+      const pid_t pid = static_cast<pid_t>(std::atol(name.c_str()));
+      if (Alive(pid)) found.push_back(pid);
+    }
+  }
+  return found;
+}
+
+// The children of a process.
+std::vector<pid_t> ChildrenOf(pid_t pid) {
+  std::vector<pid_t> children;
+  for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task")) {
+    std::istringstream in(ReadFile(task.path() / "children"));
+    for (pid_t child; in >> child;) children.push_back(child);
+  }
+  return children;
+}
+
+// Waits until the process has ended (or is a zombie), at most some 20 s.
+bool EndsSoon(pid_t pid) {
+  for (int i = 0; i < 2000 && Alive(pid); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return !Alive(pid);
+}
+
+TEST_F(OfficeTest, SofficeKeepsItsTemporaryFilesInTheSessionFolder) {
+  // The stand-in notes its TMPDIR, leaves a file there as soffice does when
+  // it is ended, and fails.
+  FakeOffice("printf %s \"$TMPDIR\" > '" + (dir_ / "tmpdir").string() +
+             "'\n"
+             "touch \"$TMPDIR/lu1234.tmp\"\n"
+             "exit 1\n");
+  EXPECT_TRUE(Texts(kFixtures + "/privet.doc").empty());
+  const std::string tmpdir = ReadFile(dir_ / "tmpdir");
+  EXPECT_EQ(tmpdir, muldo::WordApp.sessionDir + "/tmp");
+  EXPECT_EQ(tmpdir.rfind((dir_ / "tmp").string() + "/muldo-office-", 0), 0u) << tmpdir;
+  EXPECT_TRUE(fs::exists(tmpdir + "/lu1234.tmp"));
+  muldo::QuitWord();
+  EXPECT_EQ(EntriesInTemp(), 0u);
+}
+
+TEST_F(OfficeTest, EveryFailureSaysWhy) {
+  struct Case {
+    const char* what;
+    std::string program;  // the whole stand-in; empty: no soffice at all
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"missing", "", "LibreOffice не найден: установите его или укажите опцию -zw."},
+      {"no program", "not a program\n", "LibreOffice не запускается (не исполняемый файл)."},
+      {"fails", "#!/bin/sh\nexit 3\n", "LibreOffice завершился с ошибкой (код 3)."},
+      {"crashes", "#!/bin/sh\nkill -SEGV $$\n", "LibreOffice завершился с ошибкой (сигнал 11)."},
+      {"writes nothing", "#!/bin/sh\nexit 0\n", "LibreOffice завершился с ошибкой: RTF файл не записан."},
+      {"hangs", "#!/bin/sh\n/bin/sleep 30\n", "LibreOffice не закончил работу за 1 с."},
+  };
+  const fs::path program = dir_ / "bin" / "soffice";
+  for (const Case& c : cases) {
+    fs::remove(program);
+    if (!c.program.empty()) {
+      WriteFile(program, c.program);
+      fs::permissions(program, fs::perms::owner_all);
+    }
+    testsupport::RunOptions options;
+    // The stand-ins name every program by its path: PATH holds no other soffice.
+    options.environment = {"LC_ALL=C.UTF-8", "PATH=" + (dir_ / "bin").string(),
+                           "TMPDIR=" + (dir_ / "tmp").string(), "XDG_CACHE_HOME=" + (dir_ / "cache").string(),
+                           "MULDO_OFFICE_TIMEOUT=1"};
+    const testsupport::RunResult r =
+        testsupport::RunMuldo({"-vDwC", kFixtures + "/privet.doc", kFixtures + "/privet.doc"}, options);
+    // The run goes on with the next file and ends as a run with failed files does.
+    EXPECT_EQ(r.exitCode, 0) << c.what;
+    const std::string line = "\n     ОШИБКА: Файл не доступен ! " + c.reason + "\n";
+    const size_t at = r.out.find(line);
+    EXPECT_NE(at, std::string::npos) << c.what << "\n" << r.out;
+    EXPECT_NE(r.out.find(line, at + 1), std::string::npos) << c.what;
+    EXPECT_EQ(EntriesInTemp(), 0u) << c.what;
+  }
+}
+
+TEST_F(OfficeTest, AKilledRunLeavesNoOfficeProcessNorFolder) {
+  // The stand-in leaves a file in its TMPDIR and starts a child that leaves
+  // its process group, as soffice's children may, and both wait.
+  const fs::path childPid = dir_ / "child.pid";
+  FakeOffice("touch \"$TMPDIR/lu1234.tmp\"\n/usr/bin/setsid /bin/sleep 120 &\necho $! > '" +
+             childPid.string() + "'\nwait\n");
+  const std::string marker = "TMPDIR=" + (dir_ / "tmp").string() + "/muldo-office-";
+  for (const int sig : {SIGKILL, SIGHUP}) {
+    fs::remove(childPid);
+    testsupport::RunOptions options;
+    options.environment = {"LC_ALL=C.UTF-8", "PATH=" + (dir_ / "bin").string() + ":/bin:/usr/bin",
+                           "TMPDIR=" + (dir_ / "tmp").string(), "XDG_CACHE_HOME=" + (dir_ / "cache").string(),
+                           "MULDO_OFFICE_TIMEOUT=120"};
+    testsupport::StartedProgram muldo;
+    ASSERT_TRUE(testsupport::StartProgram({testsupport::MuldoPath(), "-vDwC", kFixtures + "/privet.doc"},
+                                          options, &muldo));
+    ASSERT_TRUE(AppearsSoon(childPid)) << sig;
+    const std::vector<pid_t> children = ChildrenOf(muldo.pid);  // the watchdog and soffice
+    ASSERT_EQ(children.size(), 2u) << sig;
+    ::kill(muldo.pid, sig);
+    std::string out;
+    testsupport::ReadRest(muldo, out);
+    const int exitCode = testsupport::WaitForExit(muldo);
+    if (sig == SIGKILL) {
+      EXPECT_EQ(exitCode, -100 - SIGKILL);
+    } else {
+      // The terminal was closed: a stop request, which ends soffice and the run.
+      EXPECT_EQ(exitCode, 128 + SIGHUP);
+      EXPECT_NE(out.find("Работа программы прервана !"), std::string::npos) << out;
+    }
+    for (const pid_t child : children) EXPECT_TRUE(EndsSoon(child)) << sig;
+    EXPECT_TRUE(EndsSoon(PidIn(childPid))) << sig;
+    EXPECT_TRUE(ProcessesWithEnvironment(marker).empty()) << sig;
+    EXPECT_EQ(EntriesInTemp(), 0u) << sig;
+  }
+}
+
+TEST_F(OfficeTest, AKilledRunLeavesNothingOfTheRealSoffice) {
+  if (muldo::FindProgramOnPath("soffice").empty()) GTEST_SKIP() << "no soffice";
+  const std::string marker = "TMPDIR=" + (dir_ / "tmp").string() + "/muldo-office-";
+  testsupport::RunOptions options;
+  options.environment = {"LC_ALL=C.UTF-8", "PATH=/usr/bin:/bin", "TMPDIR=" + (dir_ / "tmp").string(),
+                         "XDG_CACHE_HOME=" + (dir_ / "cache").string()};
+  testsupport::StartedProgram muldo;
+  ASSERT_TRUE(testsupport::StartProgram({testsupport::MuldoPath(), "-vDwC", kFixtures + "/features.doc"},
+                                        options, &muldo));
+  // Killed while LibreOffice runs: soffice.bin below oosplash.
+  bool running = false;
+  for (int i = 0; i < 4000 && !running; ++i) {
+    for (const pid_t pid : ProcessesWithEnvironment(marker))
+      if (ReadFile("/proc/" + std::to_string(pid) + "/comm") == "soffice.bin\n") running = true;
+    if (!running) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  const std::vector<pid_t> children = ChildrenOf(muldo.pid);
+  ::kill(muldo.pid, SIGKILL);
+  EXPECT_EQ(testsupport::WaitForExit(muldo), -100 - SIGKILL);
+  if (!running) GTEST_SKIP() << "LibreOffice ended before it could be caught running";
+  for (const pid_t child : children) EXPECT_TRUE(EndsSoon(child));
+  EXPECT_TRUE(ProcessesWithEnvironment(marker).empty());
+  EXPECT_EQ(EntriesInTemp(), 0u);
+  // The kept profile that soffice was killed in is never taken as complete.
+  EXPECT_FALSE(fs::exists(muldo::KeptOfficeProfileDir() + "/muldo-ready"));
 }
 
 }  // namespace

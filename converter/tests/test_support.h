@@ -76,6 +76,9 @@ struct RunOptions {
   std::vector<std::string> environment = MuldoEnvironment();  // the child's whole environment
   bool discardStderr = false;                                 // else the child writes to our standard error
   int pipeSize = 0;                                           // the output pipe's capacity; 0: the system's
+  std::string stdoutFile = {};  // when set, standard output is this file (opened for writing), not the pipe
+  bool closeStdout = false;     // the child starts with standard output closed
+  std::string stderrFile = {};  // when set, standard error goes to this file (created anew)
 };
 
 // A run in folder cwd with this process's environment in UTF-8 and standard

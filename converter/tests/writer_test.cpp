@@ -154,6 +154,7 @@ class BackupRule : public ::testing::Test {
   void TearDown() override {
     fs::remove_all(dir_);
     ConvertOptions = ConvertOptionsRecord{};
+    AllowUnnamedOutput = true;
   }
   std::string File(const char* name, const char* content) {
     testsupport::WriteFile(dir_ / name, content);
@@ -172,10 +173,36 @@ TEST_F(BackupRule, InputThatWouldBeOverwrittenIsKeptAsBackup) {
   EXPECT_EQ(testsupport::ReadFile(input), "book");
 }
 
-TEST_F(BackupRule, NoBackupWhenNotNeededOrNotWanted) {
+TEST_F(BackupRule, AnotherFileUnderTheOutputNameIsKeptAsBackup) {
+  // b.txt is another book, not the input: it is kept as the input would be.
   const std::string doc = File("b.doc", "doc");
   File("b.txt", "other");
+  File("b.txt.bak", "older");
   EXPECT_TRUE(ApplyBackupRule(doc, OutputPathFor(doc)));
+  EXPECT_EQ(BakPath, (dir_ / "b.txt.bak").string());
+  EXPECT_EQ(testsupport::ReadFile(dir_ / "b.txt.bak"), "other");
+  EXPECT_EQ(testsupport::ReadFile(dir_ / "b.txt"), "other");  // until the output replaces it
+
+  // Through OutputFile as a run writes it; with -b nothing is kept.
+  for (const bool deleteBak : {false, true}) {
+    ConvertOptions.deleteBak = deleteBak ? 1 : 0;
+    File("b.txt", "other");
+    fs::remove(dir_ / "b.txt.bak");
+    OutputFile out;
+    ASSERT_TRUE(out.Open(OutputPathFor(doc), doc));
+    std::fputs("converted", out.stream().file);
+    ASSERT_TRUE(out.Commit(doc));
+    EXPECT_EQ(testsupport::ReadFile(dir_ / "b.txt"), "converted");
+    EXPECT_EQ(fs::exists(dir_ / "b.txt.bak"), !deleteBak) << deleteBak;
+    if (!deleteBak) {
+      EXPECT_EQ(testsupport::ReadFile(dir_ / "b.txt.bak"), "other");
+    }
+  }
+}
+
+TEST_F(BackupRule, NoBackupWhenNotNeededOrNotWanted) {
+  const std::string doc = File("b.doc", "doc");
+  EXPECT_TRUE(ApplyBackupRule(doc, OutputPathFor(doc)));  // no b.txt yet
   EXPECT_TRUE(BakPath.empty());
   EXPECT_FALSE(fs::exists(dir_ / "b.txt.bak"));
 
@@ -199,8 +226,16 @@ TEST_F(BackupRule, SameFileUnderAnotherNameIsBackedUp) {
 }
 
 TEST_F(BackupRule, InputThatCannotBeMovedIsNotOverwritten) {
-  const std::string input = (dir_ / "missing" / "e.txt").string();
+  // The backup name is taken by a folder that holds a file.
+  const std::string input = File("e.txt", "book");
+  fs::create_directory(dir_ / "e.txt.bak");
+  File("e.txt.bak/keep", "x");
   EXPECT_FALSE(ApplyBackupRule(input, OutputPathFor(input)));
+  EXPECT_EQ(testsupport::ReadFile(input), "book");
+  // A name that holds no file has nothing to keep.
+  const std::string missing = (dir_ / "missing" / "e.txt").string();
+  EXPECT_TRUE(ApplyBackupRule(missing, OutputPathFor(missing)));
+  EXPECT_TRUE(BakPath.empty());
 }
 
 TEST_F(BackupRule, AFailedWriteLeavesTheInputAndNoTemporaryFile) {
@@ -249,4 +284,78 @@ TEST_F(BackupRule, AnOutputThatMayNotBeWrittenStays) {
   std::fputs("converted", replace.stream().file);
   EXPECT_TRUE(replace.Commit(book));
   EXPECT_EQ(testsupport::ReadFile(dir_ / "i.txt.bak"), "book");
+}
+
+namespace {
+
+size_t EntriesIn(const fs::path& folder) {
+  size_t n = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(folder)) ++n;
+  return n;
+}
+
+// Whether a name of the writer's temporary files stands in folder.
+bool NamedTemporaryIn(const fs::path& folder) {
+  for (const auto& e : fs::directory_iterator(folder))
+    if (e.path().filename().string().rfind("~muldo-", 0) == 0) return true;
+  return false;
+}
+
+}  // namespace
+
+TEST_F(BackupRule, AnOutputBeingWrittenHasNoNameUntilItIsComplete) {
+  // A run killed while it writes leaves nothing that a name could keep.
+  const std::string doc = File("j.doc", "doc");
+  OutputFile out;
+  ASSERT_TRUE(out.Open(OutputPathFor(doc), doc));
+  std::fputs("converted", out.stream().file);
+  std::fflush(out.stream().file);
+  EXPECT_EQ(EntriesIn(dir_), 1u);  // the input alone
+  ASSERT_TRUE(out.Commit(doc));
+  EXPECT_EQ(testsupport::ReadFile(dir_ / "j.txt"), "converted");
+  EXPECT_EQ(EntriesIn(dir_), 2u);
+  // Replacing the input: the finished output takes its name in one step.
+  const std::string txt = File("k.txt", "book");
+  OutputFile replace;
+  ASSERT_TRUE(replace.Open(txt, txt));
+  std::fputs("converted", replace.stream().file);
+  EXPECT_EQ(EntriesIn(dir_), 3u);
+  ASSERT_TRUE(replace.Commit(txt));
+  EXPECT_EQ(testsupport::ReadFile(txt), "converted");
+  EXPECT_EQ(testsupport::ReadFile(dir_ / "k.txt.bak"), "book");
+  EXPECT_FALSE(NamedTemporaryIn(dir_));
+  // A file that is given up leaves nothing either.
+  OutputFile dropped;
+  ASSERT_TRUE(dropped.Open(OutputPathFor(doc), doc));
+  std::fputs("half", dropped.stream().file);
+  dropped.stream().error = EIO;
+  EXPECT_FALSE(dropped.Commit(doc));
+  EXPECT_EQ(testsupport::ReadFile(dir_ / "j.txt"), "converted");
+  EXPECT_EQ(EntriesIn(dir_), 4u);
+}
+
+TEST_F(BackupRule, WhereFilesHaveNoUnnamedFormANamedFileServes) {
+  AllowUnnamedOutput = false;
+  const std::string txt = File("l.txt", "book");
+  {
+    OutputFile out;
+    ASSERT_TRUE(out.Open(txt, txt));
+    std::fputs("converted", out.stream().file);
+    EXPECT_TRUE(NamedTemporaryIn(dir_));
+    ASSERT_TRUE(out.Commit(txt));
+    EXPECT_EQ(testsupport::ReadFile(txt), "converted");
+    EXPECT_EQ(testsupport::ReadFile(dir_ / "l.txt.bak"), "book");
+    EXPECT_FALSE(NamedTemporaryIn(dir_));
+  }
+  // The clean-up of a second stop request removes the named file of an
+  // output in progress; the input and the earlier output stay.
+  OutputFile out;
+  ASSERT_TRUE(out.Open(txt, txt));
+  std::fputs("half", out.stream().file);
+  std::fflush(out.stream().file);
+  ASSERT_TRUE(NamedTemporaryIn(dir_));
+  DiscardOutputAtOnce();
+  EXPECT_FALSE(NamedTemporaryIn(dir_));
+  EXPECT_EQ(testsupport::ReadFile(txt), "converted");
+  EXPECT_EQ(testsupport::ReadFile(dir_ / "l.txt.bak"), "book");
 }
