@@ -341,6 +341,17 @@ int ToColumns(long long twips, int r, int width) {
   return static_cast<int>(std::clamp<long long>(twips * r / width, -kBound, kBound));
 }
 
+// The leading blanks that a paragraph's first-line indent is measured from.
+// The first paragraph of a footnote text has none of the input's own: its
+// count is the blanks between the note's number and its text, which the blank
+// after the note's stars stands for, or the narrowing's indent for a note.
+// It is taken at the document's usual indent, so that the note's lines stand
+// where those of an ordinary paragraph with its properties would.
+int MeasuredLead(const Document& doc, const Abzac& p) {
+  const bool opensFootnote = (p.abzacFlags & ABZ_FOOTNOTE) != 0 && p.footnoteRefs != 0;
+  return opensFootnote ? doc.lineIndent : p.leadSpaces;
+}
+
 // Indents of a run of paragraphs that share their flags, li and ri, from the page geometry.
 void ComputeRun(Document& doc, size_t from, const IndentInputs& in) {
   auto& ps = doc.paragraphs;
@@ -354,12 +365,13 @@ void ComputeRun(Document& doc, size_t from, const IndentInputs& in) {
     Abzac& p = ps[j];
     if ((p.abzacFlags & ~ABZ_INDENT_SET) != flags || p.li != li || p.ri != ri) break;
     p.leftIndent = ToColumns(static_cast<long long>(p.li) - in.minLi, r, in.width);
+    const int lead = MeasuredLead(doc, p);
     if (p.fi != 0) {
       const int t = ToColumns(p.fi, r, in.width);
-      p.firstIndent = t < 10 ? p.leadSpaces + a - doc.lineIndent : t + p.leadSpaces - doc.lineIndent;
+      p.firstIndent = t < 10 ? lead + a - doc.lineIndent : t + lead - doc.lineIndent;
     } else {
-      const bool own = in.anyFi && (p.leadSpaces != doc.lineIndent || p.leadSpaces == 0);
-      p.firstIndent = own ? p.leadSpaces : a;
+      const bool own = in.anyFi && (lead != doc.lineIndent || lead == 0);
+      p.firstIndent = own ? lead : a;
     }
     if (p.ri == 0) {
       p.rightLimit = r;
@@ -374,9 +386,10 @@ void ComputeRun(Document& doc, size_t from, const IndentInputs& in) {
 int PlainFirstIndent(const Document& doc, const Abzac& p) {
   const int r = ConvertOptions.rightMargin;
   const int a = IndentWithinMargin(ConvertOptions);
-  const long long lead = p.leadSpaces;
+  const int measured = MeasuredLead(doc, p);
+  const long long lead = measured;
   const int lineWidth = doc.lineWidth;
-  if (lineWidth == r) return p.leadSpaces;
+  if (lineWidth == r) return measured;
   if (lead <= doc.lineIndent) return a;
   if (lineWidth == 0 || lineWidth >= 200) return lead < 20 ? static_cast<int>(lead + a - doc.lineIndent) : a;
   const long long t = lead * r / lineWidth;

@@ -706,6 +706,39 @@ TEST(DocEndToEnd, Word2007PackageUnderADocName) {
   EXPECT_NE(ReadFile(dir / "new.txt").find(Cp1251("Новый формат Word.")), std::string::npos);
 }
 
+// The own reader's footnote texts are indented like its paragraphs, after
+// their paragraph and at the end, with short paragraphs and with long ones.
+TEST(DocEndToEnd, OwnReaderIndentsFootnoteTextsLikeTheParagraphs) {
+  const testsupport::ScopedTempDir scratch("muldo_doc_notes");
+  std::u16string longText;
+  for (int i = 0; i < 20; ++i) longText += u"Длинный абзац текста ";
+  const std::u16string notes = u"\x02 Текст сноски.\rВторой абзац сноски.\r\x02Вторая.\r";
+  for (const std::u16string& before : {std::u16string(), longText + u"\r"}) {
+    const std::u16string main = before + u"Абзац со сноской\x02.\rДругой абзац\x02\r";
+    Word97 w;
+    w.pieces = {{main + notes, false}};
+    w.counts = {static_cast<uint32_t>(main.size()), static_cast<uint32_t>(notes.size()), 0, 0, 0, 0, 0, 0};
+    const std::string path = (scratch.path() / "notes.doc").string();
+    WriteFile(path, w.File());
+    const struct {
+      const char* options;
+      Lines lines;
+    } cases[] = {
+        {"-zwoWwC", {"     * Текст сноски.", "     Второй абзац сноски.", "     * Вторая."}},
+        {"-zwoWwCzsE", {"     {1} Текст сноски.", "     Второй абзац сноски.", "     {2} Вторая."}},
+    };
+    for (const auto& c : cases) {
+      const RunResult run = RunMuldo({"-ZN", c.options, path}, "/nonexistent");
+      EXPECT_EQ(run.exitCode, 0);
+      const Lines lines = SplitLines(run.out);
+      for (const std::string& expected : c.lines)
+        EXPECT_TRUE(std::find(lines.begin(), lines.end(), Cp1251(expected)) != lines.end())
+            << c.options << " " << before.size() << ": " << expected << "\n"
+            << run.out;
+    }
+  }
+}
+
 TEST(DocEndToEnd, OwnReaderToAFile) {
   const testsupport::ScopedTempDir scratch("muldo_doc_e2e");
   const fs::path& dir = scratch.path();

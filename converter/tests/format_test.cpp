@@ -621,6 +621,74 @@ TEST_F(FormatTest, PageSizesAtTheEndsOfTheIntRangeKeepTheText) {
   }
 }
 
+// The first paragraph of a footnote text arrives with the count that the
+// narrowing gives it (5 where it was 0) or with the blanks between the note's
+// number and its text; neither is an indent of the input. Whatever the
+// document's layout, the note's lines stand where an ordinary paragraph's of
+// the same properties do.
+TEST_F(FormatTest, AFootnoteTextIsIndentedAndWrappedLikeTheParagraphsOfItsDocument) {
+  struct Case {
+    const char* what;
+    bool geometry;
+    int lineWidth, lineIndent;
+    int li, fi;
+    int otherFi;  // fi of another paragraph of the document
+  } cases[] = {
+      {"no geometry, short paragraphs", false, 27, 0, 0, 0, 0},
+      {"no geometry, long paragraphs", false, 255, 0, 0, 0, 0},
+      {"no geometry, paragraphs as wide as the output", false, 76, 0, 0, 0, 0},
+      {"no geometry, joined lines", false, 60, 1, 0, 0, 0},
+      {"page, left indent", true, 255, 0, 720, 0, 0},
+      {"page, small first-line indents", true, 255, 0, 0, 360, 360},
+      {"page, wide first-line indents", true, 255, 0, 0, 1800, 1800},
+      {"page, first-line indents elsewhere", true, 255, 0, 0, 0, 360},
+  };
+  const std::string words =
+      "aaaa bbbb cccc dddd eeee ffff gggg hhhh iiii jjjj kkkk llll mmmm nnnn oooo pppp qqqq rrrr";
+  for (const Case& c : cases) {
+    doc = Document{};
+    doc.lineWidth = c.lineWidth;
+    doc.lineIndent = c.lineIndent;
+    if (c.geometry) {
+      doc.docFlags = 1;
+      doc.paperw = 12240;
+      doc.margl = doc.margr = 1440;
+    }
+    doc.paragraphs = {Narrow("Top"),        Narrow("Other"),       Narrow(words),
+                      Narrow("* " + words), Narrow("** " + words), Narrow(words)};
+    doc.paragraphs[1].fi = c.otherFi;
+    for (size_t i = 2; i < doc.paragraphs.size(); ++i) {
+      Abzac& p = doc.paragraphs[i];
+      p.abzacFlags = ABZ_STRUCTURED | (i > 2 ? ABZ_FOOTNOTE : 0);
+      p.li = c.li;
+      p.fi = c.fi;
+      p.leadSpaces = c.lineIndent;
+    }
+    doc.paragraphs[3].footnoteRefs = 1;  // opens a note
+    doc.paragraphs[3].leadSpaces = 5;    // given by the narrowing
+    doc.paragraphs[4].footnoteRefs = 1;
+    doc.paragraphs[4].leadSpaces = c.lineIndent + 1;  // the blank after the note's number
+    LayoutParagraphs(doc, ComputeIndentInputs(doc));
+
+    // Where each line of a paragraph begins.
+    auto shape = [](const Abzac& a) {
+      std::vector<size_t> out;
+      for (const std::string& line : Lines(a.narrowText)) out.push_back(line.find_first_not_of(' '));
+      return out;
+    };
+    const std::vector<size_t> ordinary = shape(doc.paragraphs[2]);
+    ASSERT_GE(ordinary.size(), 2u) << c.what;
+    EXPECT_EQ(shape(doc.paragraphs[3]), ordinary) << c.what << ": " << doc.paragraphs[3].narrowText;
+    EXPECT_EQ(shape(doc.paragraphs[4]), ordinary) << c.what << ": " << doc.paragraphs[4].narrowText;
+    // A later paragraph of the same note is an ordinary paragraph too.
+    EXPECT_EQ(shape(doc.paragraphs[5]), ordinary) << c.what;
+    for (size_t i = 2; i < doc.paragraphs.size(); ++i) {
+      for (const std::string& line : Lines(doc.paragraphs[i].narrowText))
+        EXPECT_LE(line.size(), 76u) << c.what;
+    }
+  }
+}
+
 TEST_F(FormatTest, BoxDrawingAndEmptyParagraphsAreNotLaidOut) {
   const std::string table = std::string(90, '|');
   doc.paragraphs = {Narrow("a"), Narrow(table), Narrow("")};

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -782,6 +783,47 @@ TEST_F(RtfReader, TheMakersCallOnAnRtfBook) {
   EXPECT_NE(text.find("* Сноска о шинели."), std::string::npos) << text;
   EXPECT_NE(text.find("Один # Два #"), std::string::npos) << text;
   EXPECT_FALSE(fs::exists(dir_ / "book.txt"));
+}
+
+// A footnote text is indented and wrapped like the paragraphs of its book,
+// whether or not the file gives the page, the paragraphs are short or long,
+// or the note has a \pard of its own; after their paragraph and at the end.
+TEST_F(RtfReader, FootnoteTextsStandAtTheParagraphIndentWithOrWithoutAPage) {
+  const std::string notes =
+      "\\pard Some text here with a note"
+      "{\\footnote\\pard\\plain {\\super\\chftn} The note text is here.}\\par"
+      "\\pard Other paragraph of text"
+      "{\\footnote\\pard\\plain F2 note two\\par\\pard Its second paragraph.}\\par}";
+  std::string longText;
+  for (int i = 0; i < 30; ++i) longText += "Long paragraph text ";
+  const struct {
+    const char* what;
+    std::string rtf;
+  } books[] = {
+      {"no page", "{\\rtf1\\ansi" + notes},
+      {"page", "{\\rtf1\\ansi\\paperw12240\\margl1440\\margr1440" + notes},
+      {"long paragraphs", "{\\rtf1\\ansi\\pard " + longText + "\\par" + notes},
+      {"notes without \\pard",
+       "{\\rtf1\\ansi Some text here with a note{\\footnote  The note text is here.}\\par "
+       "Other paragraph of text{\\footnote F2 note two\\par Its second paragraph.}\\par}"},
+  };
+  const struct {
+    const char* option;
+    std::vector<std::string> lines;
+  } placements[] = {
+      {"-ZNwC", {"     * The note text is here.", "     * F2 note two", "     Its second paragraph."}},
+      {"-ZNwCzsE", {"     {1} The note text is here.", "     {2} F2 note two", "     Its second paragraph."}},
+  };
+  const fs::path book = dir_ / "notes.rtf";
+  for (const auto& b : books) {
+    WriteFile(book, b.rtf);
+    for (const auto& p : placements) {
+      const std::vector<std::string> lines = SplitLines(RunMuldo({p.option, book.string()}));
+      for (const std::string& expected : p.lines)
+        EXPECT_TRUE(std::find(lines.begin(), lines.end(), expected) != lines.end())
+            << b.what << " " << p.option << ": " << expected;
+    }
+  }
 }
 
 TEST_F(RtfReader, FileOutputShowsTheMarksInTheStatusLine) {
