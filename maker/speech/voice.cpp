@@ -34,19 +34,18 @@ bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == 
 
 bool IsSentenceEnd(char16_t c) { return c == u'.' || c == u'!' || c == u'?' || c == 0x2026; }
 
-// The rate of the voice in espeak-ng's words a minute. The range -10..10 is
-// spread evenly over what espeak-ng speaks, so that every step is heard as a
-// different speed: 0 is its normal rate, 10 the fastest it speaks in its
-// usual mode (from espeakRATE_MAXIMUM on it switches to a time-stretching
-// stage whose speech can come out slower than the rate just below), and -10
-// its slowest. espeak-ng takes rates down to espeakRATE_MINIMUM (80), but its
-// Russian voice speaks no slower below 88 words a minute (other voices below
-// about 85), so the slow end starts there.
+// The rate of the voice in espeak-ng's words a minute. Faster than normal,
+// each step is 3^(1/10) times the one below, as a SAPI voice has it: 10 is
+// three times espeak-ng's normal rate (rates above the fastest of its usual
+// mode are sped up by the engine's own stage). Slower than normal, the steps
+// are spread evenly down to the slowest espeak-ng speaks: it takes rates
+// down to espeakRATE_MINIMUM (80), but its Russian voice speaks no slower
+// below 88 words a minute (other voices below about 85).
 int RateToWpm(int rate) {
   rate = std::clamp(rate, MinRate, MaxRate);
-  constexpr double slowest = 88, normal = espeakRATE_NORMAL, fastest = espeakRATE_MAXIMUM - 1;
-  double wpm =
-      rate < 0 ? normal + (normal - slowest) * rate / -MinRate : normal + (fastest - normal) * rate / MaxRate;
+  constexpr double slowest = 88, normal = espeakRATE_NORMAL;
+  double wpm = rate < 0 ? normal + (normal - slowest) * rate / -MinRate
+                        : normal * std::pow(3.0, static_cast<double>(rate) / MaxRate);
   return static_cast<int>(std::lround(wpm));
 }
 
@@ -105,6 +104,7 @@ struct SpVoice::Item {
   std::shared_ptr<const SpObjectToken> Voice;
   int BaseRate = 0;
   std::shared_ptr<SpFileStream> Output;
+  bool Renew = false;  // the synthesiser starts afresh for this text
   bool Finished = false;
   int32_t Result = S_OK;
 };
@@ -268,6 +268,7 @@ std::shared_ptr<SpFileStream> SpVoice::AudioOutputStream() const {
 void SpVoice::SetAudioOutputStream(std::shared_ptr<SpFileStream> stream) {
   std::lock_guard<std::mutex> guard(Lock_);
   Output_ = std::move(stream);
+  RenewNext_ = true;
 }
 
 uint32_t SpVoice::Speak(std::u16string_view text, int32_t flags) {
@@ -290,6 +291,8 @@ uint32_t SpVoice::Speak(std::u16string_view text, int32_t flags) {
   item->Voice = Voice_;
   item->BaseRate = Rate_;
   item->Output = Output_;
+  item->Renew = RenewNext_;
+  RenewNext_ = false;
   LastQueued_ = item->Stream;
   Queue_.push_back(item);
   Wake_.notify_all();
@@ -348,6 +351,7 @@ void SpVoice::Worker() {
     // a Skip that came before the text began keeps its target
     if (SkipTarget_ < 0) Abort_ = false;
     lock.unlock();
+    if (item->Renew) EspeakEngine::Instance().Renew();
     int32_t result = SpeakItem(*item);
     lock.lock();
     Queue_.pop_front();
