@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace tovik {
@@ -40,6 +41,24 @@ bool WriteAll(int fd, const std::string& data) {
 
 }  // namespace
 
+std::string SystemErrorText(int error) {
+  switch (error) {
+    case ENOSPC: return "нет места на диске";
+    case EDQUOT: return "исчерпана дисковая квота";
+    case EFBIG: return "файл больше допустимого размера";
+    case EACCES:
+    case EPERM: return "нет прав на запись";
+    case EROFS: return "диск только для чтения";
+    case EISDIR: return "на месте файла стоит папка";
+    case ENOENT:
+    case ENOTDIR: return "папка не найдена";
+    case ENAMETOOLONG: return "слишком длинное имя";
+    case EIO: return "ошибка ввода-вывода";
+    case ENOMEM: return "недостаточно памяти";
+    default: return "системная ошибка " + std::to_string(error);
+  }
+}
+
 bool ReadRegularFile(const std::string& path, std::string& data, std::size_t maxBytes) {
   data.clear();
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
@@ -68,7 +87,7 @@ bool ReplaceFileWhole(const std::string& path, const std::string& data, std::str
   // A file the user may not write (made read-only, say) is refused as a
   // write into it would be, although the folder would take a new one.
   if (::access(target.c_str(), F_OK) == 0 && ::access(target.c_str(), W_OK) != 0) {
-    error = std::strerror(errno);
+    error = SystemErrorText(errno);
     return false;
   }
   const std::size_t slash = target.rfind('/');
@@ -80,7 +99,7 @@ bool ReplaceFileWhole(const std::string& path, const std::string& data, std::str
   temp.push_back('\0');
   const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) {
-    error = std::strerror(errno);
+    error = SystemErrorText(errno);
     return false;
   }
 
@@ -108,7 +127,7 @@ bool ReplaceFileWhole(const std::string& path, const std::string& data, std::str
   }
   if (!ok) {
     ::unlink(temp.data());
-    error = std::strerror(err);
+    error = SystemErrorText(err);
   }
   return ok;
 }

@@ -16,6 +16,10 @@ namespace tovik {
 // is larger than maxBytes.
 bool ReadRegularFile(const std::string& path, std::string& data, std::size_t maxBytes);
 
+// The reason of a failed file operation for the user, in Russian, for the
+// system's error numbers a user meets ("нет места на диске").
+std::string SystemErrorText(int error);
+
 // Replaces the file at `path` by `data`. A path that is a symbolic link
 // replaces the file the link points to; an existing file keeps its
 // permissions; one the user may not write is refused. False, with the system's reason in `error`, when the

@@ -74,13 +74,13 @@ std::u16string SpObjectToken::GetDescription(int32_t /*locale*/) const { return 
 std::u16string SpObjectToken::GetAttribute(std::u16string_view name) const {
   auto it = Attributes_.find(LowerAscii(name));
   if (it == Attributes_.end())
-    throw ESpeechError(SPERR_NOT_FOUND, "the voice has no attribute " + Utf16ToUtf8(name));
+    throw ESpeechError(SPERR_NOT_FOUND, "У голоса нет свойства " + Utf16ToUtf8(name));
   return it->second;
 }
 
 std::shared_ptr<const SpObjectToken> SpObjectTokens::Item(int32_t index) const {
   if (index < 0 || index >= Count())
-    throw ESpeechError(E_INVALIDARG, "no voice with the index " + std::to_string(index));
+    throw ESpeechError(E_INVALIDARG, "Нет голоса с номером " + std::to_string(index));
   return Items_[static_cast<size_t>(index)];
 }
 
@@ -245,7 +245,7 @@ std::shared_ptr<const SpObjectToken> SpVoice::Voice() const {
 }
 
 void SpVoice::SetVoice(std::shared_ptr<const SpObjectToken> token) {
-  if (!token) throw ESpeechError(E_INVALIDARG, "no voice given");
+  if (!token) throw ESpeechError(E_INVALIDARG, "Голос не указан");
   std::lock_guard<std::mutex> guard(Lock_);
   Voice_ = std::move(token);
 }
@@ -286,7 +286,7 @@ uint32_t SpVoice::Speak(std::u16string_view text, int32_t flags) {
   item->Units = PlanUnits(xml ? ReadSapiXml(text) : ReadPlainText(text), &item->SentenceCount);
 
   std::unique_lock<std::mutex> lock(Lock_);
-  if (!Voice_) throw ESpeechError(SPERR_NOT_FOUND, "no voice is installed");
+  if (!Voice_) throw ESpeechError(SPERR_NOT_FOUND, "Не установлен ни один голос espeak-ng");
   item->Stream = NextStream_++;
   item->Voice = Voice_;
   item->BaseRate = Rate_;
@@ -298,7 +298,7 @@ uint32_t SpVoice::Speak(std::u16string_view text, int32_t flags) {
   Wake_.notify_all();
   if (!(flags & SVSFlagsAsync)) {
     Done_.wait(lock, [&] { return item->Finished; });
-    if (item->Result < 0) throw ESpeechError(item->Result, "the text could not be spoken");
+    if (item->Result < 0) throw ESpeechError(item->Result, MessageOfResult(item->Result));
   }
   return item->Stream;
 }
@@ -314,7 +314,8 @@ bool SpVoice::WaitUntilDone(int32_t msTimeout) {
 }
 
 int32_t SpVoice::Skip(std::u16string_view type, int32_t count) {
-  if (LowerAscii(type) != u"sentence") throw ESpeechError(E_INVALIDARG, "only sentences can be skipped");
+  if (LowerAscii(type) != u"sentence")
+    throw ESpeechError(E_INVALIDARG, "Пропускать можно только предложения");
   std::lock_guard<std::mutex> guard(Lock_);
   if (Queue_.empty() || count <= 0) return 0;
   const Item& item = *Queue_.front();
@@ -474,7 +475,10 @@ int32_t SpVoice::SpeakItem(Item& item) {
       if (!stopped && !toFile) stopped = !play(speech.data(), speech.size());
     }
     if (writeFailed) {
-      if (toFile) return SPERR_STREAM_CLOSED;
+      if (toFile) {
+        const int error = item.Output->WriteError();
+        return error != 0 ? ResultFromErrno(error) : SPERR_STREAM_CLOSED;
+      }
       Audio_->Close();  // the next text opens the device afresh
       return deviceError < 0 ? deviceError : SPERR_AUDIO_STOPPED;
     }

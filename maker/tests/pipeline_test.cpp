@@ -33,6 +33,7 @@
 #include "platform/power.h"
 #include "platform/program_folder.h"
 #include "speech/speech.h"
+#include "speech/speech_error.h"
 #include "ui/block_encoders.h"
 #include "ui/form_main.h"
 #include "ui/voice_thread.h"
@@ -577,6 +578,50 @@ TEST_F(PipelineTest, FailuresOfTheRunAndThePowerOff) {
   EXPECT_EQ(f->State, TRunState::Ready);
   EXPECT_EQ(Files(Out() / "nos.txt.Tovik"), (std::vector<std::string>{"0001.mp3", "0002.mp3"}));
   EXPECT_TRUE(fs::exists(folder_ / "powered-off"));
+}
+
+// Reading aloud where the speakers cannot be opened (no sound server): the
+// run ends at once in the ready state at the block that was not read, with
+// the message, and the sound library's own complaints stay off stderr.
+TEST_F(PipelineTest, SpeakersThatCannotBeOpenedEndTheRunAtTheBlockWithAMessage) {
+  TFormMain* f = Open(Book("nos.txt", 1100), "SpeakOnly=Y\r\nCompression=2\r\n");
+  ASSERT_EQ(TextProcessor->Blocks.size(), 2u);
+  std::string errors;
+  {
+    tovik_test::NoSoundOutput noSound(folder_);
+    tovik_test::StderrCapture capture(folder_ / "stderr.txt");
+    Run(f);
+    errors = capture.Text();
+  }
+  EXPECT_EQ(messages_, std::vector<QString>{QString::fromUtf8(sapi::kSpeakersFailed)});
+  EXPECT_EQ(f->State, TRunState::Ready);
+  EXPECT_EQ(Status(f), Lang("PressStart"));
+  EXPECT_EQ(TextProcessor->BlockNumber, 1);
+  EXPECT_EQ(f->FlatSpinEditIntegerStartFrom->Value(), 1);
+  EXPECT_EQ(errors.find("ALSA"), std::string::npos) << errors;
+  EXPECT_FALSE(fs::exists(Out() / "nos.txt.Tovik"));
+}
+
+// A WAV file that cannot be written to its end (the disk is full): the run
+// ends there, the unfinished block leaves no file, as an abort leaves none,
+// and a new Start begins with that block.
+TEST_F(PipelineTest, AWavFileThatCannotBeWrittenIsRemovedAndTheRunEndsAtItsBlock) {
+  for (const char* compression : {"Compression=5\r\n", "Compression=2\r\nID3=Y\r\n"}) {
+    SCOPED_TRACE(compression);
+    messages_.clear();
+    fs::remove_all(Out() / "nos.txt.Tovik");
+    TFormMain* f = Open(Book("nos.txt", 1100), compression);
+    f->FlatSpinEditIntegerStartFrom->SetValue(2);
+    {
+      tovik_test::FileSizeLimit full(200000);  // a block of a minute is some 2.6 MB
+      Run(f);
+    }
+    EXPECT_EQ(messages_, std::vector<QString>{Lang("LameError")});
+    EXPECT_EQ(f->State, TRunState::Ready);
+    EXPECT_EQ(Files(Out() / "nos.txt.Tovik"), std::vector<std::string>{});
+    EXPECT_EQ(TextProcessor->BlockNumber, 2);
+    Close();
+  }
 }
 
 // A pronunciation dictionary whose entries feed each other: the run stops
