@@ -1,7 +1,10 @@
 // Reading and writing a file whole. Reading takes only a regular file;
 // writing puts the new contents into a temporary file beside the old one,
 // which then takes the old file's place in one step, so a failure (full
-// disk, read-only folder) leaves the old file exactly as it was.
+// disk, read-only folder) leaves the old file exactly as it was. The
+// temporary file has no name until it is complete (O_TMPFILE) where the
+// file system allows it, so a program killed during the write leaves no
+// file behind; elsewhere it is a named ".<name>.XXXXXX" beside the old one.
 #pragma once
 
 #include <cstddef>
