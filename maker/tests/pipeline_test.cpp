@@ -309,6 +309,33 @@ TEST_F(PipelineTest, AbortWhileSpeakingDeletesTheBlockAndANewStartWritesItAgain)
   EXPECT_EQ(Status(f), Lang("Complete"));
 }
 
+// The same book gives the same WAV bytes in every run of the session, also
+// when a run was stopped in the middle of a block and started again.
+TEST_F(PipelineTest, EveryRunOfTheSessionGivesTheSameBytesAlsoAfterAStop) {
+  TFormMain* f = Open(Book("nos.txt", 1100), "Compression=5\r\n");
+  const fs::path dir = Out() / "nos.txt.Tovik";
+  auto blocks = [&] {
+    return std::vector<std::string>{ReadFile(dir / "0001.wav"), ReadFile(dir / "0002.wav")};
+  };
+  Run(f);
+  const std::vector<std::string> clean = blocks();
+  ASSERT_GT(clean[1].size(), 44u + 22050u);
+
+  f->FlatSpinEditIntegerStartFrom->SetValue(1);
+  Run(f);
+  EXPECT_TRUE(blocks() == clean) << "a second run speaks the book differently";
+
+  // Stopped while the first block is spoken, then started again.
+  f->FlatSpinEditIntegerStartFrom->SetValue(1);
+  f->FlatSpeedButtonPlay->click();
+  ASSERT_TRUE(WaitUntil([f] { return f->ParagraphIndex >= 2; }));
+  f->FlatSpeedButtonPlay->click();
+  ASSERT_TRUE(WaitUntil([] { return TVoiceThread::Pending() == 0; }));
+  EXPECT_EQ(messages_, std::vector<QString>{Lang("Terminated")});
+  Run(f);
+  EXPECT_TRUE(blocks() == clean) << "the run after the stop speaks the book differently";
+}
+
 // The stages at which a run can be stopped, each with the window set up for
 // it and the moment that shows the stage has come. The compressor and the
 // tagger are slow stand-ins that would leave a marker if they lived on.
@@ -600,6 +627,27 @@ TEST_F(PipelineTest, SpeakersThatCannotBeOpenedEndTheRunAtTheBlockWithAMessage) 
   EXPECT_EQ(f->FlatSpinEditIntegerStartFrom->Value(), 1);
   EXPECT_EQ(errors.find("ALSA"), std::string::npos) << errors;
   EXPECT_FALSE(fs::exists(Out() / "nos.txt.Tovik"));
+}
+
+// Speakers that fail in the middle of a block (the sound server goes away):
+// the same, at the block being read.
+TEST_F(PipelineTest, SpeakersThatFailDuringABlockEndTheRunAtTheBlockWithAMessage) {
+  const fs::path pulse = folder_ / "pulse";
+  fs::create_directories(pulse);
+  auto sink = std::make_unique<tovik_test::NullSink>(pulse, "tovik_test");
+  ASSERT_TRUE(sink->Ready()) << "pulseaudio could not be started";
+  TFormMain* f = Open(Book("nos.txt", 1100), "SpeakOnly=Y\r\nCompression=2\r\n");
+  f->FlatSpinEditIntegerStartFrom->SetValue(2);
+  f->FlatSpeedButtonPlay->click();
+  ASSERT_TRUE(WaitUntil([f] { return f->ParagraphIndex >= 2; }));
+  {
+    sink.reset();
+    tovik_test::NoSoundOutput noSound(folder_);  // nothing to fall back on
+    ASSERT_TRUE(WaitUntil([f] { return f->State != TRunState::Working && TVoiceThread::Pending() == 0; }));
+  }
+  EXPECT_EQ(messages_, std::vector<QString>{QString::fromUtf8(sapi::kSpeakersFailed)});
+  EXPECT_EQ(f->State, TRunState::Ready);
+  EXPECT_EQ(TextProcessor->BlockNumber, 2);
 }
 
 // A WAV file that cannot be written to its end (the disk is full): the run
