@@ -585,11 +585,7 @@ TEST_F(PanelsTest, TheVoiceTestSpeaksTheSampleThroughTheSpeakersAndReturnsWhenDo
 // complaints stay off stderr.
 TEST_F(PanelsTest, TheVoiceTestAndTheListenButtonSayWhenTheSpeakersCannotBeOpened) {
   TFormMain* f = Open();
-  std::unique_ptr<TSpeech> own;
-  if (f->Speech == nullptr) {
-    own = std::make_unique<TSpeech>();
-    f->Speech = own.get();
-  }
+  ASSERT_NE(f->Speech, nullptr) << "the window has no voice";
   f->Speech->SelectVoice(0);
   std::string errors;
   {
@@ -603,7 +599,6 @@ TEST_F(PanelsTest, TheVoiceTestAndTheListenButtonSayWhenTheSpeakersCannotBeOpene
   const QString speakers = QString::fromUtf8(sapi::kSpeakersFailed);
   EXPECT_EQ(messages_, (std::vector<QString>{speakers, speakers}));
   EXPECT_EQ(errors.find("ALSA"), std::string::npos) << errors;
-  if (own) f->Speech = nullptr;
 }
 
 TEST_F(PanelsTest, TheVoiceTestWithoutAVoiceDoesNothing) {
