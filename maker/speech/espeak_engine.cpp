@@ -253,8 +253,11 @@ bool SpeedStage::Finish(const EspeakSink& sink) {
 // ---- the engine -------------------------------------------------------------------
 
 EspeakEngine& EspeakEngine::Instance() {
-  static EspeakEngine engine;
-  return engine;
+  // It lives as long as the process: the library is not unloaded at exit,
+  // when its memory goes with the process anyway (and a copy unloaded would
+  // leave what espeak-ng's end does not free unreachable).
+  static EspeakEngine* engine = new EspeakEngine();
+  return *engine;
 }
 
 EspeakEngine::EspeakEngine() {
