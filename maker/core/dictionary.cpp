@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "core/cp1251.h"
 #include "core/cp1251_tables.h"
 #include "core/regexpr.h"
 #include "core/whole_file.h"
@@ -60,7 +61,7 @@ void SaveDictionaryFile(const std::string& path, const std::vector<std::string>&
   // Written whole: a full disk or a read-only folder leaves the old file.
   std::string error;
   if (!ReplaceFileWhole(path, data, error))
-    throw std::runtime_error("Cannot write file \"" + path + "\". " + error);
+    throw std::runtime_error("Не удаётся сохранить словарь произношения в файл " + path + ": " + error + ".");
 }
 
 namespace {
@@ -83,8 +84,21 @@ int FindInDictionary(const std::vector<std::string>& entries, const std::string&
     std::string key = SearchKey(entries[i]);
     if (exact) {
       if (key == word) result = static_cast<int>(i);
-    } else if (!BlankOrControlOnly(key) && MatchesRegExpr("(?i)" + key, word)) {
-      result = static_cast<int>(i);
+    } else if (!BlankOrControlOnly(key)) {
+      bool matches = false;
+      try {
+        matches = MatchesRegExpr("(?i)" + key, word);
+      } catch (const ERegExpr& e) {
+        // Said in the user's words, with the entry (code page 1251 as the
+        // whole message).
+        std::string message =
+            Utf8ToCp1251("Текст записи словаря «") + DictionaryEntryText(entries[i]) +
+            Utf8ToCp1251("» нельзя искать: он не является правильным регулярным выражением");
+        if (e.CompilerErrorPos > 0)
+          message += Utf8ToCp1251(" (ошибка в знаке ") + std::to_string(e.CompilerErrorPos) + ")";
+        throw ERegExpr(message + ".", e.ErrorCode, e.CompilerErrorPos);
+      }
+      if (matches) result = static_cast<int>(i);
     }
   }
   return result;

@@ -170,7 +170,7 @@ void TIniFile::WriteString(const std::string& section, const std::string& key, c
   // A line break would split the entry and change what a later read gives.
   for (const std::string* s : {&section, &key, &value})
     if (s->find_first_of("\r\n") != std::string::npos)
-      throw EIniFileError("Cannot write " + fileName_ + ": a value holds a line break");
+      throw EIniFileError("Не удаётся записать файл " + fileName_ + ": значение содержит перевод строки.");
   Load();
   const std::string folded = Folded(section);
   auto s = sectionIndex_.find(folded);
@@ -260,7 +260,7 @@ void TIniFile::Store() {
   std::string error;
   const bool ok = ReplaceFileWhole(fileName_, Compose(), error);
   if (reading_ == TReading::EveryTime) Forget();
-  if (!ok) throw EIniFileError("Cannot write " + fileName_ + ": " + error);
+  if (!ok) throw EIniFileError("Не удаётся записать файл " + fileName_ + ": " + error + ".");
   changed_ = false;
 }
 

@@ -7,13 +7,18 @@
 #include <QStringDecoder>
 #include <QWidget>
 
+#include <algorithm>
 #include <mutex>
+#include <new>
 
 #include "core/cp1251.h"
 
 namespace tovik {
 
 namespace {
+
+// What the user is told of a failure whose own message is not Russian.
+constexpr const char* kInternalError = "Действие не выполнено из-за внутренней ошибки программы.";
 
 std::mutex gLock;
 TMessageRecorder gRecorder;
@@ -63,9 +68,20 @@ void ReportException(const std::exception& error) {
   std::string_view what = error.what();
   QString text = IsUtf8(what) ? QString::fromUtf8(what.data(), static_cast<qsizetype>(what.size()))
                               : Cp1251ToQString(what);
+  // Tovik's own messages are Russian. One without a Russian letter comes
+  // from a library or the system, in their language: the user is told in
+  // Russian what happened instead.
+  const bool russian = std::any_of(text.begin(), text.end(),
+                                   [](QChar c) { return c.unicode() >= 0x0400 && c.unicode() <= 0x04FF; });
+  if (!russian) {
+    if (dynamic_cast<const std::bad_alloc*>(&error) != nullptr)
+      text = QString::fromUtf8("Недостаточно памяти: действие не выполнено.");
+    else
+      text = QString::fromUtf8(kInternalError);
+  }
   ShowMessage(text, TMessageKind::Error);
 }
 
-void ReportUnknownException() { ShowMessage(QStringLiteral("Unknown error"), TMessageKind::Error); }
+void ReportUnknownException() { ShowMessage(QString::fromUtf8(kInternalError), TMessageKind::Error); }
 
 }  // namespace tovik

@@ -29,7 +29,8 @@ void ShowMessageCp1251(std::string_view text, TMessageKind kind = TMessageKind::
 
 // The application's error report for an exception that ended an action:
 // shows its message (taken as UTF-8 when it is valid UTF-8, else as code
-// page 1251) in an error box.
+// page 1251) in an error box. A message that holds no Russian letter (one
+// of a library or of the system) is replaced by a Russian one.
 void ReportException(const std::exception& error);
 void ReportUnknownException();
 

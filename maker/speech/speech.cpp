@@ -47,12 +47,14 @@ void TSpeech::OpenWaveFile(const std::string& path) {
 
 void TSpeech::UseSpeakers() { SpVoice->SetAudioOutputStream(nullptr); }
 
-void TSpeech::CloseWaveFile() {
+bool TSpeech::CloseWaveFile() {
+  if (!FileStream->IsOpen()) return true;  // not open, or already closed: nothing to complete
   try {
     FileStream->Close();
   } catch (...) {
-    // not open, or already closed: nothing to complete
+    return false;
   }
+  return true;
 }
 
 void TSpeech::Speak(std::string_view text) {
@@ -63,7 +65,7 @@ void TSpeech::Speak(std::string_view text) {
   // here, as long as no later text has been queued behind it
   sapi::SpVoiceStatus status = SpVoice->Status();
   if (status.LastStreamNumberQueued == stream && status.LastHResult < 0)
-    throw sapi::ESpeechError(status.LastHResult, "the text could not be spoken");
+    throw sapi::ESpeechError(status.LastHResult, sapi::MessageOfResult(status.LastHResult));
 }
 
 void TSpeech::StopSpeaking() { SpVoice->Skip(u"Sentence", INT_MAX); }

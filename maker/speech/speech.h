@@ -9,7 +9,8 @@
 // everywhere in Tovik; the conversion to UTF-16 happens here.
 //
 // Every operation throws sapi::ESpeechError (which carries the voice layer's
-// result code) when the voice layer fails, except CloseWaveFile.
+// result code and a message for the user) when the voice layer fails, except
+// CloseWaveFile.
 #pragma once
 
 #include <cstdint>
@@ -55,7 +56,9 @@ class TSpeech {
   void SetRate(int32_t rate);
   void OpenWaveFile(const std::string& path);
   void UseSpeakers();
-  void CloseWaveFile();
+  // False when a WAV file was open and could not be completed (a write
+  // into it failed); it never throws.
+  bool CloseWaveFile();
   // Speaks markup (code page 1251) and returns when the voice is idle.
   void Speak(std::string_view text);
   void StopSpeaking();

@@ -34,19 +34,18 @@ bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == 
 
 bool IsSentenceEnd(char16_t c) { return c == u'.' || c == u'!' || c == u'?' || c == 0x2026; }
 
-// The rate of the voice in espeak-ng's words a minute. The range -10..10 is
-// spread evenly over what espeak-ng speaks, so that every step is heard as a
-// different speed: 0 is its normal rate, 10 the fastest it speaks in its
-// usual mode (from espeakRATE_MAXIMUM on it switches to a time-stretching
-// stage whose speech can come out slower than the rate just below), and -10
-// its slowest. espeak-ng takes rates down to espeakRATE_MINIMUM (80), but its
-// Russian voice speaks no slower below 88 words a minute (other voices below
-// about 85), so the slow end starts there.
+// The rate of the voice in espeak-ng's words a minute. Faster than normal,
+// each step is 3^(1/10) times the one below, as a SAPI voice has it: 10 is
+// three times espeak-ng's normal rate (rates above the fastest of its usual
+// mode are sped up by the engine's own stage). Slower than normal, the steps
+// are spread evenly down to the slowest espeak-ng speaks: it takes rates
+// down to espeakRATE_MINIMUM (80), but its Russian voice speaks no slower
+// below 88 words a minute (other voices below about 85).
 int RateToWpm(int rate) {
   rate = std::clamp(rate, MinRate, MaxRate);
-  constexpr double slowest = 88, normal = espeakRATE_NORMAL, fastest = espeakRATE_MAXIMUM - 1;
-  double wpm =
-      rate < 0 ? normal + (normal - slowest) * rate / -MinRate : normal + (fastest - normal) * rate / MaxRate;
+  constexpr double slowest = 88, normal = espeakRATE_NORMAL;
+  double wpm = rate < 0 ? normal + (normal - slowest) * rate / -MinRate
+                        : normal * std::pow(3.0, static_cast<double>(rate) / MaxRate);
   return static_cast<int>(std::lround(wpm));
 }
 
@@ -75,13 +74,13 @@ std::u16string SpObjectToken::GetDescription(int32_t /*locale*/) const { return 
 std::u16string SpObjectToken::GetAttribute(std::u16string_view name) const {
   auto it = Attributes_.find(LowerAscii(name));
   if (it == Attributes_.end())
-    throw ESpeechError(SPERR_NOT_FOUND, "the voice has no attribute " + Utf16ToUtf8(name));
+    throw ESpeechError(SPERR_NOT_FOUND, "У голоса нет свойства " + Utf16ToUtf8(name));
   return it->second;
 }
 
 std::shared_ptr<const SpObjectToken> SpObjectTokens::Item(int32_t index) const {
   if (index < 0 || index >= Count())
-    throw ESpeechError(E_INVALIDARG, "no voice with the index " + std::to_string(index));
+    throw ESpeechError(E_INVALIDARG, "Нет голоса с номером " + std::to_string(index));
   return Items_[static_cast<size_t>(index)];
 }
 
@@ -105,6 +104,7 @@ struct SpVoice::Item {
   std::shared_ptr<const SpObjectToken> Voice;
   int BaseRate = 0;
   std::shared_ptr<SpFileStream> Output;
+  bool Renew = false;  // the synthesiser starts afresh for this text
   bool Finished = false;
   int32_t Result = S_OK;
 };
@@ -245,7 +245,7 @@ std::shared_ptr<const SpObjectToken> SpVoice::Voice() const {
 }
 
 void SpVoice::SetVoice(std::shared_ptr<const SpObjectToken> token) {
-  if (!token) throw ESpeechError(E_INVALIDARG, "no voice given");
+  if (!token) throw ESpeechError(E_INVALIDARG, "Голос не указан");
   std::lock_guard<std::mutex> guard(Lock_);
   Voice_ = std::move(token);
 }
@@ -268,6 +268,7 @@ std::shared_ptr<SpFileStream> SpVoice::AudioOutputStream() const {
 void SpVoice::SetAudioOutputStream(std::shared_ptr<SpFileStream> stream) {
   std::lock_guard<std::mutex> guard(Lock_);
   Output_ = std::move(stream);
+  RenewNext_ = true;
 }
 
 uint32_t SpVoice::Speak(std::u16string_view text, int32_t flags) {
@@ -285,17 +286,19 @@ uint32_t SpVoice::Speak(std::u16string_view text, int32_t flags) {
   item->Units = PlanUnits(xml ? ReadSapiXml(text) : ReadPlainText(text), &item->SentenceCount);
 
   std::unique_lock<std::mutex> lock(Lock_);
-  if (!Voice_) throw ESpeechError(SPERR_NOT_FOUND, "no voice is installed");
+  if (!Voice_) throw ESpeechError(SPERR_NOT_FOUND, "Не установлен ни один голос espeak-ng");
   item->Stream = NextStream_++;
   item->Voice = Voice_;
   item->BaseRate = Rate_;
   item->Output = Output_;
+  item->Renew = RenewNext_;
+  RenewNext_ = false;
   LastQueued_ = item->Stream;
   Queue_.push_back(item);
   Wake_.notify_all();
   if (!(flags & SVSFlagsAsync)) {
     Done_.wait(lock, [&] { return item->Finished; });
-    if (item->Result < 0) throw ESpeechError(item->Result, "the text could not be spoken");
+    if (item->Result < 0) throw ESpeechError(item->Result, MessageOfResult(item->Result));
   }
   return item->Stream;
 }
@@ -311,7 +314,8 @@ bool SpVoice::WaitUntilDone(int32_t msTimeout) {
 }
 
 int32_t SpVoice::Skip(std::u16string_view type, int32_t count) {
-  if (LowerAscii(type) != u"sentence") throw ESpeechError(E_INVALIDARG, "only sentences can be skipped");
+  if (LowerAscii(type) != u"sentence")
+    throw ESpeechError(E_INVALIDARG, "Пропускать можно только предложения");
   std::lock_guard<std::mutex> guard(Lock_);
   if (Queue_.empty() || count <= 0) return 0;
   const Item& item = *Queue_.front();
@@ -348,6 +352,7 @@ void SpVoice::Worker() {
     // a Skip that came before the text began keeps its target
     if (SkipTarget_ < 0) Abort_ = false;
     lock.unlock();
+    if (item->Renew) EspeakEngine::Instance().Renew();
     int32_t result = SpeakItem(*item);
     lock.lock();
     Queue_.pop_front();
@@ -470,7 +475,10 @@ int32_t SpVoice::SpeakItem(Item& item) {
       if (!stopped && !toFile) stopped = !play(speech.data(), speech.size());
     }
     if (writeFailed) {
-      if (toFile) return SPERR_STREAM_CLOSED;
+      if (toFile) {
+        const int error = item.Output->WriteError();
+        return error != 0 ? ResultFromErrno(error) : SPERR_STREAM_CLOSED;
+      }
       Audio_->Close();  // the next text opens the device afresh
       return deviceError < 0 ? deviceError : SPERR_AUDIO_STOPPED;
     }

@@ -11,7 +11,11 @@
 //    behind it are spoken as usual.
 //  - Rate is the base rate, -10..10: the rate of text outside any ABSSPEED
 //    tag of the markup (its relative SPEED tags add to it).
-//  - The output is the default audio device, or a file stream.
+//  - The output is the default audio device, or a file stream. The first
+//    text spoken after the output is set starts from the synthesiser's
+//    first state, so what it sounds like does not depend on what was
+//    spoken before: a block of a book set to its own file comes out the
+//    same, to the byte, however often and after whatever it is spoken.
 //
 // Speak, WaitUntilDone, Skip and Status may be called from any thread at any
 // time; the setters are meant for moments when nothing is being spoken
@@ -162,6 +166,7 @@ class SpVoice {
   std::shared_ptr<const SpObjectToken> Voice_;
   int32_t Rate_ = 0;
   std::shared_ptr<SpFileStream> Output_;
+  bool RenewNext_ = true;            // the next text queued starts the synthesiser afresh
   std::unique_ptr<AudioOut> Audio_;  // opened by the worker, kept open; Skip may flush it
   std::thread Thread_;
 };

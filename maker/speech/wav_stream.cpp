@@ -64,20 +64,21 @@ int SpFileStream::FormatType() const {
 
 void SpFileStream::SetFormatType(int type) {
   if (SampleRateOfFormat(type) == 0)
-    throw ESpeechError(E_INVALIDARG, "unsupported audio format type " + std::to_string(type));
+    throw ESpeechError(E_INVALIDARG, "Неизвестный формат звука " + std::to_string(type));
   std::lock_guard<std::mutex> guard(Lock_);
   Format_.Type = type;
 }
 
 void SpFileStream::Open(const std::string& path, int mode, bool /*doEvents*/) {
   if (mode != SSFMCreateForWrite)
-    throw ESpeechError(E_NOTIMPL, "the file stream can only create files for writing");
+    throw ESpeechError(E_NOTIMPL, "Звуковой файл можно только создать для записи");
   std::lock_guard<std::mutex> guard(Lock_);
   if (File_ != nullptr) FinishLocked();
   FILE* f = std::fopen(path.c_str(), "wb");
   if (f == nullptr) {
     int err = errno;
-    throw ESpeechError(ResultFromErrno(err), "cannot create " + path + ": " + std::strerror(err));
+    throw ESpeechError(ResultFromErrno(err),
+                       "Не удаётся создать звуковой файл " + path + ": " + SystemErrorText(err));
   }
   std::setvbuf(f, nullptr, _IOFBF, 1 << 16);
   unsigned char header[HeaderSize];
@@ -86,18 +87,25 @@ void SpFileStream::Open(const std::string& path, int mode, bool /*doEvents*/) {
   if (std::fwrite(header, 1, HeaderSize, f) != HeaderSize) {
     int err = errno;
     std::fclose(f);
-    throw ESpeechError(ResultFromErrno(err), "cannot write " + path + ": " + std::strerror(err));
+    throw ESpeechError(ResultFromErrno(err),
+                       "Не удаётся записать звуковой файл " + path + ": " + SystemErrorText(err));
   }
   File_ = f;
   Path_ = path;
   Samples_ = 0;
   Failed_ = false;
+  WriteError_ = 0;
   InputRate_ = 0;
 }
 
 bool SpFileStream::IsOpen() const {
   std::lock_guard<std::mutex> guard(Lock_);
   return File_ != nullptr;
+}
+
+int SpFileStream::WriteError() const {
+  std::lock_guard<std::mutex> guard(Lock_);
+  return WriteError_;
 }
 
 uint64_t SpFileStream::SamplesWritten() const {
@@ -111,6 +119,7 @@ bool SpFileStream::WriteRaw(const int16_t* samples, size_t count) {
   static_assert(sizeof(int16_t) == 2);
   if (std::fwrite(samples, 2, count, File_) != count) {
     Failed_ = true;
+    WriteError_ = errno != 0 ? errno : EIO;
     return false;
   }
   Samples_ += count;
@@ -172,18 +181,28 @@ bool SpFileStream::FinishLocked() {
   }
   unsigned char header[HeaderSize];
   MakeHeader(header, FileRate_, Samples_);
-  if (std::fseek(File_, 0, SEEK_SET) != 0 || std::fwrite(header, 1, HeaderSize, File_) != HeaderSize)
+  // the last samples reach the file here, and a full disk may show only now
+  auto failed = [this, &ok] {
+    if (ok && WriteError_ == 0) WriteError_ = errno != 0 ? errno : EIO;
     ok = false;
-  if (std::fclose(File_) != 0) ok = false;
+  };
+  errno = 0;
+  if (std::fflush(File_) != 0) failed();
+  if (std::fseek(File_, 0, SEEK_SET) != 0 || std::fwrite(header, 1, HeaderSize, File_) != HeaderSize)
+    failed();
+  if (std::fclose(File_) != 0) failed();
   File_ = nullptr;
   return ok;
 }
 
 void SpFileStream::Close() {
   std::lock_guard<std::mutex> guard(Lock_);
-  if (File_ == nullptr) throw ESpeechError(SPERR_STREAM_CLOSED, "the file stream is not open");
+  if (File_ == nullptr) throw ESpeechError(SPERR_STREAM_CLOSED, "Звуковой файл не открыт");
   std::string path = Path_;
-  if (!FinishLocked()) throw ESpeechError(E_FAIL, "cannot complete " + path);
+  if (!FinishLocked())
+    throw ESpeechError(WriteError_ != 0 ? ResultFromErrno(WriteError_) : E_FAIL,
+                       "Не удаётся дописать звуковой файл " + path +
+                           (WriteError_ != 0 ? ": " + SystemErrorText(WriteError_) : std::string()));
 }
 
 }  // namespace tovik::sapi

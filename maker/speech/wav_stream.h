@@ -66,6 +66,10 @@ class SpFileStream {
   // Number of samples in the file so far.
   uint64_t SamplesWritten() const;
 
+  // The system's error number of the write that failed in the file opened
+  // last (full disk, say), or 0.
+  int WriteError() const;
+
  private:
   bool WriteRaw(const int16_t* samples, size_t count);
   bool FinishLocked();
@@ -79,6 +83,7 @@ class SpFileStream {
   soxr* Resampler_ = nullptr;
   uint64_t Samples_ = 0;
   bool Failed_ = false;
+  int WriteError_ = 0;
 };
 
 }  // namespace tovik::sapi

@@ -244,6 +244,35 @@ TEST_F(DictionaryPanel, ADictionaryThatCannotBeSavedIsReportedAndTheSettingsAreS
   EXPECT_NE(ReadFile(Path("Tovik.ini")).find("IsExtCompressor="), std::string::npos);
 }
 
+// Both files refused at the close (a full disk): both failures are said, in
+// Russian, with the reason, and both files keep what they held.
+TEST_F(DictionaryPanel, WhenNeitherFileCanBeSavedBothFailuresAreSaidInRussian) {
+  std::string dic;
+  for (int i = 0; i < 100; ++i) dic += "слово" + std::to_string(i) + "=слово\n";
+  WriteDic(dic);
+  const std::string ini = "[Other]\r\n" + std::string(2000, 'x') + "\r\n";
+  std::ofstream(Path("Tovik.ini"), std::ios::binary) << ini;
+  TFormMain* f = Open();
+  f->ListBoxDic->addItem(Q("пёс=пёсик"));
+  {
+    tovik_test::FileSizeLimit full(1000);  // each file is larger
+    delete FormMain;
+    FormMain = nullptr;
+  }
+  ASSERT_EQ(messages_.size(), 2u);
+  const QString reason = Q("файл больше допустимого размера");
+  for (const TMessage& m : messages_) {
+    EXPECT_EQ(m.Kind, TMessageKind::Error);
+    EXPECT_TRUE(m.Text.contains(reason)) << m.Text.toStdString();
+  }
+  EXPECT_TRUE(messages_[0].Text.contains(Q("словарь")) && messages_[0].Text.contains("Tovik.dic"))
+      << messages_[0].Text.toStdString();
+  EXPECT_TRUE(messages_[1].Text.contains("Tovik.ini")) << messages_[1].Text.toStdString();
+  EXPECT_EQ(ReadFile(Path("Tovik.dic")), W(dic));
+  EXPECT_EQ(ReadFile(Path("Tovik.ini")), ini);
+  (void)f;
+}
+
 TEST_F(DictionaryPanel, WithoutAFileTheDictionaryHoldsOneNewEmptyEntry) {
   TFormMain* f = Open();
   EXPECT_EQ(Items(f), QStringList{QString()});
@@ -313,7 +342,9 @@ TEST_F(DictionaryPanel, AnInvalidExpressionIsReportedAndChangesNothing) {
   f->FlatSpeedButtonFind->click();
   ASSERT_EQ(messages_.size(), 1u);
   EXPECT_EQ(messages_[0].Kind, TMessageKind::Error);
-  EXPECT_TRUE(messages_[0].Text.contains("TRegExpr"));
+  // Said in Russian, with the entry that is no expression.
+  EXPECT_TRUE(messages_[0].Text.contains(Q("«[кот» нельзя искать"))) << messages_[0].Text.toStdString();
+  EXPECT_FALSE(messages_[0].Text.contains("TRegExpr"));
   EXPECT_EQ(Selected(f), 0);
   EXPECT_EQ(Edits(f), (std::vector<QString>{Q("котёнок"), Q("кот"), Q("кит")}));
   EXPECT_EQ(Items(f), (QStringList{Q("кот=кит"), Q("[кот=кит")}));

@@ -196,13 +196,13 @@ TEST_F(FormMainTest, FailedSetUpReportsTheErrorAndLeavesTheFilesUntouched) {
   std::vector<int> steps;
   TFormMain::SetupStepHook = [&](int step) {
     steps.push_back(step);
-    if (step == 12) throw std::runtime_error("no speech platform");
+    if (step == 12) throw std::runtime_error("Синтезатор речи не запускается");
   };
   TFormMain* f = Open();
   EXPECT_TRUE(f->SetupPending);
   ASSERT_EQ(messages_.size(), 1u);
   EXPECT_EQ(messages_[0].Kind, TMessageKind::Error);
-  EXPECT_EQ(messages_[0].Text, QStringLiteral("no speech platform"));
+  EXPECT_EQ(messages_[0].Text, QString::fromUtf8("Синтезатор речи не запускается"));
   EXPECT_EQ(steps.back(), 12);
   // The window stays as far as it was set up.
   EXPECT_EQ(f->ClientHeight(), 250);
@@ -354,6 +354,26 @@ TEST(FlatControls, CheckBoxClicksOnEveryStateChangeAndComboBoxCanHaveNoSelection
   EXPECT_EQ(combo.ItemIndex(), -1);
   EXPECT_EQ(combo.SelectedText(), QString());
   EXPECT_EQ(changes, 0);  // only the user's choice raises the change event
+}
+
+// The error report shows Tovik's own Russian messages as they are; a
+// message of a library or of the system, in its language, becomes a Russian
+// one.
+TEST(ErrorReport, EveryMessageReachesTheUserInRussian) {
+  std::vector<QString> shown;
+  SetMessageRecorder([&](const TMessage& m) { shown.push_back(m.Text); });
+  ReportException(std::runtime_error("Не удаётся записать файл /x: нет места на диске."));
+  ReportException(std::runtime_error(Utf8ToCp1251("Текст в кодировке 1251")));
+  ReportException(std::runtime_error("FictionBook transformation failed: /book.fb2"));
+  ReportException(std::bad_alloc());
+  ReportUnknownException();
+  SetMessageRecorder(nullptr);
+  ASSERT_EQ(shown.size(), 5u);
+  EXPECT_EQ(shown[0], QString::fromUtf8("Не удаётся записать файл /x: нет места на диске."));
+  EXPECT_EQ(shown[1], QString::fromUtf8("Текст в кодировке 1251"));
+  EXPECT_EQ(shown[2], QString::fromUtf8("Действие не выполнено из-за внутренней ошибки программы."));
+  EXPECT_EQ(shown[3], QString::fromUtf8("Недостаточно памяти: действие не выполнено."));
+  EXPECT_EQ(shown[4], shown[2]);
 }
 
 }  // namespace

@@ -1,16 +1,21 @@
 // TIniFile: the profile-function rules for reading and writing.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/cp1251.h"
+#include "core/dictionary.h"
 #include "core/ini_file.h"
 #include "test_support.h"
 
@@ -247,6 +252,47 @@ TEST_F(IniFileTest, AWriteThatFailsHalfwayLeavesTheOldFile) {
     }
     EXPECT_EQ(Read(), before);
     EXPECT_EQ(tovik_test::FolderNames(folder_), std::vector<std::string>{"Tovik.ini"});  // no remains
+  }
+}
+
+// A save killed while it writes (here by the signal of a file-size limit,
+// whose default action ends the program at once, as kill -9 does) leaves
+// the old file and no temporary file beside it.
+TEST_F(IniFileTest, ASaveKilledDuringTheWriteLeavesNoTemporaryFile) {
+  const std::string before = "[Main]\r\nA=1\r\n";
+  struct Case {
+    const char* file;
+    std::function<void(const std::string& path)> save;
+  };
+  const Case cases[] = {
+      {"Tovik.ini",
+       [](const std::string& path) { TIniFile(path).WriteString("Main", "Long", std::string(100000, 'x')); }},
+      {"Tovik.dic",
+       [](const std::string& path) { SaveDictionaryFile(path, std::vector<std::string>(10000, "кот=кит")); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string path = (folder_ / c.file).string();
+    tovik_test::WriteFile(path, before);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      rlimit none{0, 0}, small{4096, 4096};
+      ::setrlimit(RLIMIT_CORE, &none);
+      ::setrlimit(RLIMIT_FSIZE, &small);
+      ::signal(SIGXFSZ, SIG_DFL);
+      try {
+        c.save(path);
+      } catch (...) {
+      }
+      ::_exit(0);  // not killed: the write did not reach the limit
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "status " << status;
+    EXPECT_EQ(tovik_test::ReadFile(path), before);
+    EXPECT_EQ(tovik_test::FolderNames(folder_), std::vector<std::string>{c.file});
+    fs::remove(path);
   }
 }
 

@@ -37,6 +37,7 @@
 #include "platform/open_url.h"
 #include "platform/program_folder.h"
 #include "speech/speech.h"
+#include "speech/speech_error.h"
 #include "ui/form_main.h"
 #include "test_support.h"
 
@@ -577,6 +578,27 @@ TEST_F(PanelsTest, TheVoiceTestSpeaksTheSampleThroughTheSpeakersAndReturnsWhenDo
   EXPECT_GT(raw.size() / 2, 22050u * 3);
   EXPECT_GT(loud, 2000u);
   if (own) f->Speech = nullptr;
+}
+
+// Where the speakers cannot be opened, the voice test and the dictionary's
+// listen button say so in Russian, once each, and the sound library's own
+// complaints stay off stderr.
+TEST_F(PanelsTest, TheVoiceTestAndTheListenButtonSayWhenTheSpeakersCannotBeOpened) {
+  TFormMain* f = Open();
+  ASSERT_NE(f->Speech, nullptr) << "the window has no voice";
+  f->Speech->SelectVoice(0);
+  std::string errors;
+  {
+    tovik_test::NoSoundOutput noSound(folder_);
+    tovik_test::StderrCapture capture(folder_ / "stderr.txt");
+    f->FlatSpeedButtonTestClick();
+    f->FlatEditPron->setText(QString::fromUtf8("молоко"));
+    f->FlatSpeedButtonTestWordClick();
+    errors = capture.Text();
+  }
+  const QString speakers = QString::fromUtf8(sapi::kSpeakersFailed);
+  EXPECT_EQ(messages_, (std::vector<QString>{speakers, speakers}));
+  EXPECT_EQ(errors.find("ALSA"), std::string::npos) << errors;
 }
 
 TEST_F(PanelsTest, TheVoiceTestWithoutAVoiceDoesNothing) {

@@ -33,6 +33,7 @@
 #include "platform/power.h"
 #include "platform/program_folder.h"
 #include "speech/speech.h"
+#include "speech/speech_error.h"
 #include "ui/block_encoders.h"
 #include "ui/form_main.h"
 #include "ui/voice_thread.h"
@@ -308,6 +309,33 @@ TEST_F(PipelineTest, AbortWhileSpeakingDeletesTheBlockAndANewStartWritesItAgain)
   EXPECT_EQ(Status(f), Lang("Complete"));
 }
 
+// The same book gives the same WAV bytes in every run of the session, also
+// when a run was stopped in the middle of a block and started again.
+TEST_F(PipelineTest, EveryRunOfTheSessionGivesTheSameBytesAlsoAfterAStop) {
+  TFormMain* f = Open(Book("nos.txt", 1100), "Compression=5\r\n");
+  const fs::path dir = Out() / "nos.txt.Tovik";
+  auto blocks = [&] {
+    return std::vector<std::string>{ReadFile(dir / "0001.wav"), ReadFile(dir / "0002.wav")};
+  };
+  Run(f);
+  const std::vector<std::string> clean = blocks();
+  ASSERT_GT(clean[1].size(), 44u + 22050u);
+
+  f->FlatSpinEditIntegerStartFrom->SetValue(1);
+  Run(f);
+  EXPECT_TRUE(blocks() == clean) << "a second run speaks the book differently";
+
+  // Stopped while the first block is spoken, then started again.
+  f->FlatSpinEditIntegerStartFrom->SetValue(1);
+  f->FlatSpeedButtonPlay->click();
+  ASSERT_TRUE(WaitUntil([f] { return f->ParagraphIndex >= 2; }));
+  f->FlatSpeedButtonPlay->click();
+  ASSERT_TRUE(WaitUntil([] { return TVoiceThread::Pending() == 0; }));
+  EXPECT_EQ(messages_, std::vector<QString>{Lang("Terminated")});
+  Run(f);
+  EXPECT_TRUE(blocks() == clean) << "the run after the stop speaks the book differently";
+}
+
 // The stages at which a run can be stopped, each with the window set up for
 // it and the moment that shows the stage has come. The compressor and the
 // tagger are slow stand-ins that would leave a marker if they lived on.
@@ -577,6 +605,71 @@ TEST_F(PipelineTest, FailuresOfTheRunAndThePowerOff) {
   EXPECT_EQ(f->State, TRunState::Ready);
   EXPECT_EQ(Files(Out() / "nos.txt.Tovik"), (std::vector<std::string>{"0001.mp3", "0002.mp3"}));
   EXPECT_TRUE(fs::exists(folder_ / "powered-off"));
+}
+
+// Reading aloud where the speakers cannot be opened (no sound server): the
+// run ends at once in the ready state at the block that was not read, with
+// the message, and the sound library's own complaints stay off stderr.
+TEST_F(PipelineTest, SpeakersThatCannotBeOpenedEndTheRunAtTheBlockWithAMessage) {
+  TFormMain* f = Open(Book("nos.txt", 1100), "SpeakOnly=Y\r\nCompression=2\r\n");
+  ASSERT_EQ(TextProcessor->Blocks.size(), 2u);
+  std::string errors;
+  {
+    tovik_test::NoSoundOutput noSound(folder_);
+    tovik_test::StderrCapture capture(folder_ / "stderr.txt");
+    Run(f);
+    errors = capture.Text();
+  }
+  EXPECT_EQ(messages_, std::vector<QString>{QString::fromUtf8(sapi::kSpeakersFailed)});
+  EXPECT_EQ(f->State, TRunState::Ready);
+  EXPECT_EQ(Status(f), Lang("PressStart"));
+  EXPECT_EQ(TextProcessor->BlockNumber, 1);
+  EXPECT_EQ(f->FlatSpinEditIntegerStartFrom->Value(), 1);
+  EXPECT_EQ(errors.find("ALSA"), std::string::npos) << errors;
+  EXPECT_FALSE(fs::exists(Out() / "nos.txt.Tovik"));
+}
+
+// Speakers that fail in the middle of a block (the sound server goes away):
+// the same, at the block being read.
+TEST_F(PipelineTest, SpeakersThatFailDuringABlockEndTheRunAtTheBlockWithAMessage) {
+  const fs::path pulse = folder_ / "pulse";
+  fs::create_directories(pulse);
+  auto sink = std::make_unique<tovik_test::NullSink>(pulse, "tovik_test");
+  ASSERT_TRUE(sink->Ready()) << "pulseaudio could not be started";
+  TFormMain* f = Open(Book("nos.txt", 1100), "SpeakOnly=Y\r\nCompression=2\r\n");
+  f->FlatSpinEditIntegerStartFrom->SetValue(2);
+  f->FlatSpeedButtonPlay->click();
+  ASSERT_TRUE(WaitUntil([f] { return f->ParagraphIndex >= 2; }));
+  {
+    sink.reset();
+    tovik_test::NoSoundOutput noSound(folder_);  // nothing to fall back on
+    ASSERT_TRUE(WaitUntil([f] { return f->State != TRunState::Working && TVoiceThread::Pending() == 0; }));
+  }
+  EXPECT_EQ(messages_, std::vector<QString>{QString::fromUtf8(sapi::kSpeakersFailed)});
+  EXPECT_EQ(f->State, TRunState::Ready);
+  EXPECT_EQ(TextProcessor->BlockNumber, 2);
+}
+
+// A WAV file that cannot be written to its end (the disk is full): the run
+// ends there, the unfinished block leaves no file, as an abort leaves none,
+// and a new Start begins with that block.
+TEST_F(PipelineTest, AWavFileThatCannotBeWrittenIsRemovedAndTheRunEndsAtItsBlock) {
+  for (const char* compression : {"Compression=5\r\n", "Compression=2\r\nID3=Y\r\n"}) {
+    SCOPED_TRACE(compression);
+    messages_.clear();
+    fs::remove_all(Out() / "nos.txt.Tovik");
+    TFormMain* f = Open(Book("nos.txt", 1100), compression);
+    f->FlatSpinEditIntegerStartFrom->SetValue(2);
+    {
+      tovik_test::FileSizeLimit full(200000);  // a block of a minute is some 2.6 MB
+      Run(f);
+    }
+    EXPECT_EQ(messages_, std::vector<QString>{Lang("LameError")});
+    EXPECT_EQ(f->State, TRunState::Ready);
+    EXPECT_EQ(Files(Out() / "nos.txt.Tovik"), std::vector<std::string>{});
+    EXPECT_EQ(TextProcessor->BlockNumber, 2);
+    Close();
+  }
 }
 
 // A pronunciation dictionary whose entries feed each other: the run stops

@@ -243,3 +243,48 @@ TEST_F(SpeechTest, BlankSpokenWhileAParagraphIsSpokenReturnsAfterIt) {
   speech.CloseWaveFile();
   EXPECT_NEAR(ReadWav(Dir / "both.wav").Seconds(), alone, alone * 0.05);
 }
+
+// A block as the pipeline speaks it, into its own WAV file: the same block
+// gives the same bytes however often and after whatever it is spoken, also
+// after a block that was stopped in the middle.
+TEST_F(SpeechTest, TheSameBlockGivesTheSameWavBytesWhateverWasSpokenBefore) {
+  TSpeech speech;
+  speech.SelectVoice(0);
+  TTextProcessor processor;
+  processor.SpeedRead = 0;
+  processor.SpeedDial = 2;
+  processor.SpeedNote = -1;
+  processor.PitchRead = 0;
+  processor.PitchDial = 3;
+  processor.PitchNote = -2;
+  processor.GainRead = processor.GainDial = processor.GainNote = 90;
+  const std::string block = Utf8ToCp1251(
+      "\r\n Белые ночи. Была чудная ночь, такая ночь, которая разве только и может быть тогда, когда мы "
+      "молоды, любезный читатель.\r\n - Неужели? - спросил он. - Так и было!\r\n");
+  auto speakBlock = [&](const std::string& name) {
+    const fs::path path = Dir / name;
+    speech.OpenWaveFile(path.string());
+    for (const std::string& paragraph : processor.FormatParagraphs(block, {})) {
+      speech.SetRate(processor.SpeedRead);
+      speech.Speak(paragraph);
+    }
+    speech.CloseWaveFile();
+    return tovik_test::ReadFile(path);
+  };
+  const std::string first = speakBlock("first.wav");
+  ASSERT_GT(first.size(), 44u + 22050u);
+  EXPECT_TRUE(speakBlock("again.wav") == first) << "the block spoken a second time differs";
+
+  // Something else, stopped in the middle, then the block again.
+  speech.OpenWaveFile((Dir / "stopped.wav").string());
+  std::string text;
+  for (int i = 0; i < 10; ++i) text += Dialogue;
+  speech.SpVoice->Speak(Cp1251ToUtf16(TSpeech::Envelope(Paragraph(text))),
+                        sapi::SVSFlagsAsync | sapi::SVSFIsXML);
+  while (speech.FileStream->SamplesWritten() < 22050)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  speech.StopSpeaking();
+  speech.SpVoice->WaitUntilDone(-1);
+  speech.CloseWaveFile();
+  EXPECT_TRUE(speakBlock("after-stop.wav") == first) << "the block spoken after a stopped one differs";
+}

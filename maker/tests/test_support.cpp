@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 #include <algorithm>
@@ -130,6 +131,36 @@ pid_t NullSink::Record(const std::string& file) const {
   return Spawn({"parec", "--server=unix:" + socket_, "-d", sink_ + ".monitor", "--rate=22050", "--channels=1",
                 "--format=s16le", "--raw", "--latency-msec=20"},
                file);
+}
+
+NoSoundOutput::NoSoundOutput(const fs::path& dir) {
+  WriteFile(dir / "alsa.conf", "");
+  setenv("PULSE_SERVER", ("unix:" + (dir / "no-sound-server").string()).c_str(), 1);
+  setenv("ALSA_CONFIG_PATH", (dir / "alsa.conf").c_str(), 1);
+}
+
+NoSoundOutput::~NoSoundOutput() {
+  unsetenv("PULSE_SERVER");
+  unsetenv("ALSA_CONFIG_PATH");
+}
+
+StderrCapture::StderrCapture(const fs::path& file) : file_(file) {
+  std::fflush(stderr);
+  saved_ = ::dup(2);
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  ::dup2(fd, 2);
+  ::close(fd);
+}
+
+StderrCapture::~StderrCapture() {
+  std::fflush(stderr);
+  ::dup2(saved_, 2);
+  ::close(saved_);
+}
+
+std::string StderrCapture::Text() const {
+  std::fflush(stderr);
+  return ReadFile(file_);
 }
 
 std::vector<int16_t> ReadSamples(const fs::path& path) {

@@ -110,6 +110,33 @@ class NullSink {
   pid_t server_ = -1;
 };
 
+// While it lives, the test's sound output cannot be opened, as on a machine
+// without a sound server: PulseAudio is looked for on a socket nobody
+// listens on, and ALSA finds no device in an empty configuration of its own
+// (it would otherwise fall back on PulseAudio or a sound card).
+class NoSoundOutput {
+ public:
+  explicit NoSoundOutput(const std::filesystem::path& dir);
+  ~NoSoundOutput();
+  NoSoundOutput(const NoSoundOutput&) = delete;
+  NoSoundOutput& operator=(const NoSoundOutput&) = delete;
+};
+
+// While it lives, what the test program writes to its standard error goes
+// to a file instead; Text() is what was written so far.
+class StderrCapture {
+ public:
+  explicit StderrCapture(const std::filesystem::path& file);
+  ~StderrCapture();
+  StderrCapture(const StderrCapture&) = delete;
+  StderrCapture& operator=(const StderrCapture&) = delete;
+  std::string Text() const;
+
+ private:
+  std::filesystem::path file_;
+  int saved_ = -1;
+};
+
 // The 16-bit little-endian samples of a raw recording.
 std::vector<int16_t> ReadSamples(const std::filesystem::path& path);
 // Root mean square of the samples (0 for none).

@@ -179,29 +179,57 @@ TEST_F(VoiceTest, SilenceOfOneSecondAddsOneSecond) {
   EXPECT_NEAR(longer - plain, 1.0, 0.02);
 }
 
+// Every step of the rate is shorter than the one below, in Russian and in
+// English, also for a passage of short clauses, where espeak-ng's own fast
+// mode (from 450 words a minute on) comes out longer than its usual mode
+// just below it; 10 is three times the normal words a minute, and -10 against 10
+// takes more than four times as long.
 TEST_F(VoiceTest, EveryRateStepSpeaksFasterThanTheOneBelow) {
   SpVoice voice;
-  voice.SetRate(7);  // an ABSSPEED rate holds whatever the base rate is
-  std::vector<double> seconds;
-  for (int rate = MinRate; rate <= MaxRate; ++rate) {
-    std::u16string tag = u"<RATE ABSSPEED = \"" + Utf8ToUtf16(std::to_string(rate)) + u"\"/>";
-    seconds.push_back(SpeakToWav(voice, tag + Sentence).Seconds());
+  std::shared_ptr<const SpObjectToken> english;
+  const SpObjectTokens voices = voice.GetVoices();
+  for (int32_t i = 0; i < voices.Count(); ++i)
+    if (voices.Item(i)->GetAttribute(u"Language") == u"en-gb") english = voices.Item(i);
+  ASSERT_NE(english, nullptr);
+  struct Passage {
+    const char* what;
+    std::shared_ptr<const SpObjectToken> voice;
+    std::u16string text;
+  };
+  const Passage passages[] = {
+      {"Russian", voices.Item(0), Sentence},
+      {"Russian clauses", voices.Item(0), u"Раз, два, три. Четыре, пять, шесть! Семь; восемь: девять?"},
+      {"English", english, u"It was a wonderful night, such a night as is only possible when we are young."},
+      {"English clauses", english, u"One, two, three. Four, five, six! Seven; eight: nine?"},
+  };
+  for (const Passage& p : passages) {
+    SCOPED_TRACE(p.what);
+    voice.SetVoice(p.voice);
+    voice.SetRate(7);  // an ABSSPEED rate holds whatever the base rate is
+    std::vector<double> seconds;
+    for (int rate = MinRate; rate <= MaxRate; ++rate) {
+      std::u16string tag = u"<RATE ABSSPEED = \"" + Utf8ToUtf16(std::to_string(rate)) + u"\"/>";
+      seconds.push_back(SpeakToWav(voice, tag + p.text).Seconds());
+    }
+    std::string all;
+    for (size_t i = 0; i < seconds.size(); ++i)
+      all += std::to_string(int(i) + MinRate) + ": " + std::to_string(seconds[i]) + " s\n";
+    for (size_t i = 1; i < seconds.size(); ++i)
+      EXPECT_LT(seconds[i], seconds[i - 1]) << "rate " << int(i) + MinRate << " is no faster\n" << all;
+    EXPECT_GE(seconds.front() / seconds.back(), 4.0) << all;
+    // three times the words a minute; espeak-ng's usual mode shortens a
+    // sentence's sounds less than its pauses, so the time falls less
+    EXPECT_GE(seconds[size_t(-MinRate)] / seconds.back(), 2.4) << all;
+    // 0 is espeak-ng's normal rate: the plain text at the base rate 0
+    voice.SetRate(0);
+    const double normal = SpeakToWav(voice, p.text).Seconds();
+    EXPECT_NEAR(seconds[size_t(-MinRate)], normal, normal * 0.02) << all;
+    // rates beyond the range are held to it
+    EXPECT_NEAR(SpeakToWav(voice, u"<RATE ABSSPEED = \"130\"/>" + p.text).Seconds(), seconds.back(),
+                seconds.back() * 0.02);
+    EXPECT_NEAR(SpeakToWav(voice, u"<RATE ABSSPEED = \"-130\"/>" + p.text).Seconds(), seconds.front(),
+                seconds.front() * 0.02);
   }
-  std::string all;
-  for (size_t i = 0; i < seconds.size(); ++i)
-    all += std::to_string(int(i) + MinRate) + ": " + std::to_string(seconds[i]) + " s\n";
-  for (size_t i = 1; i < seconds.size(); ++i)
-    EXPECT_LT(seconds[i], seconds[i - 1]) << "rate " << int(i) + MinRate << " is no faster\n" << all;
-  EXPECT_GE(seconds.front() / seconds.back(), 3.0) << all;
-  // 0 is espeak-ng's normal rate: the plain text at the base rate 0
-  voice.SetRate(0);
-  const double normal = SpeakToWav(voice, Sentence).Seconds();
-  EXPECT_NEAR(seconds[size_t(-MinRate)], normal, normal * 0.02) << all;
-  // rates beyond the range are held to it
-  EXPECT_NEAR(SpeakToWav(voice, u"<RATE ABSSPEED = \"130\"/>" + Sentence).Seconds(), seconds.back(),
-              seconds.back() * 0.02);
-  EXPECT_NEAR(SpeakToWav(voice, u"<RATE ABSSPEED = \"-130\"/>" + Sentence).Seconds(), seconds.front(),
-              seconds.front() * 0.02);
 }
 
 TEST_F(VoiceTest, TheBaseRateGovernsOnlyTextOutsideAbsoluteRates) {

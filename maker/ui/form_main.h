@@ -215,7 +215,10 @@ class TFormMain : public QWidget {
   void ConnectPipelineEvents();
   void StartBlock();
   void SpeakNextParagraph();
-  void VoiceThreadTerminate();  // a worker's termination notification
+  void VoiceThreadTerminate(int32_t result);  // a worker's termination notification
+  // The speakers or the block's WAV file failed (result: the voice layer's
+  // code): the run ends at the block, as an abort ends it, with a message.
+  void EndRunOnVoiceFailure(int32_t result);
   void FinishBlock();
   void NextBlock();
   void LameCoderProgress(uint16_t percent);

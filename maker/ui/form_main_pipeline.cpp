@@ -34,6 +34,7 @@
 #include "platform/power.h"
 #include "platform/process.h"
 #include "speech/speech.h"
+#include "speech/speech_error.h"
 #include "ui/block_encoders.h"
 #include "ui/voice_thread.h"
 
@@ -218,7 +219,12 @@ void TFormMain::StartBlock() {
 void TFormMain::SpeakNextParagraph() {
   if (Destroying()) return;  // the window is going: no further paragraph
   if (ParagraphIndex >= static_cast<int32_t>(Paragraphs.size()) || AbortRequested) {
-    if (!FlatCheckBoxSpeakOnly->Checked()) Speech->CloseWaveFile();
+    // The file's last samples are written as it is closed: a full disk may
+    // show only now.
+    if (!FlatCheckBoxSpeakOnly->Checked() && !Speech->CloseWaveFile() && !AbortRequested) {
+      EndRunOnVoiceFailure(sapi::SPERR_STREAM_CLOSED);
+      return;
+    }
     FinishBlock();
     return;
   }
@@ -226,7 +232,8 @@ void TFormMain::SpeakNextParagraph() {
   Speech->SetRate(TextProcessor->SpeedRead);
   std::string paragraph = Paragraphs[static_cast<std::size_t>(ParagraphIndex)];
   ++ParagraphIndex;
-  auto* worker = new TVoiceThread(std::move(paragraph), Speech, this, [this] { VoiceThreadTerminate(); });
+  auto* worker = new TVoiceThread(std::move(paragraph), Speech, this,
+                                  [this](int32_t result) { VoiceThreadTerminate(result); });
   VoiceThread = worker;
   connect(worker, &QObject::destroyed, this, [this, worker] {
     if (VoiceThread == worker) VoiceThread = nullptr;
@@ -234,10 +241,20 @@ void TFormMain::SpeakNextParagraph() {
   worker->Start();
 }
 
-void TFormMain::VoiceThreadTerminate() {
+void TFormMain::VoiceThreadTerminate(int32_t result) {
   // Runs inside the event loop: a failure ends the run with its message
   // instead of leaving the loop.
   try {
+    // Speakers that cannot play, or a WAV file that cannot be written, end
+    // the run; a paragraph the voice could not speak for another reason is
+    // left out, and the next one follows. A failure that the abort caused
+    // (it closes the file) is no failure.
+    const bool outputFailed = result == sapi::SPERR_AUDIO_STOPPED || result == sapi::SPERR_STREAM_CLOSED ||
+                              sapi::ErrnoOfResult(result) != 0;
+    if (outputFailed && !AbortRequested && !Destroying()) {
+      EndRunOnVoiceFailure(result);
+      return;
+    }
     SpeakNextParagraph();
   } catch (const std::exception& e) {
     ReportException(e);
@@ -246,6 +263,18 @@ void TFormMain::VoiceThreadTerminate() {
     ReportUnknownException();
     if (!Destroying()) StopRun();
   }
+}
+
+void TFormMain::EndRunOnVoiceFailure(int32_t result) {
+  // As an abort: the block's files go, so that the disk is not left full and
+  // a new Start begins with this block; then the message.
+  StopRun();
+  SpeakNextParagraph();
+  ProgressBarWrite->setValue(ProgressBarWrite->minimum());
+  if (result == sapi::SPERR_AUDIO_STOPPED)
+    ShowMessage(QString::fromUtf8(sapi::kSpeakersFailed), TMessageKind::Error);
+  else
+    ShowLangMessage("LameError");
 }
 
 void TFormMain::FinishBlock() {

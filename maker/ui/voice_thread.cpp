@@ -4,6 +4,7 @@
 #include <QMetaObject>
 
 #include "speech/speech.h"
+#include "speech/speech_error.h"
 
 namespace tovik {
 
@@ -26,11 +27,14 @@ TVoiceThread::~TVoiceThread() {
 }
 
 void TVoiceThread::Execute() {
-  // The voice layer needs no per-thread set-up. A paragraph that cannot be
-  // spoken is left out; the next one follows.
+  // The voice layer needs no per-thread set-up. Whether a paragraph that
+  // could not be spoken ends the run is the notification's to decide.
   try {
     if (speech_ != nullptr) speech_->Speak(ParagraphText);
+  } catch (const sapi::ESpeechError& e) {
+    result_ = e.Code < 0 ? e.Code : sapi::E_FAIL;
   } catch (...) {
+    result_ = sapi::E_FAIL;
   }
 }
 
@@ -46,7 +50,7 @@ void TVoiceThread::run() {
       [this] {
         counted_ = false;
         --pending_;
-        if (receiver_ && onTerminate_) onTerminate_();
+        if (receiver_ && onTerminate_) onTerminate_(result_);
       },
       Qt::BlockingQueuedConnection);
 }

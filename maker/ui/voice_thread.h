@@ -9,6 +9,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -20,7 +21,9 @@ class TVoiceThread : public QThread {
   Q_OBJECT
 
  public:
-  using TNotifyEvent = std::function<void()>;
+  // Receives the result of the speaking: 0 when the paragraph was spoken,
+  // else the voice layer's (negative) result code.
+  using TNotifyEvent = std::function<void(int32_t result)>;
 
   // Created suspended; Start() runs it. `speech` speaks the text; `onTerminate`
   // runs on the main thread (the thread of `receiver`) after the text has been
@@ -43,6 +46,7 @@ class TVoiceThread : public QThread {
 
  private:
   TSpeech* speech_;
+  int32_t result_ = 0;
   QPointer<QObject> receiver_;  // read on the main thread only
   TNotifyEvent onTerminate_;
   bool counted_ = true;
