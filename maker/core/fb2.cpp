@@ -146,7 +146,7 @@ bool HasText(const std::u16string& text) {
 std::u16string Transform(xsltStylesheet* style, xmlDoc* book, const std::string& bookPath) {
   std::unique_ptr<xsltSecurityPrefs, PrefsFree> prefs(xsltNewSecurityPrefs());
   std::unique_ptr<xsltTransformContext, ContextFree> context(xsltNewTransformContext(style, book));
-  if (!prefs || !context) throw EFictionBookError("FictionBook transformation: out of memory");
+  if (!prefs || !context) throw EFictionBookError("Недостаточно памяти для преобразования книги FictionBook.");
   for (xsltSecurityOption option :
        {XSLT_SECPREF_READ_FILE, XSLT_SECPREF_WRITE_FILE, XSLT_SECPREF_CREATE_DIRECTORY,
         XSLT_SECPREF_READ_NETWORK, XSLT_SECPREF_WRITE_NETWORK})
@@ -155,12 +155,12 @@ std::u16string Transform(xsltStylesheet* style, xmlDoc* book, const std::string&
 
   Doc output(xsltApplyStylesheetUser(style, book, nullptr, nullptr, nullptr, context.get()));
   if (!output || context->state != XSLT_STATE_OK)
-    throw EFictionBookError("FictionBook transformation failed: " + bookPath);
+    throw EFictionBookError("Не удаётся преобразовать книгу FictionBook " + bookPath + ".");
 
   xmlChar* text = nullptr;
   int length = 0;
   if (xsltSaveResultToString(&text, &length, output.get(), style) != 0)
-    throw EFictionBookError("FictionBook transformation failed: " + bookPath);
+    throw EFictionBookError("Не удаётся преобразовать книгу FictionBook " + bookPath + ".");
   std::u16string result;
   if (text) {
     result = Utf8ToUtf16(std::string_view(reinterpret_cast<const char*>(text), static_cast<size_t>(length)));
@@ -210,7 +210,7 @@ bool TransformFictionBook(const std::string& bookPath, const std::string& styles
 
   // The stylesheet object takes over its document.
   std::unique_ptr<xsltStylesheet, StyleFree> style(xsltParseStylesheetDoc(styleDoc.get()));
-  if (!style) throw EFictionBookError("FB2_2_txt.xml: not a usable XSLT stylesheet");
+  if (!style) throw EFictionBookError("Файл FB2_2_txt.xml не является пригодной таблицей стилей XSLT.");
   styleDoc.release();
 
   std::u16string text = Transform(style.get(), book.get(), bookPath);

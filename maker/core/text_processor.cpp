@@ -4,11 +4,13 @@
 
 #include "core/cp1251.h"
 #include "core/fb2.h"
+#include "core/whole_file.h"
 #include "platform/process.h"
 #include "platform/program_folder.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <climits>
 #include <cmath>
@@ -253,7 +255,10 @@ bool TTextProcessor::LoadText(const std::string& path, TProgramStop* stop) {
       std::ofstream out(textPath, std::ios::binary | std::ios::trunc);
       out << text;
       out.close();
-      if (!out) throw ETextLoadError("Cannot write " + textPath);
+      if (!out) {
+        const int error = errno;
+        throw ETextLoadError("Не удаётся записать файл " + textPath + ": " + SystemErrorText(error) + ".");
+      }
       source = textPath;
     }
   }

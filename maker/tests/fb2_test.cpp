@@ -220,6 +220,12 @@ TEST(FictionBookTransform, WellFormedButNoStylesheetIsATransformationFailure) {
   const std::string notXslt = dir.File("not.xml", "<?xml version='1.0'?><root><child/></root>");
   std::u16string result;
   EXPECT_THROW(TransformFictionBook(kFixtures + "book_utf8.fb2", notXslt, result), EFictionBookError);
+  // What reaches the user says it in Russian.
+  try {
+    TransformFictionBook(kFixtures + "book_utf8.fb2", notXslt, result);
+  } catch (const EFictionBookError& error) {
+    EXPECT_NE(std::string(error.what()).find("таблицей стилей"), std::string::npos) << error.what();
+  }
 }
 
 TEST(FictionBookTransform, BookCannotReadOtherFiles) {
