@@ -6,6 +6,7 @@
 // stylesheet forbidden, so a book can make it read or write nothing.
 #include "core/fb2.h"
 
+#include <libxml/HTMLparser.h>
 #include <libxml/parser.h>
 #include <libxml/xmlerror.h>
 #include <libxslt/security.h>
@@ -16,6 +17,7 @@
 
 #include <cctype>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "core/cp1251.h"
@@ -118,6 +120,30 @@ const char* UndeclaredEncoding(const std::string& data) {
   return IsUtf8(data) ? nullptr : "WINDOWS-1251";
 }
 
+// The book with HTML's named character references (a "&nbsp;" or "&mdash;"
+// that a book made from a web page carries over) written as numeric ones.
+// XML knows only its own five names; the others make the book ill-formed,
+// and libxml2's recovery drops them, gluing the words around them.
+std::string WithHtmlEntitiesAsNumbers(const std::string& data) {
+  std::string out;
+  size_t copied = 0;
+  for (size_t amp = data.find('&'); amp != std::string::npos; amp = data.find('&', amp + 1)) {
+    size_t end = amp + 1;
+    while (end < data.size() && end - amp <= 32 && std::isalnum(static_cast<unsigned char>(data[end]))) ++end;
+    if (end == amp + 1 || end >= data.size() || data[end] != ';') continue;
+    const std::string name = data.substr(amp + 1, end - amp - 1);
+    if (name == "amp" || name == "lt" || name == "gt" || name == "quot" || name == "apos") continue;
+    const htmlEntityDesc* entity = htmlEntityLookup(reinterpret_cast<const xmlChar*>(name.c_str()));
+    if (entity == nullptr) continue;
+    out.append(data, copied, amp - copied);
+    out += "&#" + std::to_string(entity->value) + ";";
+    copied = end + 1;
+  }
+  if (copied == 0) return data;
+  out.append(data, copied, std::string::npos);
+  return out;
+}
+
 // The document element's tree; with `recover`, as much of a document that
 // is not well-formed as libxml2 can make out. Null when there is none.
 Doc ParseDocument(const std::string& data, bool recover) {
@@ -203,7 +229,7 @@ bool TransformFictionBook(const std::string& bookPath, const std::string& styles
   Doc book = ParseDocument(bookData, false);
   // Not well-formed: what libxml2 recovers of it.
   const bool recovered = !book;
-  if (recovered) book = ParseDocument(bookData, true);
+  if (recovered) book = ParseDocument(WithHtmlEntitiesAsNumbers(bookData), true);
   if (!book || !ReadDocument(stylesheetPath, styleData)) return false;
   Doc styleDoc = ParseDocument(styleData, false);
   if (!styleDoc) return false;

@@ -150,6 +150,22 @@ TEST(FictionBookTransform, NotWellFormedBookIsReadAsRecovered) {
   }
 }
 
+TEST(FictionBookTransform, HtmlCharacterNamesInABookKeepTheirCharacters) {
+  // Books made from web pages carry HTML's names, which XML does not know:
+  // the book is read as recovered, with the characters they name.
+  TempDir dir;
+  const std::string book = dir.File(
+      "entities.fb2",
+      "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+      "<FictionBook xmlns=\"http://www.gribuser.ru/xml/fictionbook/2.0\"><body><section>"
+      "<p>Слово&nbsp;за&nbsp;словом &mdash; и&hellip; &laquo;конец&raquo; &amp; &unknown; &#1078;.</p>"
+      "</section></body></FictionBook>\n");
+  std::u16string result;
+  ASSERT_TRUE(TransformFictionBook(book, kStylesheet, result));
+  EXPECT_NE(result.find(u"Слово\u00A0за\u00A0словом — и… «конец» & ж."), std::u16string::npos)
+      << Utf16ToUtf8(result);
+}
+
 // A book the stylesheet cannot read goes on as it is, but without its
 // binary elements, whatever shape they are in.
 TEST(FictionBookTransform, BinaryElementsAreLeftOutOfABookReadAsItIs) {
