@@ -6,11 +6,12 @@
 // KIND footnotes   one paragraph with N footnote references, N footnotes
 //      pieces      N pieces of text, one short paragraph each
 //      paragraphs  N paragraphs of prose in one piece
-//      lists       N list paragraphs, each in a list of its own (N lists)
+//      lists       N list paragraphs, each in a list of its own up to 16,384 lists,
+//                  then taking the lists in turn
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <algorithm>
 #include <fstream>
 #include <string>
 
@@ -79,15 +80,21 @@ void AddParagraphPages(std::string& word, std::string& table, const std::u16stri
   table += bins;
 }
 
+constexpr int kMaxLists = 16384;
+
 std::string Lists(int n) {
   Word97 w;
   std::u16string text;
   for (int i = 0; i < n; ++i) text += u"Пункт списка\r";
   w.pieces = {{text, false}};
   w.counts = CountsOf(text);
+  // As many lists as list paragraphs, up to the 16,384 that leave the list
+  // count of a document (a 16-bit number) well within its range; beyond
+  // that the paragraphs take the lists in turn.
+  const int listCount = std::min(n, kMaxLists);
   std::vector<Word97::ListLevel> lists;
   std::vector<uint32_t> ids;
-  for (int i = 0; i < n; ++i) {
+  for (int i = 0; i < listCount; ++i) {
     lists.push_back({static_cast<uint32_t>(1000 + i), 1, 0, std::u16string(u"\0.", 2)});
     ids.push_back(static_cast<uint32_t>(1000 + i));
   }
@@ -97,8 +104,9 @@ std::string Lists(int n) {
   std::string word = w.WordStream(&table);
   // Paragraph i in list i + 1 (the overrides count from 1): each one's list
   // is looked up by the override's id.
-  AddParagraphPages(word, table, text, 1024,
-                    [](size_t i) { return Word97::ListItem(static_cast<uint16_t>(i % 65535 + 1)); });
+  AddParagraphPages(word, table, text, 1024, [listCount](size_t i) {
+    return Word97::ListItem(static_cast<uint16_t>(i % static_cast<size_t>(listCount) + 1));
+  });
   return Build({{u"Root Entry", 5, ""}, {u"WordDocument", 2, word}, {u"1Table", 2, table}});
 }
 

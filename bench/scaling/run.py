@@ -43,7 +43,8 @@ def cp1251(text):
 # Footnotes stop at 32,000: a line of the line builder holds at most 32,768
 # units, so a paragraph keeps no more references than that. Nested RTF groups
 # stop at 65,536, beyond which the reader refuses the file (ERR2); Word's list
-# count is a 16-bit number, and a document of more than 32,767 lists has none.
+# count is a 16-bit number, and a document of more than 32,767 lists has none:
+# the DOC list paragraphs double on after 16,384 lists, taking them in turn.
 def txt_lines(n):
     return cp1251((WORDS + "\r\n") * n)
 
@@ -122,7 +123,7 @@ STRUCTURES = [
     ("RTF", "groups", 16384, rtf_groups, ".rtf", None),
     ("DOC -zw", "paragraphs", 4096, "paragraphs", ".doc", None),
     ("DOC -zw", "footnotes per paragraph", 500, "footnotes", ".doc", 32000),
-    ("DOC -zw", "list paragraphs and lists", 1024, "lists", ".doc", 16384),
+    ("DOC -zw", "list paragraphs and lists", 1024, "lists", ".doc", None),
     ("DOC -zw", "pieces", 4096, "pieces", ".doc", None),
 ]
 
