@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <iconv.h>
 #include <new>
 #include <unordered_map>
 #include <vector>
@@ -86,46 +85,22 @@ uint32_t Be32(const uint8_t* p) {
          (static_cast<uint32_t>(p[2]) << 8) | static_cast<uint32_t>(p[3]);
 }
 
-// An iconv conversion from charset to UTF-16 (little-endian), closed with the object.
-class ToUtf16 {
- public:
-  explicit ToUtf16(const char* charset) : cd_(::iconv_open("UTF-16LE", charset)) {}
-  ~ToUtf16() {
-    if (cd_ != reinterpret_cast<iconv_t>(-1)) ::iconv_close(cd_);
-  }
-  ToUtf16(const ToUtf16&) = delete;
-  ToUtf16& operator=(const ToUtf16&) = delete;
-  // The one character of the n bytes, or U+FFFD when they are not exactly
-  // one character of the BMP outside the control characters.
-  char16_t Char(const uint8_t* bytes, size_t n) {
-    if (cd_ == reinterpret_cast<iconv_t>(-1)) return 0xFFFD;
-    ::iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-    char in[4], out[8];
-    std::memcpy(in, bytes, n);
-    char* inAt = in;
-    char* outAt = out;
-    size_t inLeft = n, outLeft = sizeof out;
-    if (::iconv(cd_, &inAt, &inLeft, &outAt, &outLeft) == static_cast<size_t>(-1) || inLeft != 0 ||
-        outAt - out != 2)
-      return 0xFFFD;
-    const char16_t c =
-        static_cast<char16_t>(static_cast<uint8_t>(out[0]) | (static_cast<uint8_t>(out[1]) << 8));
-    return c < 0x20 || (c >= 0x7F && c < 0xA0) || (c >= 0xD800 && c <= 0xDFFF) ? char16_t{0xFFFD} : c;
-  }
-
- private:
-  iconv_t cd_;
-};
-
-const char* DoubleByteCharset(int cp) {
-  switch (cp) {
-    case 932: return "CP932";
-    case 936: return "CP936";
-    case 949: return "CP949";
-    case 950: return "CP950";
-    default: return nullptr;
-  }
+// The one character of exactly these n bytes in code page cp (through the
+// code-page module's decoder), or U+FFFD when they are not one character
+// of the BMP outside the control characters.
+char16_t PageChar(const uint8_t* bytes, size_t n, int cp) {
+  CodePageDecoder decoder;
+  if (n == 0 || !decoder.Start(cp)) return 0xFFFD;
+  char16_t units[CodePageDecoder::kMaxUnits];
+  for (size_t k = 0; k + 1 < n; ++k)
+    if (decoder.Put(bytes[k], units) != 0) return 0xFFFD;
+  if (decoder.Put(bytes[n - 1], units) != 1) return 0xFFFD;
+  const char16_t c = units[0];
+  return c < 0x20 || (c >= 0x7F && c < 0xA0) || (c >= 0xD800 && c <= 0xDFFF) ? char16_t{0xFFFD} : c;
 }
+
+// The double-byte pages of the Far East editions' text.
+bool IsDoubleBytePage(int cp) { return cp == 932 || cp == 936 || cp == 949 || cp == 950; }
 
 bool IsLeadByte(int cp, uint8_t b) {
   if (cp == 932) return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
@@ -135,17 +110,16 @@ bool IsLeadByte(int cp, uint8_t b) {
 }  // namespace
 
 void DecodeEightBitText(const uint8_t* bytes, uint32_t n, int cp, char16_t* out) {
-  if (const char* charset = DoubleByteCharset(cp)) {
-    ToUtf16 converter(charset);
+  if (IsDoubleBytePage(cp)) {
     for (uint32_t i = 0; i < n; ++i) {
       const uint8_t b = bytes[i];
       if (b < 0x80) {
         out[i] = b;
       } else if (IsLeadByte(cp, b) && i + 1 < n && bytes[i + 1] >= 0x40) {
-        out[i] = converter.Char(bytes + i, 2);
+        out[i] = PageChar(bytes + i, 2, cp);
         out[++i] = 0;  // the second byte's place
       } else {
-        out[i] = converter.Char(bytes + i, 1);  // the half-width kana of 932; a lone lead byte is none
+        out[i] = PageChar(bytes + i, 1, cp);  // the half-width kana of 932; a lone lead byte is none
       }
     }
     return;
@@ -154,10 +128,9 @@ void DecodeEightBitText(const uint8_t* bytes, uint32_t n, int cp, char16_t* out)
     // Built once from iconv's table of the Macintosh character set.
     static const std::vector<char16_t> row = [] {
       std::vector<char16_t> r(128);
-      ToUtf16 converter("MACINTOSH");
       for (int b = 0x80; b <= 0xFF; ++b) {
         const uint8_t byte = static_cast<uint8_t>(b);
-        r[static_cast<size_t>(b - 0x80)] = converter.Char(&byte, 1);
+        r[static_cast<size_t>(b - 0x80)] = PageChar(&byte, 1, kMacRoman);
       }
       return r;
     }();
@@ -251,7 +224,7 @@ int Docfile::ReadWordText() {
   lid = Word16(fib + 6);
   textCodePage = wordVersion == 8 ? 1252 : Word6CodePage();
   if (wordVersion == 6 && (fibBigEndian || Word16(fib + 20) == 256) &&
-      DoubleByteCharset(textCodePage) == nullptr)
+      !IsDoubleBytePage(textCodePage))
     textCodePage = textCodePage == 1251 ? kMacCyrillic : kMacRoman;
   const uint16_t flags = Word16(fib + 10);
   fibFlags10 = static_cast<uint8_t>(flags & 0xFF);

@@ -41,5 +41,8 @@ std::string Utf16ToUtf8(std::u16string_view text);
 // UTF-8 to UTF-16; a byte that does not begin a well-formed sequence (or a
 // sequence cut short, a surrogate, a value beyond U+10FFFF) becomes U+FFFD.
 std::u16string Utf8ToUtf16(std::string_view text);
+// Whether text is well-formed UTF-8 throughout (no overlong forms, no
+// surrogates, nothing beyond U+10FFFF).
+bool IsUtf8(std::string_view text);
 
 }  // namespace tovik

@@ -64,44 +64,6 @@ using Doc = std::unique_ptr<xmlDoc, DocFree>;
 // pictures, and within what the parser takes in one piece.
 constexpr size_t kMaxDocumentBytes = size_t(256) << 20;
 
-// Whether `data` is well-formed UTF-8 throughout (no overlong forms, no
-// surrogates, nothing beyond U+10FFFF).
-bool IsUtf8(const std::string& data) {
-  size_t i = 0;
-  const size_t n = data.size();
-  while (i < n) {
-    const unsigned char b = static_cast<unsigned char>(data[i]);
-    if (b < 0x80) {
-      ++i;
-      continue;
-    }
-    size_t extra;
-    unsigned char low = 0x80, high = 0xBF;
-    if (b >= 0xC2 && b <= 0xDF) {
-      extra = 1;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      extra = 2;
-      if (b == 0xE0) low = 0xA0;
-      if (b == 0xED) high = 0x9F;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      extra = 3;
-      if (b == 0xF0) low = 0x90;
-      if (b == 0xF4) high = 0x8F;
-    } else {
-      return false;
-    }
-    if (n - i <= extra) return false;
-    for (size_t k = 1; k <= extra; ++k) {
-      const unsigned char c = static_cast<unsigned char>(data[i + k]);
-      if (c < low || c > high) return false;
-      low = 0x80;
-      high = 0xBF;
-    }
-    i += extra + 1;
-  }
-  return true;
-}
-
 // The encoding to read a document in when it names none itself. XML reads
 // a document without a byte order mark or an encoding declaration as
 // UTF-8; bytes that cannot be UTF-8 are the Windows-1251 of the books of

@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
-#include <QStringDecoder>
 #include <QWidget>
 
 #include <algorithm>
@@ -27,12 +26,6 @@ QPointer<QWidget> gOwner;
 QString Title() {
   QString name = QCoreApplication::applicationName();
   return name.isEmpty() ? QStringLiteral("Tovik") : name;
-}
-
-bool IsUtf8(std::string_view text) {
-  QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-  QString out = decoder.decode(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
-  return !decoder.hasError();
 }
 
 }  // namespace
